@@ -1,0 +1,16 @@
+#pragma once
+// Core text is single-byte Windows-1252; the rest of the world speaks UTF-8.
+// These two conversions are the only place where the two meet.
+#include <string>
+#include <string_view>
+
+namespace morvane {
+
+// Every byte maps to a character; the five bytes that Windows-1252 leaves
+// undefined map to the C1 control of the same value.
+std::string AnsiToUtf8(std::string_view ansi);
+
+// Characters that Windows-1252 cannot hold become '?'; invalid UTF-8 bytes too.
+std::string Utf8ToAnsi(std::string_view utf8);
+
+} // namespace morvane
