@@ -1,0 +1,64 @@
+#pragma once
+// Positioned byte access to a file that stays open for one command. The storage
+// writers patch files in place at fixed offsets, and their callers show a
+// different message for each step that fails, so every call says which step.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace morvane::storage {
+
+enum class FileStatus : std::uint8_t {
+    Ok,
+    OpenFailed,
+    SeekFailed,
+    ReadFailed,
+    WriteFailed,
+    // The file opened and read fine but does not hold what the operation needs.
+    UnexpectedContent,
+};
+
+class BinaryFile {
+public:
+    enum class Mode : std::uint8_t {
+        Read,       // existing file, read only
+        ReadWrite,  // existing file, never created or truncated
+        Create,     // new or truncated file, read and write
+    };
+
+    BinaryFile() = default;
+    ~BinaryFile();
+    BinaryFile(BinaryFile&& other) noexcept;
+    BinaryFile& operator=(BinaryFile&& other) noexcept;
+    BinaryFile(const BinaryFile&) = delete;
+    BinaryFile& operator=(const BinaryFile&) = delete;
+
+    FileStatus Open(const std::filesystem::path& path, Mode mode);
+    bool IsOpen() const { return file_ != nullptr; }
+    // Flushes pending writes; a failed flush is a write failure.
+    FileStatus Close();
+
+    FileStatus Seek(std::int64_t offset);
+    FileStatus SeekFromEnd(std::int64_t back);
+    // Size in bytes, or -1 when it cannot be obtained.
+    std::int64_t Size();
+    std::int64_t Position();
+
+    // Reads up to size bytes; bytes past the end of the file are left as they
+    // were in the buffer. A short read is not a failure.
+    FileStatus Read(void* buffer, std::size_t size, std::size_t* got = nullptr);
+    FileStatus ReadAt(std::int64_t offset, void* buffer, std::size_t size, std::size_t* got = nullptr);
+    FileStatus Write(std::string_view bytes);
+    FileStatus WriteAt(std::int64_t offset, std::string_view bytes);
+
+private:
+    std::FILE* file_ = nullptr;
+    // stdio needs a seek between a read and a following write (and back).
+    enum class LastOp : std::uint8_t { None, Read, Write } last_ = LastOp::None;
+    bool Resync();
+};
+
+} // namespace morvane::storage
