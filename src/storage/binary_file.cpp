@@ -1,13 +1,18 @@
 #include "storage/binary_file.h"
 
+#include <ostream>
 #include <utility>
 
 namespace morvane::storage {
 namespace {
 
 #ifdef _WIN32
-int Seek64(std::FILE* f, std::int64_t offset, int whence) { return _fseeki64(f, offset, whence); }
-std::int64_t Tell64(std::FILE* f) { return _ftelli64(f); }
+int Seek64(std::FILE* f, std::int64_t offset, int whence) {
+    return _fseeki64(f, offset, whence);
+}
+std::int64_t Tell64(std::FILE* f) {
+    return _ftelli64(f);
+}
 std::FILE* OpenFile(const std::filesystem::path& path, const wchar_t* mode) {
     return _wfopen(path.c_str(), mode);
 }
@@ -16,14 +21,38 @@ std::FILE* OpenFile(const std::filesystem::path& path, const wchar_t* mode) {
 int Seek64(std::FILE* f, std::int64_t offset, int whence) {
     return fseeko(f, static_cast<off_t>(offset), whence);
 }
-std::int64_t Tell64(std::FILE* f) { return ftello(f); }
+std::int64_t Tell64(std::FILE* f) {
+    return ftello(f);
+}
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
 }
 #define MORVANE_MODE(s) s
 #endif
 
-} // namespace
+}  // namespace
+
+std::string_view FileStatusName(FileStatus status) {
+    switch (status) {
+        case FileStatus::Ok:
+            return "ok";
+        case FileStatus::OpenFailed:
+            return "open failed";
+        case FileStatus::SeekFailed:
+            return "seek failed";
+        case FileStatus::ReadFailed:
+            return "read failed";
+        case FileStatus::WriteFailed:
+            return "write failed";
+        case FileStatus::UnexpectedContent:
+            return "unexpected content";
+    }
+    return "unknown";
+}
+
+std::ostream& operator<<(std::ostream& out, FileStatus status) {
+    return out << FileStatusName(status);
+}
 
 BinaryFile::~BinaryFile() {
     if (file_) std::fclose(file_);
@@ -44,9 +73,15 @@ BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
 FileStatus BinaryFile::Open(const std::filesystem::path& path, Mode mode) {
     Close();
     switch (mode) {
-    case Mode::Read: file_ = OpenFile(path, MORVANE_MODE("rb")); break;
-    case Mode::ReadWrite: file_ = OpenFile(path, MORVANE_MODE("r+b")); break;
-    case Mode::Create: file_ = OpenFile(path, MORVANE_MODE("w+b")); break;
+        case Mode::Read:
+            file_ = OpenFile(path, MORVANE_MODE("rb"));
+            break;
+        case Mode::ReadWrite:
+            file_ = OpenFile(path, MORVANE_MODE("r+b"));
+            break;
+        case Mode::Create:
+            file_ = OpenFile(path, MORVANE_MODE("w+b"));
+            break;
     }
     last_ = LastOp::None;
     return file_ ? FileStatus::Ok : FileStatus::OpenFailed;
@@ -71,7 +106,9 @@ FileStatus BinaryFile::SeekFromEnd(std::int64_t back) {
     return Seek(size - back);
 }
 
-std::int64_t BinaryFile::Position() { return file_ ? Tell64(file_) : -1; }
+std::int64_t BinaryFile::Position() {
+    return file_ ? Tell64(file_) : -1;
+}
 
 std::int64_t BinaryFile::Size() {
     if (!file_) return -1;
@@ -83,7 +120,9 @@ std::int64_t BinaryFile::Size() {
     return size;
 }
 
-bool BinaryFile::Resync() { return Seek64(file_, 0, SEEK_CUR) == 0; }
+bool BinaryFile::Resync() {
+    return Seek64(file_, 0, SEEK_CUR) == 0;
+}
 
 FileStatus BinaryFile::Read(void* buffer, std::size_t size, std::size_t* got) {
     if (got) *got = 0;
@@ -122,4 +161,4 @@ FileStatus BinaryFile::WriteAt(std::int64_t offset, std::string_view bytes) {
     return Write(bytes);
 }
 
-} // namespace morvane::storage
+}  // namespace morvane::storage

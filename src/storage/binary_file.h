@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ enum class FileStatus : std::uint8_t {
     // The file opened and read fine but does not hold what the operation needs.
     UnexpectedContent,
 };
+
+std::string_view FileStatusName(FileStatus status);
+std::ostream& operator<<(std::ostream& out, FileStatus status);
 
 class BinaryFile {
 public:
@@ -61,4 +65,4 @@ private:
     bool Resync();
 };
 
-} // namespace morvane::storage
+}  // namespace morvane::storage

@@ -49,7 +49,7 @@ void AppendFieldNumber(std::string& out, int n) {
     out += static_cast<char>('0' + n % 10);
 }
 
-} // namespace
+}  // namespace
 
 std::string NumericDeclaration(int n) {
     std::string d = "<FIELD attrname=\"F";
@@ -63,8 +63,7 @@ void EscapeValue(std::string_view value, std::string& out) {
     const auto& table = Escapes().text;
     for (unsigned char c : value) {
         // Most bytes stand for themselves; skip the table's string for them.
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '&' && c != '\'' && c != '<' && c != '>' &&
-            c != '\\')
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '&' && c != '\'' && c != '<' && c != '>' && c != '\\')
             out += static_cast<char>(c);
         else
             out += table[c];
@@ -93,8 +92,8 @@ void AppendRow(std::string& out, const RowValues& values) {
 bool CopyDataTemplate(const std::filesystem::path& templatePath, const std::filesystem::path& target,
                       bool overwrite) {
     std::error_code ec;
-    auto options = overwrite ? std::filesystem::copy_options::overwrite_existing
-                             : std::filesystem::copy_options::none;
+    auto options =
+        overwrite ? std::filesystem::copy_options::overwrite_existing : std::filesystem::copy_options::none;
     return std::filesystem::copy_file(templatePath, target, options, ec) && !ec;
 }
 
@@ -112,7 +111,9 @@ FileStatus WriteRow(BinaryFile& file, const RowValues& values) {
     return file.Write(row);
 }
 
-FileStatus WriteClosingTags(BinaryFile& file) { return file.Write(kClosingTags); }
+FileStatus WriteClosingTags(BinaryFile& file) {
+    return file.Write(kClosingTags);
+}
 
 FileStatus PositionForAppend(BinaryFile& file) {
     const auto tagSize = static_cast<std::int64_t>(kClosingTags.size());
@@ -140,4 +141,4 @@ FileStatus FindTag(BinaryFile& file, std::string_view tag, std::int64_t first, s
     return FileStatus::Ok;
 }
 
-} // namespace morvane::storage
+}  // namespace morvane::storage

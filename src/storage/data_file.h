@@ -29,7 +29,9 @@ inline constexpr int kDeclarationSlotSize = 57;
 inline constexpr int kNumericDeclarationSize = 55;
 
 // Slot of the declaration of F(n), n = 2..21.
-constexpr std::int64_t DeclarationSlotOffset(int n) { return 149 + kDeclarationSlotSize * (n - 2); }
+constexpr std::int64_t DeclarationSlotOffset(int n) {
+    return 149 + kDeclarationSlotSize * (n - 2);
+}
 
 // `<FIELD attrname="Fnn" fieldtype="r8"/>` padded with spaces to 55 bytes.
 std::string NumericDeclaration(int n);
@@ -75,4 +77,4 @@ inline FileStatus FindFieldsEndTag(BinaryFile& file, std::optional<std::int64_t>
     return FindTag(file, kFieldsEndTag, 400, 9990, offset);
 }
 
-} // namespace morvane::storage
+}  // namespace morvane::storage

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "support/test_files.h"
 
@@ -15,7 +15,9 @@ using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
 
-std::string TemplatePath() { return test::DataDir() + "/Morvane_xml.ref"; }
+std::string TemplatePath() {
+    return test::DataDir() + "/Morvane_xml.ref";
+}
 
 std::string EmptyRow() {
     return "<ROW F01=\"\" F02=\"\" F03=\"\" F04=\"\" F05=\"\" F06=\"\" F07=\"\" F08=\"\" F09=\"\" F10=\"\" "
@@ -159,7 +161,8 @@ TEST(BuildByRows, NoRowsEqualsTemplateAndRowsFollowEachOther) {
     std::string rows;
     AppendRow(rows, a);
     AppendRow(rows, b);
-    EXPECT_EQ(ReadBytes(Build(dir, {a, b})), tmpl.substr(0, kTemplateRowsOffset) + rows + std::string(kClosingTags));
+    EXPECT_EQ(ReadBytes(Build(dir, {a, b})),
+              tmpl.substr(0, kTemplateRowsOffset) + rows + std::string(kClosingTags));
 }
 
 TEST(PositionForAppend, AppendsOverTheClosingTags) {
@@ -186,9 +189,9 @@ TEST(PositionForAppend, RefusesAFileThatDoesNotEndWithTheClosingTags) {
     TempDir dir;
     const std::string tmpl = ReadBytes(TemplatePath());
     const std::string cases[] = {
-        tmpl + "\r\n",                              // engine or editor added a line break
-        tmpl.substr(0, tmpl.size() - 1),            // truncated
-        "</ROWDATA></DATAPACKET",                   // shorter than the tags
+        tmpl + "\r\n",                    // engine or editor added a line break
+        tmpl.substr(0, tmpl.size() - 1),  // truncated
+        "</ROWDATA></DATAPACKET",         // shorter than the tags
         "",
     };
     for (const auto& bytes : cases) {
@@ -238,5 +241,5 @@ TEST(FindTag, SearchesOnlyItsWindow) {
     EXPECT_EQ(ReadBytes(TemplatePath()).find("</FIELDS>"), static_cast<std::size_t>(*offset));
 }
 
-} // namespace
-} // namespace morvane::storage
+}  // namespace
+}  // namespace morvane::storage
