@@ -137,7 +137,6 @@ FileStatus WriteMark(const std::filesystem::path& path, Mark mark, char value) {
 }
 
 std::int32_t WidthFromEntry(std::string_view text) {
-    text = text.substr(0, 3);
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -148,7 +147,8 @@ std::int32_t WidthFromEntry(std::string_view text) {
     std::int32_t value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return kDefaultWidth;
-        value = value * 10 + (c - '0');
+        // Saturate: anything that large is stored as the ceiling anyway.
+        if (value <= kMaxWidth) value = value * 10 + (c - '0');
     }
     // A negative column width has no meaning for the grid.
     if (negative && value != 0) return kDefaultWidth;

@@ -82,8 +82,8 @@ FileStatus WriteWidth(const std::filesystem::path& path, int k, std::int32_t wid
 FileStatus ReadMark(const std::filesystem::path& path, Mark mark, char& value);
 FileStatus WriteMark(const std::filesystem::path& path, Mark mark, char value);
 
-// Width typed at creation (a box of 3 characters): 145 when it is not a
-// number, 600 when above 600.
+// Width typed at creation: 145 when the text is not a number (or is
+// negative), 600 when above 600.
 std::int32_t WidthFromEntry(std::string_view text);
 
 }  // namespace morvane::storage

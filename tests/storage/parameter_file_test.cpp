@@ -167,8 +167,9 @@ TEST(WidthFromEntry, DefaultAndCeiling) {
         const char* text;
         std::int32_t width;
     };
-    const Case cases[] = {{"abc", 145}, {"999", 600}, {"", 145},   {"601", 600}, {"600", 600}, {"80", 80},
-                          {"0", 0},     {"12a", 145}, {" 90", 90}, {"-5", 145},  {"4567", 456}};
+    const Case cases[] = {{"abc", 145}, {"999", 600}, {"", 145},     {"601", 600},
+                          {"600", 600}, {"80", 80},   {"0", 0},      {"12a", 145},
+                          {" 90", 90},  {"-5", 145},  {"4567", 600}, {"99999999999", 600}};
     for (const auto& c : cases) EXPECT_EQ(WidthFromEntry(c.text), c.width) << '"' << c.text << '"';
 }
 
