@@ -141,4 +141,42 @@ FileStatus FindTag(BinaryFile& file, std::string_view tag, std::int64_t first, s
     return FileStatus::Ok;
 }
 
+namespace {
+
+FileStatus WriteRowsAndClose(BinaryFile& file, const RowSource& rows) {
+    // Rows are gathered into large writes: one write per row is slow on big imports.
+    std::string buffer;
+    RowValues values;
+    for (;;) {
+        for (auto& v : values) v.clear();
+        if (!rows(values)) break;
+        AppendRow(buffer, values);
+        if (buffer.size() >= (1u << 20)) {
+            if (FileStatus s = file.Write(buffer); s != FileStatus::Ok) return s;
+            buffer.clear();
+        }
+    }
+    buffer += kClosingTags;
+    if (FileStatus s = file.Write(buffer); s != FileStatus::Ok) return s;
+    return file.Close();
+}
+
+}  // namespace
+
+FileStatus BuildDataFile(const std::filesystem::path& templatePath, const std::filesystem::path& target,
+                         const RowSource& rows) {
+    if (!CopyDataTemplate(templatePath, target, false)) return FileStatus::OpenFailed;
+    BinaryFile file;
+    if (FileStatus s = file.Open(target, BinaryFile::Mode::ReadWrite); s != FileStatus::Ok) return s;
+    if (FileStatus s = file.Seek(kTemplateRowsOffset); s != FileStatus::Ok) return s;
+    return WriteRowsAndClose(file, rows);
+}
+
+FileStatus AppendRows(const std::filesystem::path& target, const RowSource& rows) {
+    BinaryFile file;
+    if (FileStatus s = file.Open(target, BinaryFile::Mode::ReadWrite); s != FileStatus::Ok) return s;
+    if (FileStatus s = PositionForAppend(file); s != FileStatus::Ok) return s;
+    return WriteRowsAndClose(file, rows);
+}
+
 }  // namespace morvane::storage

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,20 @@ FileStatus PositionForAppend(BinaryFile& file);
 // window needs. Nothing found leaves offset empty and returns Ok.
 FileStatus FindTag(BinaryFile& file, std::string_view tag, std::int64_t first, std::int64_t last,
                    std::optional<std::int64_t>& offset);
+
+// A row source for the builders: fills the values of the next record and
+// returns true, or returns false when there are no more.
+using RowSource = std::function<bool(RowValues&)>;
+
+// Builds a data file by rows: a copy of the template (never over an existing
+// file), the rows from offset 1447, the closing tags. OpenFailed when the
+// template cannot be copied.
+FileStatus BuildDataFile(const std::filesystem::path& templatePath, const std::filesystem::path& target,
+                         const RowSource& rows);
+
+// Appends rows over the closing tags of an existing data file and writes the
+// tags again.
+FileStatus AppendRows(const std::filesystem::path& target, const RowSource& rows);
 
 // "<ROWDATA>" from byte 600 to 9990, where the type conversion expects it.
 inline FileStatus FindRowDataTag(BinaryFile& file, std::optional<std::int64_t>& offset) {

@@ -1,0 +1,13 @@
+#pragma once
+// morvane-cli: the program's operations from the command line, for batch work,
+// tests and benchmarks. Output text is UTF-8; messages are the program's own.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace morvane {
+
+// args excludes the program name. Returns the exit status.
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+} // namespace morvane

@@ -1,0 +1,139 @@
+#include "shell/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "storage/data_file.h"
+#include "storage/parameter_file.h"
+#include "support/test_files.h"
+
+using namespace morvane;
+using namespace morvane::storage;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Result Cli(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// A database "B" with F03 "Ville" (text) and F05 "Age" (number).
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string par = dir.File("B.par"), xml = dir.File("B.xml");
+        test::WriteBytes(par, test::ReadBytes(test::DataDir() + "/Morvane_par.ref"));
+        ASSERT_EQ(WritePaddedLabel(par, 2, "Ville"), FileStatus::Ok);
+        ASSERT_EQ(WritePaddedLabel(par, 4, "Age"), FileStatus::Ok);
+        ASSERT_EQ(WriteType(par, 4, FieldType::Number), FileStatus::Ok);
+        ASSERT_EQ(WriteMark(par, Mark::Cipher, 'C'), FileStatus::Ok);
+        std::vector<RowValues> rows(3);
+        rows[0][0] = "\xC9mile";  // Émile
+        rows[0][1] = "Zola";
+        rows[0][4] = "100";
+        rows[0][21] = "a\r\nb";
+        rows[1][0] = "Dupont";
+        rows[1][1] = "Jean";
+        rows[1][2] = "Lyon";
+        rows[1][4] = "9";
+        rows[2][0] = "emile";
+        rows[2][1] = "Arnaud";
+        std::size_t next = 0;
+        ASSERT_EQ(BuildDataFile(test::DataDir() + "/Morvane_xml.ref", xml,
+                                [&](RowValues& v) {
+                                    if (next == rows.size()) return false;
+                                    v = rows[next++];
+                                    return true;
+                                }),
+                  FileStatus::Ok);
+        BinaryFile f;
+        ASSERT_EQ(f.Open(xml, BinaryFile::Mode::ReadWrite), FileStatus::Ok);
+        ASSERT_EQ(WriteNumericDeclaration(f, 5), FileStatus::Ok);
+        ASSERT_EQ(f.Close(), FileStatus::Ok);
+    }
+    test::TempDir dir;
+};
+
+TEST_F(CliTest, InfoShowsMarksFieldsAndCount) {
+    Result r = Cli({"info", dir.File("B.xml")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("identifier: Morvane V2.7\n"), std::string::npos);
+    EXPECT_NE(r.out.find("cipher mark: 'C'\n"), std::string::npos);
+    EXPECT_NE(r.out.find("read-only mark: ' '\n"), std::string::npos);
+    EXPECT_NE(r.out.find("F02\tPr\xC3\xA9nom\ttext\t145\n"), std::string::npos);
+    EXPECT_NE(r.out.find("F05\tAge\tnumber\t145\n"), std::string::npos);
+    EXPECT_NE(r.out.find("records: 3\n"), std::string::npos);
+}
+
+TEST_F(CliTest, RowsInOrderAsJsonAndTsv) {
+    Result r = Cli({"rows", dir.File("B.xml")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // F01;F02 with the French collation: Dupont, then the two Emile by F02.
+    std::istringstream lines(r.out);
+    std::string l1, l2, l3;
+    std::getline(lines, l1);
+    std::getline(lines, l2);
+    std::getline(lines, l3);
+    EXPECT_EQ(l1.rfind("{\"F01\":\"Dupont\",\"F02\":\"Jean\",\"F03\":\"Lyon\",\"F04\":null,\"F05\":9,", 0), 0u) << l1;
+    EXPECT_EQ(l2.rfind("{\"F01\":\"emile\",\"F02\":\"Arnaud\"", 0), 0u) << l2;
+    EXPECT_EQ(l3.rfind("{\"F01\":\"\xC3\x89mile\",\"F02\":\"Zola\"", 0), 0u) << l3;
+    EXPECT_NE(l3.find("\"F05\":100,"), std::string::npos);
+    EXPECT_NE(l3.find("\"F22\":\"a\\r\\nb\",\"F23\":null}"), std::string::npos);
+
+    r = Cli({"rows", dir.File("B.xml"), "--order", "F05;F01", "--format", "tsv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream tsv(r.out);
+    std::string header, a, b, c;
+    std::getline(tsv, header);
+    std::getline(tsv, a);
+    std::getline(tsv, b);
+    std::getline(tsv, c);
+    EXPECT_EQ(header.rfind("F01\tF02\tF03", 0), 0u);
+    EXPECT_EQ(a.rfind("emile\t", 0), 0u);   // null number first
+    EXPECT_EQ(b.rfind("Dupont\t", 0), 0u);  // 9 before 100: by value
+    EXPECT_EQ(c.rfind("\xC3\x89mile\t", 0), 0u);
+}
+
+TEST_F(CliTest, SaveRoundTripKeepsRows) {
+    const std::string before = Cli({"rows", dir.File("B.xml")}).out;
+    test::WriteBytes(dir.File("C.par"), test::ReadBytes(dir.File("B.par")));
+    ASSERT_EQ(Cli({"save", dir.File("B.xml"), "--to", dir.File("C.xml")}).status, 0);
+    EXPECT_EQ(Cli({"rows", dir.File("C.xml")}).out, before);
+    ASSERT_EQ(Cli({"save", dir.File("C.xml")}).status, 0);
+    EXPECT_EQ(Cli({"rows", dir.File("C.xml")}).out, before);
+}
+
+TEST_F(CliTest, ErrorsUseTheProgramsMessages) {
+    Result r = Cli({"info", dir.File("none.xml")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Le fichier PAR est introuvable\n");
+    r = Cli({"--lang", "en", "info", dir.File("none.xml")});
+    EXPECT_EQ(r.err, "The PAR file cannot be found\n");
+
+    test::WriteBytes(dir.File("D.par"), test::ReadBytes(dir.File("B.par")));
+    test::WriteBytes(dir.File("D.xml"), "<?xml version=\"1.0\"?><DATAPACKET");
+    r = Cli({"--lang=en", "rows", dir.File("D.xml")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "The database\n\"" + dir.File("D.xml") + "\"\nis incorrectly formatted.\n");
+
+    std::string sixteen = test::ReadBytes(dir.File("B.par"));
+    sixteen.replace(0, 12, "Morvane V2.3");
+    test::WriteBytes(dir.File("D.par"), sixteen);
+    r = Cli({"--lang", "en", "info", dir.File("D.xml")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("This is a 16 fields database", 0), 0u);
+
+    EXPECT_EQ(Cli({"frobnicate"}).status, 2);
+    EXPECT_EQ(Cli({"rows", dir.File("B.xml"), "--format", "xml"}).status, 2);
+    EXPECT_EQ(Cli({"rows", dir.File("B.xml"), "--order", "F99"}).status, 2);
+}
+
+} // namespace
