@@ -1,0 +1,472 @@
+#include "platform/dataset/datapacket_reader.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/dataset/dataset_error.h"
+#include "platform/dataset/number_text.h"
+
+namespace morvane::dataset {
+namespace {
+
+// Bytes that end a plain run inside an attribute value.
+constexpr std::array<bool, 256> MakeSpecial() {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x20; ++c) t[c] = c != '\t' && c != '\n' && c != '\r';
+    for (int c = 0x80; c < 0x100; ++c) t[c] = true;
+    t['&'] = t['<'] = true;
+    return t;
+}
+constexpr std::array<bool, 256> kSpecial = MakeSpecial();
+
+inline bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+inline bool EndsName(char c) {
+    return IsSpace(c) || c == '=' || c == '/' || c == '>' || c == '<' || c == '"' || c == '\'';
+}
+
+constexpr int kMaxDepth = 32;
+
+struct Attribute {
+    std::string name;
+    std::string value;
+};
+
+struct StartTag {
+    std::string name;
+    std::vector<Attribute> attributes;
+    bool empty = false;
+
+    const std::string* Find(std::string_view n) const {
+        for (const auto& a : attributes)
+            if (a.name == n) return &a.value;
+        return nullptr;
+    }
+};
+
+class Parser {
+public:
+    Parser(std::string_view bytes, RecordStore& store)
+        : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), store_(store) {}
+
+    void Run() {
+        SkipMisc();
+        StartTag packet = ReadStartTag();
+        if (packet.name != "DATAPACKET") Fail("the document element is not DATAPACKET");
+        if (packet.empty) Fail("DATAPACKET is empty");
+        bool haveFields = false, haveRows = false;
+        for (;;) {
+            SkipMisc();
+            if (At("</")) {
+                ReadEndTag("DATAPACKET");
+                break;
+            }
+            StartTag child = ReadStartTag();
+            if (child.name == "METADATA" && !haveFields && !haveRows) {
+                if (!child.empty) ReadMetadata();
+                if (store_.Fields().empty()) Fail("no field declarations");
+                haveFields = true;
+            } else if (child.name == "ROWDATA" && haveFields && !haveRows) {
+                if (!child.empty) ReadRows();
+                haveRows = true;
+            } else {
+                Fail("unexpected element " + child.name + " in DATAPACKET");
+            }
+        }
+        if (!haveFields) Fail("no METADATA");
+        if (!haveRows) Fail("no ROWDATA");
+        SkipMisc();
+        if (p_ != end_) Fail("content after the end of DATAPACKET");
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw DatasetError("Datapacket not readable at byte " + std::to_string(p_ - begin_) + ": " + what);
+    }
+
+    bool At(std::string_view s) const {
+        return static_cast<std::size_t>(end_ - p_) >= s.size() && std::string_view(p_, s.size()) == s;
+    }
+    void Expect(std::string_view s) {
+        if (!At(s)) Fail("expected \"" + std::string(s) + "\"");
+        p_ += s.size();
+    }
+    void SkipSpace() {
+        while (p_ < end_ && IsSpace(*p_)) ++p_;
+    }
+    // Blanks, comments and processing instructions (the XML declaration among them).
+    void SkipMisc() {
+        for (;;) {
+            SkipSpace();
+            if (At("<!--")) {
+                SkipPast("-->", 4);
+            } else if (At("<?")) {
+                SkipPast("?>", 2);
+            } else {
+                return;
+            }
+        }
+    }
+    void SkipPast(std::string_view terminator, std::size_t from) {
+        std::string_view rest(p_ + from, static_cast<std::size_t>(end_ - p_) - from);
+        std::size_t at = rest.find(terminator);
+        if (at == std::string_view::npos) Fail("unterminated comment or declaration");
+        for (char c : rest.substr(0, at))
+            if (static_cast<unsigned char>(c) >= 0x80) Fail("byte above 127");
+        p_ += from + at + terminator.size();
+    }
+
+    std::string_view ReadName() {
+        const char* start = p_;
+        while (p_ < end_ && !EndsName(*p_)) ++p_;
+        if (p_ == start) Fail("expected a name");
+        return {start, static_cast<std::size_t>(p_ - start)};
+    }
+
+    StartTag ReadStartTag() {
+        if (p_ == end_ || *p_ != '<') Fail("expected an element");
+        ++p_;
+        StartTag tag;
+        tag.name = ReadName();
+        for (;;) {
+            bool blank = p_ < end_ && IsSpace(*p_);
+            SkipSpace();
+            if (p_ == end_) Fail("unterminated element " + tag.name);
+            if (*p_ == '>') {
+                ++p_;
+                return tag;
+            }
+            if (*p_ == '/') {
+                Expect("/>");
+                tag.empty = true;
+                return tag;
+            }
+            if (!blank) Fail("expected a blank before an attribute");
+            Attribute a;
+            a.name = ReadName();
+            if (tag.Find(a.name)) Fail("attribute " + a.name + " given twice");
+            auto [b, e] = ReadQuoted();
+            a.value.resize(static_cast<std::size_t>(e - b));
+            a.value.resize(static_cast<std::size_t>(DecodeInto(b, e, a.value.data()) - a.value.data()));
+            tag.attributes.push_back(std::move(a));
+        }
+    }
+
+    void ReadEndTag(std::string_view name) {
+        Expect("</");
+        if (ReadName() != name) Fail("end tag does not match " + std::string(name));
+        SkipSpace();
+        Expect(">");
+    }
+
+    // After '=' of an attribute: the raw bytes between the quotes; p_ moves past them.
+    std::pair<const char*, const char*> ReadQuoted() {
+        SkipSpace();
+        Expect("=");
+        SkipSpace();
+        if (p_ == end_ || (*p_ != '"' && *p_ != '\'')) Fail("expected a quoted value");
+        char quote = *p_++;
+        const void* q = std::memchr(p_, quote, static_cast<std::size_t>(end_ - p_));
+        if (!q) Fail("unterminated value");
+        const char* b = p_;
+        p_ = static_cast<const char*>(q) + 1;
+        return {b, static_cast<const char*>(q)};
+    }
+
+    // Element content that is not ours to read (PARAMS and the like).
+    void SkipContent(std::string_view name, int depth) {
+        if (depth > kMaxDepth) Fail("elements nested too deep");
+        for (;;) {
+            SkipMisc();
+            if (p_ == end_) Fail("unterminated element " + std::string(name));
+            if (At("</")) return ReadEndTag(name);
+            if (*p_ == '<') {
+                if (At("<!")) Fail("unsupported markup");
+                StartTag child = ReadStartTag();
+                if (!child.empty) SkipContent(child.name, depth + 1);
+                continue;
+            }
+            while (p_ < end_ && *p_ != '<') {
+                unsigned char c = static_cast<unsigned char>(*p_);
+                if (c == '&') {
+                    const char* e = p_;
+                    while (e < end_ && *e != '<') ++e;
+                    DecodeReference(e);
+                    continue;
+                }
+                if (kSpecial[c]) Fail(c >= 0x80 ? "byte above 127" : "control byte in text");
+                ++p_;
+            }
+        }
+    }
+
+    void ReadMetadata() {
+        bool haveFields = false;
+        for (;;) {
+            SkipMisc();
+            if (At("</")) return ReadEndTag("METADATA");
+            StartTag child = ReadStartTag();
+            if (child.name == "FIELDS" && !haveFields) {
+                haveFields = true;
+                std::vector<FieldDef> fields;
+                if (!child.empty) ReadFields(fields);
+                if (fields.empty()) Fail("no field declarations");
+                store_.Reset(std::move(fields));
+            } else if (child.name == "FIELDS") {
+                Fail("FIELDS given twice");
+            } else if (!child.empty) {
+                SkipContent(child.name, 1);
+            }
+        }
+    }
+
+    void ReadFields(std::vector<FieldDef>& fields) {
+        for (;;) {
+            SkipMisc();
+            if (At("</")) return ReadEndTag("FIELDS");
+            StartTag tag = ReadStartTag();
+            if (tag.name != "FIELD") Fail("unexpected element " + tag.name + " in FIELDS");
+            if (!tag.empty) SkipContent(tag.name, 1);
+            fields.push_back(Declaration(tag));
+            for (std::size_t i = 0; i + 1 < fields.size(); ++i)
+                if (fields[i].name == fields.back().name) Fail("field " + fields.back().name + " declared twice");
+        }
+    }
+
+    FieldDef Declaration(const StartTag& tag) {
+        FieldDef def;
+        const std::string* name = tag.Find("attrname");
+        const std::string* type = tag.Find("fieldtype");
+        if (!name || name->empty()) Fail("FIELD without attrname");
+        if (!type) Fail("FIELD " + *name + " without fieldtype");
+        def.name = *name;
+        const std::string* width = tag.Find("WIDTH");
+        const std::string* subtype = tag.Find("SUBTYPE");
+        static const std::array<std::string_view, 9> numeric = {"r8", "i1", "i2", "i4", "i8",
+                                                                 "ui1", "ui2", "ui4", "fixed"};
+        bool isNumber = false;
+        for (auto n : numeric) isNumber = isNumber || *type == n;
+        if (isNumber) {
+            def.kind = FieldKind::Number;
+            return def;
+        }
+        def.kind = FieldKind::Text;
+        if (*type == "string") {
+            if (!width) Fail("text field " + def.name + " without WIDTH");
+        } else if (*type == "bin.hex" && subtype && *subtype == "Text") {
+            if (!width) {
+                def.width = static_cast<int>(kMaxFieldBytes);
+                return def;
+            }
+        } else {
+            Fail("field " + def.name + " has a type this program does not hold: " + *type);
+        }
+        unsigned w = 0;
+        auto [ptr, ec] = std::from_chars(width->data(), width->data() + width->size(), w);
+        if (ec != std::errc() || ptr != width->data() + width->size() || w > kMaxFieldBytes)
+            Fail("bad WIDTH for field " + def.name);
+        def.width = static_cast<int>(w);
+        return def;
+    }
+
+    // At '&' (p_), before limit: the byte the reference stands for; p_ moves past it.
+    char DecodeReference(const char* limit) {
+        const char* semi = p_ + 1;
+        while (semi < limit && semi - p_ <= 12 && *semi != ';') ++semi;
+        if (semi >= limit || *semi != ';') Fail("bad character reference");
+        std::string_view body(p_ + 1, static_cast<std::size_t>(semi - p_ - 1));
+        int value = -1;
+        if (body == "amp") value = '&';
+        else if (body == "lt") value = '<';
+        else if (body == "gt") value = '>';
+        else if (body == "quot") value = '"';
+        else if (body == "apos") value = '\'';
+        else if (body.size() > 1 && body[0] == '#') {
+            bool hex = body[1] == 'x';
+            std::string_view digits = body.substr(hex ? 2 : 1);
+            unsigned v = 0;
+            auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, hex ? 16 : 10);
+            if (!digits.empty() && ec == std::errc() && ptr == digits.data() + digits.size() && v >= 1 &&
+                v <= 255)
+                value = static_cast<int>(v);
+            else
+                Fail("character reference out of range or malformed: &" + std::string(body) + ";");
+        }
+        if (value < 0) Fail("unknown entity &" + std::string(body) + ";");
+        p_ = semi + 1;
+        return static_cast<char>(value);
+    }
+
+    // Decodes the raw value [b, e) into out and returns the end of what was written.
+    // Never writes more bytes than it reads.
+    char* DecodeInto(const char* b, const char* e, char* out) {
+        const char* saved = p_;
+        p_ = b;
+        while (p_ < e) {
+            const char* run = p_;
+            while (p_ < e && !kSpecial[static_cast<unsigned char>(*p_)]) ++p_;
+            std::size_t n = static_cast<std::size_t>(p_ - run);
+            std::memcpy(out, run, n);
+            out += n;
+            if (p_ == e) break;
+            unsigned char c = static_cast<unsigned char>(*p_);
+            if (c == '&') {
+                *out++ = DecodeReference(e);
+            } else if (c == '<') {
+                Fail("'<' inside a value");
+            } else if (c >= 0x80) {
+                Fail("byte above 127 inside a value (such bytes must be written as references)");
+            } else {
+                Fail("control byte inside a value");
+            }
+        }
+        p_ = saved;
+        return out;
+    }
+
+    void ReadRows() {
+        const RecordLayout& layout = store_.Layout();
+        const auto& fields = store_.Fields();
+        std::size_t n = fields.size();
+        lengths_.assign(n, 0);
+        starts_.assign(n, 0);
+        numbers_.assign(n, 0.0);
+        for (;;) {
+            SkipSpace();
+            if (At("<ROW") && p_ + 4 < end_ && (IsSpace(p_[4]) || p_[4] == '/' || p_[4] == '>')) {
+                p_ += 4;
+                ReadRow(layout, fields);
+            } else if (At("</")) {
+                ReadEndTag("ROWDATA");
+                break;
+            } else if (At("<!--")) {
+                SkipPast("-->", 4);
+            } else {
+                Fail(p_ == end_ ? "file ends inside ROWDATA" : "unexpected content in ROWDATA");
+            }
+        }
+    }
+
+    void ReadRow(const RecordLayout& layout, const std::vector<FieldDef>& fields) {
+        const int n = layout.FieldCount();
+        Arena& arena = store_.Memory();
+        std::fill(lengths_.begin(), lengths_.end(), 0);
+        arena.Reserve(layout.HeaderSize() + 256);
+        char* rec = arena.Top();
+        char* out = rec + layout.HeaderSize();
+        int expected = 0, last = -1;
+        bool inOrder = true;
+        seen_.assign(static_cast<std::size_t>(n), 0);
+        for (;;) {
+            bool blank = p_ < end_ && IsSpace(*p_);
+            SkipSpace();
+            if (p_ == end_) Fail("file ends inside a ROW");
+            if (*p_ == '/') {
+                Expect("/>");
+                break;
+            }
+            if (*p_ == '>') {
+                ++p_;
+                SkipSpace();
+                ReadEndTag("ROW");
+                break;
+            }
+            if (!blank) Fail("expected a blank before an attribute");
+            std::string_view name = ReadName();
+            int f = expected < n && fields[static_cast<std::size_t>(expected)].name == name ? expected : -1;
+            for (int i = 0; f < 0 && i < n; ++i)
+                if (fields[static_cast<std::size_t>(i)].name == name) f = i;
+            if (f < 0) Fail("ROW has an attribute that is not a declared field: " + std::string(name));
+            if (seen_[static_cast<std::size_t>(f)]) Fail("attribute " + std::string(name) + " given twice");
+            seen_[static_cast<std::size_t>(f)] = 1;
+            auto [b, e] = ReadQuoted();
+            std::size_t raw = static_cast<std::size_t>(e - b);
+            arena.SetTop(out);
+            arena.Reserve(raw + kMaxNumberText, &rec);
+            out = arena.Top();
+            std::size_t start = static_cast<std::size_t>(out - rec);
+            out = DecodeInto(b, e, out);
+            std::size_t len = static_cast<std::size_t>(out - rec) - start;
+            const FieldDef& def = fields[static_cast<std::size_t>(f)];
+            if (def.kind == FieldKind::Number) {
+                if (len) {
+                    std::string_view text(rec + start, len);
+                    auto v = ParseNumber(text);
+                    if (!v) Fail("field " + def.name + " holds a value that is not a number");
+                    numbers_[static_cast<std::size_t>(f)] = *v;
+                    if (!IsCanonicalNumberText(text)) {
+                        len = FormatNumber(*v, rec + start);
+                        out = rec + start + len;
+                    }
+                }
+            } else if (len > static_cast<std::size_t>(def.width)) {
+                Fail("value of " + def.name + " is longer than the field's width");
+            }
+            lengths_[static_cast<std::size_t>(f)] = static_cast<std::uint16_t>(len);
+            starts_[static_cast<std::size_t>(f)] = static_cast<std::uint32_t>(start);
+            if (f < last) inOrder = false;
+            last = f;
+            expected = f + 1;
+        }
+        if (!inOrder) {
+            // Attributes came in another order than the fields: put the bytes in field order.
+            std::size_t header = layout.HeaderSize();
+            scratch_.assign(rec + header, out);
+            char* w = rec + header;
+            for (int f = 0; f < n; ++f) {
+                std::size_t len = lengths_[static_cast<std::size_t>(f)];
+                if (!len) continue;
+                std::memcpy(w, scratch_.data() + (starts_[static_cast<std::size_t>(f)] - header), len);
+                w += len;
+            }
+        }
+        for (int f = 0; f < n; ++f) {
+            std::memcpy(rec + 2 * f, &lengths_[static_cast<std::size_t>(f)], sizeof(std::uint16_t));
+            if (int slot = layout.NumberSlot(f); slot >= 0) {
+                double v = lengths_[static_cast<std::size_t>(f)] ? numbers_[static_cast<std::size_t>(f)] : 0.0;
+                std::memcpy(rec + 2 * n + sizeof(double) * static_cast<std::size_t>(slot), &v, sizeof v);
+            }
+        }
+        arena.SetTop(out);
+        store_.Add(rec);
+    }
+
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    RecordStore& store_;
+    std::vector<std::uint16_t> lengths_;
+    std::vector<std::uint32_t> starts_;
+    std::vector<double> numbers_;
+    std::vector<char> seen_;
+    std::string scratch_;
+};
+
+} // namespace
+
+void ReadDatapacket(std::string_view bytes, RecordStore& store) {
+    store.Reset({});
+    try {
+        Parser(bytes, store).Run();
+    } catch (...) {
+        store.Reset({});
+        throw;
+    }
+}
+
+void ReadDatapacketFile(const std::string& path, RecordStore& store) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) throw DatasetError("Cannot open file " + path);
+    std::string bytes;
+    if (std::fseek(file.get(), 0, SEEK_END) != 0) throw DatasetError("Cannot read file " + path);
+    long size = std::ftell(file.get());
+    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) throw DatasetError("Cannot read file " + path);
+    std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(size) + 1]);
+    std::size_t got = std::fread(buffer.get(), 1, static_cast<std::size_t>(size), file.get());
+    if (got != static_cast<std::size_t>(size)) throw DatasetError("Cannot read file " + path);
+    ReadDatapacket(std::string_view(buffer.get(), got), store);
+}
+
+} // namespace morvane::dataset

@@ -1,0 +1,132 @@
+#include "platform/dataset/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace morvane::dataset {
+
+std::size_t FormatNumber(double value, char* out) {
+    if (value == 0 || !std::isfinite(value)) {  // -0 shows as 0; non-finite never stored
+        out[0] = '0';
+        return 1;
+    }
+    char sci[48];
+    char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+    auto countDigits = [&](const char* b, const char* e) {
+        int n = 0;
+        for (; b < e && *b != 'e'; ++b) n += (*b >= '0' && *b <= '9');
+        return n;
+    };
+    const char* mant = sci + (sci[0] == '-');
+    if (countDigits(mant, end) > 15)
+        end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14).ptr;
+
+    // Split "[-]d.ddde[+-]xx" into sign, significant digits and exponent.
+    bool negative = sci[0] == '-';
+    char digits[24];
+    int nd = 0;
+    const char* p = sci + negative;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.') digits[nd++] = *p;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+    while (nd > 1 && digits[nd - 1] == '0') --nd;
+
+    char* o = out;
+    if (negative) *o++ = '-';
+    if (exponent >= -5 && exponent < 15) {
+        if (exponent >= 0) {
+            for (int i = 0; i <= exponent; ++i) *o++ = i < nd ? digits[i] : '0';
+            if (nd > exponent + 1) {
+                *o++ = '.';
+                for (int i = exponent + 1; i < nd; ++i) *o++ = digits[i];
+            }
+        } else {
+            *o++ = '0';
+            *o++ = '.';
+            for (int i = 0; i < -exponent - 1; ++i) *o++ = '0';
+            for (int i = 0; i < nd; ++i) *o++ = digits[i];
+        }
+    } else {
+        *o++ = digits[0];
+        if (nd > 1) {
+            *o++ = '.';
+            for (int i = 1; i < nd; ++i) *o++ = digits[i];
+        }
+        *o++ = 'E';
+        o = std::to_chars(o, out + kMaxNumberText, exponent).ptr;
+    }
+    return static_cast<std::size_t>(o - out);
+}
+
+std::string FormatNumber(double value) {
+    char buf[kMaxNumberText];
+    return std::string(buf, FormatNumber(value, buf));
+}
+
+std::optional<double> ParseNumber(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    const char* b = text.data();
+    const char* e = b + text.size();
+    if (*b == '+') {
+        ++b;
+        if (b < e && *b == '-') return std::nullopt;
+    }
+    // from_chars also reads "inf", "nan" and hex floats; only plain decimals are numbers here.
+    for (const char* p = b; p < e; ++p) {
+        char c = *p;
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return std::nullopt;
+    }
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(b, e, v, std::chars_format::general);
+    if (ec != std::errc() || ptr != e || !std::isfinite(v)) return std::nullopt;
+    if (v == 0) v = 0;  // fold -0 so that equal values order and compare alike
+    return v;
+}
+
+std::optional<double> ParseTypedNumber(std::string_view text, bool* isNull) {
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    *isNull = text.empty();
+    if (text.empty()) return std::nullopt;
+    std::string t(text);
+    std::size_t comma = t.find(',');
+    if (comma != std::string::npos) {
+        if (t.find(',', comma + 1) != std::string::npos || t.find('.') != std::string::npos)
+            return std::nullopt;
+        t[comma] = '.';
+    }
+    return ParseNumber(t);
+}
+
+bool IsCanonicalNumberText(std::string_view t) {
+    std::size_t i = 0, n = t.size();
+    bool negative = i < n && t[i] == '-';
+    if (negative) ++i;
+    if (i >= n) return false;
+    int significant = 0;
+    bool intZero = t[i] == '0';
+    if (intZero) {
+        ++i;
+    } else {
+        if (t[i] < '1' || t[i] > '9') return false;
+        while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++significant;
+    }
+    if (i == n) return !(intZero && negative) && significant <= 15;
+    if (t[i] != '.' || i + 1 == n || t[n - 1] == '0') return false;
+    ++i;
+    int leadingZeros = 0;
+    if (intZero)
+        while (i < n && t[i] == '0') ++i, ++leadingZeros;
+    if (intZero && leadingZeros > 4) return false;  // below 1E-5 the exponent form is used
+    for (; i < n; ++i) {
+        if (t[i] < '0' || t[i] > '9') return false;
+        ++significant;
+    }
+    return significant <= 15;
+}
+
+} // namespace morvane::dataset

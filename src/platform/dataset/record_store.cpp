@@ -1,0 +1,136 @@
+#include "platform/dataset/record_store.h"
+
+#include <algorithm>
+
+namespace morvane::dataset {
+namespace {
+
+constexpr std::size_t kChunkBytes = std::size_t{8} << 20;
+
+} // namespace
+
+RecordLayout::RecordLayout(const std::vector<FieldDef>& fields)
+    : fieldCount_(static_cast<int>(fields.size())), slots_(fields.size(), -1) {
+    for (std::size_t f = 0; f < fields.size(); ++f)
+        if (fields[f].kind == FieldKind::Number) slots_[f] = numberCount_++;
+    headerSize_ = 2 * fields.size() + sizeof(double) * static_cast<std::size_t>(numberCount_);
+}
+
+std::string_view StoredRecord::Text(int field) const {
+    if (!Has(field)) return {};
+    std::size_t offset = layout_->HeaderSize();
+    for (int f = 0; f < field; ++f) offset += StoredLength(data_, f);
+    return {data_ + offset, StoredLength(data_, field)};
+}
+
+double StoredRecord::Number(int field) const {
+    int slot = Has(field) ? layout_->NumberSlot(field) : -1;
+    if (slot < 0) return 0;
+    double v;
+    std::memcpy(&v, data_ + 2 * layout_->FieldCount() + sizeof(double) * static_cast<std::size_t>(slot),
+                sizeof v);
+    return v;
+}
+
+std::string_view StoredRecord::Bytes() const {
+    std::size_t total = 0;
+    for (int f = 0; f < layout_->FieldCount(); ++f) total += StoredLength(data_, f);
+    return {data_ + layout_->HeaderSize(), total};
+}
+
+std::size_t StoredSize(const RecordLayout& layout, const char* record) {
+    std::size_t total = layout.HeaderSize();
+    for (int f = 0; f < layout.FieldCount(); ++f) total += StoredLength(record, f);
+    return total;
+}
+
+void Arena::Reserve(std::size_t n, char** keepFrom) {
+    if (static_cast<std::size_t>(limit_ - top_) >= n) return;
+    std::size_t kept = keepFrom ? static_cast<std::size_t>(top_ - *keepFrom) : 0;
+    std::size_t size = std::max(kChunkBytes, kept + n);
+    std::unique_ptr<char[]> chunk(new char[size]);  // left uninitialised: it is written before read
+    char* base = chunk.get();
+    if (kept) std::memcpy(base, *keepFrom, kept);
+    if (keepFrom) *keepFrom = base;
+    chunks_.push_back(std::move(chunk));
+    allocated_ += size;
+    top_ = base + kept;
+    limit_ = base + size;
+}
+
+void Arena::Clear() {
+    chunks_.clear();
+    top_ = limit_ = nullptr;
+    allocated_ = 0;
+}
+
+void RecordStore::Reset(std::vector<FieldDef> fields) {
+    fields_ = std::move(fields);
+    layout_ = RecordLayout(fields_);
+    arena_.Clear();
+    records_.clear();
+    records_.shrink_to_fit();
+    live_ = 0;
+    garbage_ = 0;
+}
+
+const char* RecordStore::Build(const std::vector<std::string>& texts, const std::vector<double>& numbers) {
+    std::size_t size = layout_.HeaderSize();
+    for (int f = 0; f < layout_.FieldCount(); ++f) size += texts[static_cast<std::size_t>(f)].size();
+    arena_.Reserve(size);
+    char* out = arena_.Top();
+    char* bytes = out + layout_.HeaderSize();
+    for (int f = 0; f < layout_.FieldCount(); ++f) {
+        const std::string& t = texts[static_cast<std::size_t>(f)];
+        auto len = static_cast<std::uint16_t>(std::min(t.size(), kMaxFieldBytes));
+        std::memcpy(out + 2 * f, &len, sizeof len);
+        std::memcpy(bytes, t.data(), len);
+        bytes += len;
+        if (int slot = layout_.NumberSlot(f); slot >= 0) {
+            double v = len ? numbers[static_cast<std::size_t>(f)] : 0.0;
+            std::memcpy(out + 2 * layout_.FieldCount() + sizeof(double) * static_cast<std::size_t>(slot), &v,
+                        sizeof v);
+        }
+    }
+    arena_.SetTop(bytes);
+    return out;
+}
+
+std::uint32_t RecordStore::Add(const char* data) {
+    records_.push_back(data);
+    ++live_;
+    return static_cast<std::uint32_t>(records_.size() - 1);
+}
+
+void RecordStore::Replace(std::uint32_t id, const char* data) {
+    garbage_ += StoredSize(layout_, records_[id]);
+    records_[id] = data;
+}
+
+void RecordStore::Remove(std::uint32_t id) {
+    if (!records_[id]) return;
+    garbage_ += StoredSize(layout_, records_[id]);
+    records_[id] = nullptr;
+    --live_;
+}
+
+std::size_t RecordStore::MemoryBytes() const {
+    return arena_.AllocatedBytes() + records_.capacity() * sizeof(const char*);
+}
+
+void RecordStore::Compact() {
+    Arena fresh;
+    for (auto& r : records_) {
+        if (!r) continue;
+        std::size_t size = StoredSize(layout_, r);
+        fresh.Reserve(size);
+        char* out = fresh.Top();
+        std::memcpy(out, r, size);
+        fresh.SetTop(out + size);
+        r = out;
+    }
+    arena_ = std::move(fresh);
+    garbage_ = 0;
+}
+
+} // namespace morvane::dataset

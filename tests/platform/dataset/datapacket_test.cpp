@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <random>
+
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/datapacket_writer.h"
+#include "storage/data_file.h"
+#include "support/test_files.h"
+
+using namespace morvane;
+using namespace morvane::dataset;
+
+namespace {
+
+const std::string kClosing = "</ROWDATA></DATAPACKET>";
+
+// A data file built the way the program's importers build one: the template's
+// header, then rows with all 23 attributes.
+std::string ProgramWrittenFile(const std::vector<storage::RowValues>& rows) {
+    std::string bytes = test::ReadBytes(test::DataDir() + "/Morvane_xml.ref");
+    bytes.resize(storage::kTemplateRowsOffset);
+    for (const auto& r : rows) storage::AppendRow(bytes, r);
+    return bytes + kClosing;
+}
+
+// A packet with our own header text, for engine-form rows.
+std::string Packet(const std::string& fields, const std::string& rows) {
+    return "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" +
+           fields + "</FIELDS><PARAMS/></METADATA><ROWDATA>" + rows + kClosing;
+}
+const std::string kTwoText =
+    "<FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"10\"/><FIELD attrname=\"B\" fieldtype=\"string\" "
+    "WIDTH=\"10\"/>";
+
+std::vector<std::vector<std::string>> AllValues(const Dataset& ds) {
+    std::vector<std::vector<std::string>> out;
+    for (int r = 0; r < ds.RecordCount(); ++r) {
+        out.emplace_back();
+        for (int f = 0; f < ds.FieldCount(); ++f) out.back().emplace_back(ds.DisplayText(r, f));
+    }
+    return out;
+}
+
+storage::RowValues Row(std::initializer_list<std::pair<int, std::string>> values) {
+    storage::RowValues r;
+    for (auto& [field, v] : values) r[static_cast<std::size_t>(field)] = v;
+    return r;
+}
+
+} // namespace
+
+TEST(Datapacket, ProgramWrittenRowsSurviveLoadSaveLoad) {
+    std::vector<storage::RowValues> rows = {
+        Row({{0, "Dupont"}, {1, "\xC9mile"}, {2, "a\"b<c>&d'e\\f"}, {21, "line one\r\nline two\nthree\rfour"},
+             {22, "|C:\\pic\\a.jpg|||||||||"}}),
+        Row({}),  // all 23 attributes empty
+        Row({{0, "\x80 \xA1\xFF"}, {5, "  double  blanks "}}),
+    };
+    test::TempDir dir;
+    std::string first = dir.File("first.xml"), second = dir.File("second.xml");
+    test::WriteBytes(first, ProgramWrittenFile(rows));
+
+    Dataset ds;
+    ds.LoadFromFile(first);
+    ASSERT_EQ(ds.FieldCount(), 23);
+    ASSERT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(ds.Field(22).width, 9000);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (int f = 0; f < 23; ++f)
+            EXPECT_EQ(ds.DisplayText(static_cast<int>(r), f), rows[r][static_cast<std::size_t>(f)])
+                << "row " << r << " field " << f;
+    EXPECT_TRUE(ds.Record(1).IsNull(0));
+
+    ds.SaveToFile(second);
+    Dataset again;
+    again.LoadFromFile(second);
+    EXPECT_EQ(AllValues(again), AllValues(ds));
+    // The engine's own form is a fixed point.
+    std::string saved = test::ReadBytes(second);
+    again.SaveToFile(second);
+    EXPECT_EQ(test::ReadBytes(second), saved);
+}
+
+TEST(Datapacket, SavedFileKeepsTheLandmarks) {
+    test::TempDir dir;
+    Dataset ds;
+    ds.LoadFromBytes(ProgramWrittenFile({Row({{0, "x\r\ny\xE9"}, {1, "2"}})}));
+    ds.SaveToFile(dir.File("out.XML"));
+    std::string bytes = test::ReadBytes(dir.File("out.XML"));
+
+    EXPECT_EQ(bytes.substr(0, 14), "<?xml version=");
+    std::size_t rowdata = bytes.find("<ROWDATA>");
+    EXPECT_GE(rowdata, 600u);
+    EXPECT_LE(rowdata, 9990u);
+    EXPECT_LT(bytes.find("</FIELDS>"), 10000u - 9);
+    ASSERT_GE(bytes.size(), kClosing.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - kClosing.size()), kClosing);
+    for (unsigned char c : bytes) EXPECT_TRUE(c >= 0x20 && c < 0x80) << int(c);
+    EXPECT_NE(bytes.find("F01=\"x&#013;&#010;y&#233;\" F02=\"2\"/>"), std::string::npos);
+    EXPECT_EQ(bytes.find("F03="), std::string::npos) << "null values are left out";
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(bytes.c_str()));
+    pugi::xml_node packet = doc.document_element();
+    EXPECT_STREQ(packet.name(), "DATAPACKET");
+    EXPECT_STREQ(packet.attribute("Version").value(), "2.0");
+    EXPECT_STREQ(packet.first_child().name(), "METADATA");
+    EXPECT_STREQ(packet.first_child().next_sibling().name(), "ROWDATA");
+    pugi::xml_node fields = packet.first_child().first_child();
+    EXPECT_STREQ(fields.name(), "FIELDS");
+    int n = 0;
+    for (pugi::xml_node f : fields.children("FIELD")) {
+        EXPECT_FALSE(std::string(f.attribute("attrname").value()).empty());
+        EXPECT_STREQ(f.attribute("WIDTH").value(), n == 22 ? "9000" : "4000");
+        ++n;
+    }
+    EXPECT_EQ(n, 23);
+
+    // Few fields: <ROWDATA> is still pushed past byte 600, without a node in between.
+    Dataset small;
+    small.CreateDataset({{"A", FieldKind::Text, 5}});
+    small.SaveToFile(dir.File("small.xml"));
+    std::string s = test::ReadBytes(dir.File("small.xml"));
+    EXPECT_GE(s.find("<ROWDATA>"), 600u);
+    pugi::xml_document smallDoc;
+    ASSERT_TRUE(smallDoc.load_string(s.c_str()));
+    EXPECT_STREQ(smallDoc.document_element().first_child().next_sibling().name(), "ROWDATA");
+}
+
+TEST(Datapacket, EmptyAndMissingAttributesAreBothNull) {
+    Dataset ds;
+    ds.LoadFromBytes(Packet(kTwoText + "<FIELD attrname=\"N\" fieldtype=\"r8\"/>",
+                            "<ROW A=\"\" B=\"x\" N=\"\"/><ROW B=\"y\"/>"));
+    ASSERT_EQ(ds.RecordCount(), 2);
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_TRUE(ds.Record(r).IsNull(0));
+        EXPECT_TRUE(ds.Record(r).IsNull(2));
+        EXPECT_FALSE(ds.Record(r).IsNull(1));
+    }
+}
+
+TEST(Datapacket, ReferencesAndEntitiesDecodeToSingleBytes) {
+    struct Case {
+        const char* raw;
+        std::string decoded;
+    } cases[] = {
+        {"&amp;&lt;&gt;&quot;&apos;", "&<>\"'"},
+        {"&#233;&#128;&#013;&#010;&#9;", "\xE9\x80\r\n\t"},
+        {"&#xE9;&#092;&#255;&#1;", "\xE9\\\xFF\x01"},
+        {"raw\r\nkept\rtoo\n", "raw\r\nkept\rtoo\n"},
+        {"a>b", "a>b"},
+    };
+    for (const auto& c : cases) {
+        Dataset ds;
+        ds.LoadFromBytes(Packet("<FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"40\"/>",
+                                std::string("<ROW A=\"") + c.raw + "\"/>"));
+        EXPECT_EQ(ds.DisplayText(0, 0), c.decoded) << c.raw;
+    }
+    // Single quotes delimit values as well.
+    Dataset ds;
+    ds.LoadFromBytes(Packet(kTwoText, "<ROW B='say \"hi\"' A='1'/>"));
+    EXPECT_EQ(ds.DisplayText(0, 0), "1");
+    EXPECT_EQ(ds.DisplayText(0, 1), "say \"hi\"");
+}
+
+TEST(Datapacket, WriterEscapesEveryByteLosslessly) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    std::string escaped;
+    AppendEscaped(escaped, all);
+    for (unsigned char c : escaped) ASSERT_TRUE(c >= 0x20 && c < 0x7F && c != '<' && c != '"') << int(c);
+    std::string sample;
+    AppendEscaped(sample, "a\r\n\x80\xE9\\&'\"<>\x7F");
+    EXPECT_EQ(sample, "a&#013;&#010;&#128;&#233;\\&amp;&apos;&quot;&lt;&gt;&#127;");
+
+    Dataset ds;
+    ds.LoadFromBytes(Packet("<FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"255\"/>",
+                            "<ROW A=\"" + escaped + "\"/>"));
+    EXPECT_EQ(ds.DisplayText(0, 0), all);
+}
+
+TEST(Datapacket, NumberFieldsAndOtherDeclarations) {
+    // The shape of files the engine writes: memo as bin.hex text, integer types,
+    // an attrname that differs from the field name, blanks kept.
+    Dataset ds;
+    ds.LoadFromBytes(
+        "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"30\"/><FIELD attrname=\"Area\" fieldtype=\"i4\"/>"
+        "<FIELD attrname=\"Notes\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
+        "<FIELD fieldname=\"Length (cm)\" attrname=\"Length__cm_\" fieldtype=\"r8\" required=\"true\"/>"
+        "</FIELDS><PARAMS LCID=\"1033\" DEFAULT_ORDER=\"1\"><!-- c --></PARAMS></METADATA><ROWDATA>"
+        "<ROW Name=\"    NYSE\" Area=\"2777815\" Notes=\"one&#013;&#010;two\" Length__cm_=\"19.6850393700787\"/>"
+        "<ROW Length__cm_=\"1e3\" Name=\"J.W.  Luscher Mfg.\" Area=\"-0.50\"/>\n"
+        "<ROW Area=\"+2\" Length__cm_=\"0.000001\"></ROW>"
+        "</ROWDATA></DATAPACKET>\n");
+    ASSERT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(ds.Field(1).kind, FieldKind::Number);
+    EXPECT_EQ(ds.Field(2).kind, FieldKind::Text);
+    EXPECT_EQ(ds.FieldIndex("length__CM_"), 3);
+    EXPECT_EQ(ds.DisplayText(0, 0), "    NYSE");
+    EXPECT_EQ(ds.DisplayText(0, 1), "2777815");
+    EXPECT_EQ(ds.DisplayText(0, 2), "one\r\ntwo");
+    EXPECT_EQ(ds.DisplayText(0, 3), "19.6850393700787");
+    EXPECT_DOUBLE_EQ(ds.Record(0).Number(3), 19.6850393700787);
+    EXPECT_EQ(ds.DisplayText(1, 0), "J.W.  Luscher Mfg.");
+    EXPECT_EQ(ds.DisplayText(1, 1), "-0.5");
+    EXPECT_EQ(ds.DisplayText(1, 3), "1000");
+    EXPECT_EQ(ds.DisplayText(2, 1), "2");
+    EXPECT_EQ(ds.DisplayText(2, 3), "1E-6");
+    EXPECT_TRUE(ds.Record(2).IsNull(0));
+}
+
+TEST(Datapacket, UnreadableFilesGiveTheLoadError) {
+    const std::string r8 = "<FIELD attrname=\"N\" fieldtype=\"r8\"/>";
+    const std::string deep(2000, '<');
+    std::string nested;
+    for (int i = 0; i < 500; ++i) nested += "<P>";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty file", ""},
+        {"not XML", "hello"},
+        {"no declarations", Packet("", "")},
+        {"no METADATA", "<DATAPACKET Version=\"2.0\"><ROWDATA></ROWDATA></DATAPACKET>"},
+        {"no ROWDATA", "<DATAPACKET><METADATA><FIELDS>" + kTwoText + "</FIELDS></METADATA></DATAPACKET>"},
+        {"other document element", "<PACKET><METADATA/></PACKET>"},
+        {"unknown field type", Packet("<FIELD attrname=\"D\" fieldtype=\"date\"/>", "")},
+        {"binary blob", Packet("<FIELD attrname=\"G\" fieldtype=\"bin.hex\" SUBTYPE=\"Graphics\"/>", "")},
+        {"text without width", Packet("<FIELD attrname=\"A\" fieldtype=\"string\"/>", "")},
+        {"field declared twice", Packet(kTwoText + kTwoText, "")},
+        {"value longer than width", Packet(kTwoText, "<ROW A=\"12345678901\"/>")},
+        {"escaped value longer than width", Packet(kTwoText, "<ROW A=\"&#233;&#233;&#233;&#233;&#233;&#233;&#233;&#233;&#233;&#233;&#233;\"/>")},
+        {"raw byte above 127", Packet(kTwoText, "<ROW A=\"\xE9t\xE9\"/>")},
+        {"reference above 255", Packet(kTwoText, "<ROW A=\"&#256;\"/>")},
+        {"reference to byte 0", Packet(kTwoText, "<ROW A=\"&#0;\"/>")},
+        {"bad hex reference", Packet(kTwoText, "<ROW A=\"&#xZZ;\"/>")},
+        {"unknown entity", Packet(kTwoText, "<ROW A=\"&eacute;\"/>")},
+        {"bare ampersand", Packet(kTwoText, "<ROW A=\"a & b\"/>")},
+        {"less-than in value", Packet(kTwoText, "<ROW A=\"a<b\"/>")},
+        {"raw control byte", Packet(kTwoText, std::string("<ROW A=\"a\x01") + "b\"/>")},
+        {"unknown attribute", Packet(kTwoText, "<ROW A=\"1\" RowState=\"4\"/>")},
+        {"attribute twice", Packet(kTwoText, "<ROW A=\"1\" A=\"2\"/>")},
+        {"no blank between attributes", Packet(kTwoText, "<ROW A=\"1\"B=\"2\"/>")},
+        {"unterminated value", Packet(kTwoText, "<ROW A=\"1/>")},
+        {"other element in ROWDATA", Packet(kTwoText, "<RECORD A=\"1\"/>")},
+        {"text in ROWDATA", Packet(kTwoText, "oops")},
+        {"not a number", Packet(r8, "<ROW N=\"abc\"/>")},
+        {"decimal comma in file", Packet(r8, "<ROW N=\"1,5\"/>")},
+        {"infinite number", Packet(r8, "<ROW N=\"inf\"/>")},
+        {"number out of range", Packet(r8, "<ROW N=\"1e999\"/>")},
+        {"mismatched end tag", "<DATAPACKET><METADATA><FIELDS>" + kTwoText + "</FIELD></METADATA></DATAPACKET>"},
+        {"content after the packet", Packet(kTwoText, "") + "<MORE/>"},
+        {"nested far too deep", "<DATAPACKET><METADATA><FIELDS>" + kTwoText + "</FIELDS>" + nested},
+        {"doctype", "<!DOCTYPE x [<!ENTITY e \"v\">]><DATAPACKET/>"},
+        {"unterminated comment", "<!-- " + Packet(kTwoText, "")},
+        {"many open brackets", deep},
+    };
+    for (const auto& c : cases) {
+        Dataset ds;
+        EXPECT_THROW(ds.LoadFromBytes(c.bytes), DatasetError) << c.what;
+        EXPECT_FALSE(ds.Active()) << c.what;
+    }
+}
+
+TEST(Datapacket, EveryTruncationAndRandomDamageIsRefusedOrRead) {
+    std::vector<storage::RowValues> rows;
+    for (int i = 0; i < 8; ++i)
+        rows.push_back(Row({{0, "Nom " + std::to_string(i)}, {1, "\xE9t\xE9\r\n\""}, {22, "|a.jpg|b"}}));
+    const std::string valid = ProgramWrittenFile(rows);
+    // Every proper prefix of a valid file is incomplete.
+    for (std::size_t n = 0; n < valid.size(); ++n) {
+        Dataset ds;
+        ASSERT_THROW(ds.LoadFromBytes(std::string_view(valid).substr(0, n)), DatasetError) << n;
+    }
+    std::mt19937 rng(12345);
+    const char alphabet[] = "<>/=\"'&#;ROW F01 \r\n\x80\xE9" "0123456789x";
+    for (int i = 0; i < 3000; ++i) {
+        std::string damaged = valid;
+        int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            std::size_t at = rng() % damaged.size();
+            switch (rng() % 3) {
+                case 0: damaged[at] = alphabet[rng() % (sizeof alphabet - 1)]; break;
+                case 1: damaged.erase(at, 1 + rng() % 8); break;
+                default: damaged.insert(at, 1, alphabet[rng() % (sizeof alphabet - 1)]); break;
+            }
+            if (damaged.empty()) damaged = "<";
+        }
+        Dataset ds;
+        try {
+            ds.LoadFromBytes(damaged);
+            // What loads must be whole records of declared fields.
+            for (int r = 0; r < ds.RecordCount(); ++r)
+                for (int f = 0; f < ds.FieldCount(); ++f)
+                    ASSERT_LE(ds.DisplayText(r, f).size(), static_cast<std::size_t>(ds.Field(f).width));
+        } catch (const DatasetError&) {
+        }
+    }
+}
+
+TEST(Datapacket, FailedLoadKeepsTheOpenDatabase) {
+    Dataset ds;
+    ds.LoadFromBytes(Packet(kTwoText, "<ROW A=\"kept\"/>"));
+    EXPECT_THROW(ds.LoadFromBytes(Packet(kTwoText, "<ROW A=\"&bad;\"/>")), DatasetError);
+    EXPECT_THROW(ds.LoadFromFile("/nonexistent/folder/file.xml"), DatasetError);
+    ASSERT_TRUE(ds.Active());
+    EXPECT_EQ(ds.FieldText(0), "kept");
+}
+
+TEST(Datapacket, SaveReplacesTheTargetAtomically) {
+    test::TempDir dir;
+    const std::string target = dir.File("base.xml");
+    test::WriteBytes(target, "old contents");
+    Dataset ds;
+    ds.LoadFromBytes(Packet(kTwoText, "<ROW A=\"new\"/>"));
+    ds.SaveToFile(target);
+    Dataset back;
+    back.LoadFromFile(target);
+    EXPECT_EQ(back.FieldText(0), "new");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary left";
+
+    // A write that fails part-way (file size limit) leaves the previous file whole.
+    std::string many;
+    for (int i = 0; i < 2000; ++i) many += "<ROW A=\"" + std::to_string(i) + "\" B=\"0123456789\"/>";
+    Dataset big;
+    big.LoadFromBytes(Packet(kTwoText, many));
+    std::string before = test::ReadBytes(target);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_THROW(big.SaveToFile(target), DatasetError);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(test::ReadBytes(target), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+
+    // A target that cannot be replaced, and a folder that does not exist.
+    std::filesystem::create_directories(dir.Path() / "busy" / "inside");
+    EXPECT_THROW(ds.SaveToFile(dir.File("busy")), DatasetError);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "busy" / "inside"));
+    EXPECT_THROW(ds.SaveToFile(dir.File("missing/base.xml")), DatasetError);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+}
