@@ -1,9 +1,55 @@
+// Morvane: the database manager. Also records its installation folder when
+// run as "Morvane --register-install-folder DIR" (no window, no display).
 #include <QApplication>
-#include <QMainWindow>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "platform/os/registry.h"
+#include "platform/ui/qt_dialog_service.h"
+#include "platform/ui/qt_text.h"
+#include "shell/Morvanefp.h"
+#include "shell/texts.h"
+
+namespace {
+
+int RegisterInstallFolder(int argc, char** argv, const char* folder) {
+    QCoreApplication app(argc, argv);
+    const std::string path =
+        morvane::WithTrailingSeparator(QDir::toNativeSeparators(QDir(QString::fromLocal8Bit(folder)).absolutePath()).toStdString());
+    if (!morvane::WriteRegistryString(morvane::kAppPathsKey, morvane::kAppPathsValue, path)) {
+        std::fprintf(stderr, "Morvane: cannot write %s\n", morvane::RegistryFile().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--register-install-folder") == 0) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "usage: Morvane --register-install-folder DIR\n");
+                return 2;
+            }
+            return RegisterInstallFolder(argc, argv, argv[i + 1]);
+        }
+    }
+
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Morvane"));
+    const std::string& title = morvane::Text(morvane::TextId::ApplicationTitle, 'F');
+    try {
+        morvane::QtDialogService dialogs(title);
+        morvane::TForm1 form(dialogs);
+        form.show();
+        return app.exec();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, morvane::ToQString(title), QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
 }

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace morvane {
+
+enum class BeepKind { Plain, Information, Warning, Error };
+
+void Beep(BeepKind kind);
+
+} // namespace morvane

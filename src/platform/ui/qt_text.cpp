@@ -1,0 +1,11 @@
+#include "platform/ui/qt_text.h"
+
+#include "shell/text_codec.h"
+
+namespace morvane {
+
+QString ToQString(const std::string& ansi) { return QString::fromStdString(AnsiToUtf8(ansi)); }
+
+std::string FromQString(const QString& text) { return Utf8ToAnsi(text.toStdString()); }
+
+} // namespace morvane

@@ -1,0 +1,64 @@
+#pragma once
+// Dialogs for tests: answers come from queues, every request is recorded, and
+// a question with no queued answer throws instead of waiting for a user.
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/ui/dialog_service.h"
+
+namespace morvane {
+
+class ScriptedDialogService : public DialogService {
+public:
+    struct MessageRecord {
+        MessageKind Kind;
+        std::string Text;
+        MessageButtons Buttons;
+        DialogAnswer Answer;
+    };
+    struct FileRecord {
+        bool Save;
+        FileChoice Choice;
+    };
+
+    // Boxes with a single button answer it by themselves; the others take the
+    // next queued answer, which must be one of their buttons.
+    void QueueAnswer(DialogAnswer answer) { answers_.push_back(answer); }
+    // The next chooser returns this path (Windows-1252), or is cancelled.
+    void QueueFileName(const std::string& path) { fileNames_.emplace_back(path); }
+    void QueueFileCancel() { fileNames_.emplace_back(std::nullopt); }
+
+    DialogAnswer Message(MessageKind kind, const std::string& text, MessageButtons buttons) override;
+    std::optional<std::string> OpenFileName(const FileChoice& choice) override;
+    std::optional<std::string> SaveFileName(const FileChoice& choice) override;
+    void Beep(BeepKind kind) override { beeps_.push_back(kind); }
+    // Both run OnProcessEvents, where a test plays the user's clicks during a
+    // long command.
+    void ProcessEvents() override;
+    void Sleep(int milliseconds) override;
+
+    std::function<void()> OnProcessEvents;
+
+    const std::vector<MessageRecord>& Messages() const { return messages_; }
+    const std::vector<FileRecord>& FileRequests() const { return files_; }
+    const std::vector<BeepKind>& Beeps() const { return beeps_; }
+    int ProcessEventsCount() const { return processEventsCount_; }
+    int SleptMilliseconds() const { return slept_; }
+    std::size_t PendingAnswers() const { return answers_.size(); }
+    std::size_t PendingFileNames() const { return fileNames_.size(); }
+    void ClearTranscript();
+
+private:
+    std::optional<std::string> NextFileName(bool save, const FileChoice& choice);
+
+    std::deque<DialogAnswer> answers_;
+    std::deque<std::optional<std::string>> fileNames_;
+    std::vector<MessageRecord> messages_;
+    std::vector<FileRecord> files_;
+    std::vector<BeepKind> beeps_;
+    int processEventsCount_ = 0;
+    int slept_ = 0;
+};
+
+} // namespace morvane

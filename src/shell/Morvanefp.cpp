@@ -1,0 +1,537 @@
+#include "shell/Morvanefp.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QShowEvent>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/os/registry.h"
+#include "platform/ui/apply_texts.h"
+#include "platform/ui/db_navigator.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/icons.h"
+#include "platform/ui/qt_text.h"
+#include "platform/ui/radio_group.h"
+#include "shell/configuration.h"
+#include "shell/file_path.h"
+#include "shell/text_codec.h"
+#include "shell/texts.h"
+
+namespace morvane {
+namespace {
+
+const QColor kFieldCyan(0xC3, 0xF4, 0xFD);
+const QColor kMemoOrange(0xE6, 0x91, 0x52);
+
+// Field panel geometry: rows 24 pixels apart, columns label | sort | editor | pick list.
+constexpr int kTop = 8;
+constexpr int kRowPitch = 24;
+constexpr int kLabelX = 380, kLabelWidth = 114;
+constexpr int kSortX = 498, kSortSize = 20;
+constexpr int kEditorX = 522, kEditorWidth = 324;
+constexpr int kPickX = 849, kPickWidth = 24;
+constexpr int kPanelX = 884, kPanelWidth = 152;
+constexpr int kPictureX = 1048;
+constexpr int kGridHeight = 500;
+
+struct ToolButtonSpec {
+    int Number;
+    IconKind Icon;
+    bool GroupStart;
+};
+
+// Toolbar order: database, structure, imports, exports, output, help.
+constexpr ToolButtonSpec kToolButtons[] = {
+    {1, IconKind::Open, true},          {22, IconKind::CloseDatabase, false}, {2, IconKind::NewDatabase, false},
+    {3, IconKind::DeleteDatabase, false}, {11, IconKind::Save, true},         {19, IconKind::ColumnWidths, false},
+    {9, IconKind::Restructure, false},  {10, IconKind::Retype, false},        {5, IconKind::ImportSheet, true},
+    {21, IconKind::AppendSheet, false}, {6, IconKind::ImportText, false},     {24, IconKind::ImportDbf, false},
+    {16, IconKind::ExportSheet, true},  {17, IconKind::ExportText, false},    {23, IconKind::PrintChoice, true},
+    {13, IconKind::Preview, false},     {14, IconKind::Print, false},         {20, IconKind::Help, true},
+    {7, IconKind::Quit, false},
+};
+
+QString Name(const char* designerName) { return QString::fromLatin1(designerName); }
+
+template <class W>
+W* Named(W* widget, const char* designerName) {
+    widget->setObjectName(Name(designerName));
+    return widget;
+}
+
+QToolButton* GlyphButton(QWidget* parent, const char* name, IconKind icon, QSize size = QSize(30, 26)) {
+    auto* button = Named(new QToolButton(parent), name);
+    button->setIcon(MakeIcon(icon));
+    button->setIconSize(QSize(size.height() - 8, size.height() - 8));
+    button->setFixedSize(size);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, QRect geometry, Qt::Alignment align = Qt::AlignLeft) {
+    auto* label = Named(new QLabel(parent), name);
+    label->setGeometry(geometry);
+    label->setAlignment(align | Qt::AlignVCenter);
+    return label;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect geometry) {
+    auto* edit = Named(new QLineEdit(parent), name);
+    edit->setGeometry(geometry);
+    return edit;
+}
+
+void SetColours(QWidget* widget, const QColor& background, const QColor& text) {
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Base, background);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Window, background);
+    widget->setPalette(p);
+}
+
+void MakeRedBold(QLabel* label) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, Qt::red);
+    label->setPalette(p);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+}
+
+QFrame* VerticalRule(QWidget* parent) {
+    auto* rule = new QFrame(parent);
+    rule->setFrameShape(QFrame::VLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    rule->setFixedHeight(28);
+    return rule;
+}
+
+void ChangeToInstallFolder(const std::string& folder) {
+    // A folder that does not exist leaves the current one: no message.
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::current_path(ToFsPath(folder), ignored);
+}
+
+} // namespace
+
+QWidget* FieldRow::EditorWidget() const {
+    if (Memo) return Memo;
+    return Editor;
+}
+
+TForm1::TForm1(DialogService& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(ToQString(Text(TextId::MainCaption, 'F')));
+    setWindowIcon(MakeIcon(IconKind::ImportDbf));
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header = Named(new QFrame(central), "ToolBar1");
+    header->setFrameShape(QFrame::StyledPanel);
+    header->setFrameShadow(QFrame::Raised);
+    header->setBackgroundRole(QPalette::Button);
+    header->setAutoFillBackground(true);
+    auto* canvas = new QWidget(central);
+    column->addWidget(header);
+    column->addWidget(canvas, 1);
+    setCentralWidget(central);
+
+    BuildHeader(header);
+    BuildFieldRows(canvas);
+    BuildFilterPanel(canvas);
+    BuildPictureArea(canvas);
+    BuildGridArea(canvas);
+    SetInitialCommandState();
+
+    // As designed: the engine holds a built-in skin and is active.
+    skinData1_.Load(1);
+    skinData1_.Activate();
+    BitBtn2->setText(QStringLiteral("1"));
+
+    resize(1344, 694);
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+QToolButton* TForm1::ToolButton(int number) const {
+    switch (number) {
+        case 1: return ToolButton1;
+        case 2: return ToolButton2;
+        case 3: return ToolButton3;
+        case 5: return ToolButton5;
+        case 6: return ToolButton6;
+        case 7: return ToolButton7;
+        case 9: return ToolButton9;
+        case 10: return ToolButton10;
+        case 11: return ToolButton11;
+        case 13: return ToolButton13;
+        case 14: return ToolButton14;
+        case 16: return ToolButton16;
+        case 17: return ToolButton17;
+        case 19: return ToolButton19;
+        case 20: return ToolButton20;
+        case 21: return ToolButton21;
+        case 22: return ToolButton22;
+        case 23: return ToolButton23;
+        case 24: return ToolButton24;
+        default: return nullptr;
+    }
+}
+
+void TForm1::BuildHeader(QWidget* header) {
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(8, 4, 12, 4);
+    row->setSpacing(3);
+
+    BitBtn28 = GlyphButton(header, "BitBtn28", IconKind::FlagEnglish, QSize(25, 25));
+    BitBtn29 = GlyphButton(header, "BitBtn29", IconKind::FlagFrench, QSize(25, 25));
+    BitBtn28->setIconSize(QSize(21, 21));
+    BitBtn29->setIconSize(QSize(21, 21));
+    BitBtn1 = GlyphButton(header, "BitBtn1", IconKind::About, QSize(25, 25));
+    BitBtn2 = Named(new QToolButton(header), "BitBtn2");
+    BitBtn2->setFixedSize(25, 25);
+    BitBtn2->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QFont bold = BitBtn2->font();
+    bold.setBold(true);
+    BitBtn2->setFont(bold);
+    BitBtn2->setToolTip(ToQString(Text(TextId::SkinButtonHint, 'F')));
+    for (QWidget* w : {static_cast<QWidget*>(BitBtn28), static_cast<QWidget*>(BitBtn29),
+                       static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(BitBtn2)})
+        row->addWidget(w);
+    connect(BitBtn28, &QToolButton::clicked, this, &TForm1::BitBtn28Click);
+    connect(BitBtn29, &QToolButton::clicked, this, &TForm1::BitBtn28Click);
+
+    BuildToolbar(header);
+
+    row->addStretch(1);
+    Label11 = Named(new QLabel(header), "Label11");
+    Edit14 = Named(new QLineEdit(header), "Edit14");
+    Edit14->setEchoMode(QLineEdit::Password);
+    Edit14->setMaxLength(6);
+    Edit14->setFixedWidth(84);
+    row->addWidget(Label11);
+    row->addWidget(Edit14);
+}
+
+void TForm1::BuildToolbar(QWidget* header) {
+    auto* row = static_cast<QHBoxLayout*>(header->layout());
+    for (const ToolButtonSpec& spec : kToolButtons) {
+        if (spec.GroupStart) {
+            row->addSpacing(5);
+            row->addWidget(VerticalRule(header));
+            row->addSpacing(5);
+        }
+        const std::string name = "ToolButton" + std::to_string(spec.Number);
+        auto* button = GlyphButton(header, name.c_str(), spec.Icon, QSize(36, 36));
+        button->setIconSize(QSize(26, 26));
+        button->setAutoRaise(true);
+        row->addWidget(button);
+        switch (spec.Number) {
+            case 1: ToolButton1 = button; break;
+            case 2: ToolButton2 = button; break;
+            case 3: ToolButton3 = button; break;
+            case 5: ToolButton5 = button; break;
+            case 6: ToolButton6 = button; break;
+            case 7: ToolButton7 = button; break;
+            case 9: ToolButton9 = button; break;
+            case 10: ToolButton10 = button; break;
+            case 11: ToolButton11 = button; break;
+            case 13: ToolButton13 = button; break;
+            case 14: ToolButton14 = button; break;
+            case 16: ToolButton16 = button; break;
+            case 17: ToolButton17 = button; break;
+            case 19: ToolButton19 = button; break;
+            case 20: ToolButton20 = button; break;
+            case 21: ToolButton21 = button; break;
+            case 22: ToolButton22 = button; break;
+            case 23: ToolButton23 = button; break;
+            case 24: ToolButton24 = button; break;
+        }
+    }
+}
+
+void TForm1::BuildGridArea(QWidget* canvas) {
+    GridModel = new QStandardItemModel(0, kFieldCount, this);
+    for (int c = 0; c < kFieldCount; ++c) GridModel->setHorizontalHeaderItem(c, new QStandardItem());
+    DBGrid1 = Named(new QTableView(canvas), "DBGrid1");
+    DBGrid1->setModel(GridModel);
+    DBGrid1->setGeometry(8, kTop, kGridNormalWidth, kGridHeight);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    DBGrid1->horizontalHeader()->setDefaultSectionSize(64);
+    DBGrid1->horizontalHeader()->setHighlightSections(false);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(18);
+    DBGrid1->verticalHeader()->setFixedWidth(12);
+    DBGrid1->setShowGrid(true);
+    SetColours(DBGrid1, kFieldCyan, Qt::black);
+    // Widened, the grid lies over the field panel.
+    DBGrid1->raise();
+
+    DBNavigator1 = Named(new DBNavigator(canvas), "DBNavigator1");
+    DBNavigator1->move(8, kTop + kGridHeight + 8);
+
+    Label14 = MakeLabel(canvas, "Label14", QRect(222, kTop + kGridHeight + 8, 147, 25), Qt::AlignCenter);
+    MakeRedBold(Label14);
+
+    const int counters = kTop + kGridHeight + 40;
+    Label13 = MakeLabel(canvas, "Label13", QRect(4, counters, 112, 22), Qt::AlignRight);
+    Edit2 = MakeEdit(canvas, "Edit2", QRect(120, counters, 54, 22));
+    Edit2->setReadOnly(true);
+    Edit2->setAlignment(Qt::AlignRight);
+    SetColours(Edit2, Qt::white, Qt::black);
+    Label24 = MakeLabel(canvas, "Label24", QRect(178, counters, 110, 22), Qt::AlignRight);
+    Edit22 = MakeEdit(canvas, "Edit22", QRect(292, counters, 77, 22));
+    Edit22->setReadOnly(true);
+    Edit22->setAlignment(Qt::AlignRight);
+
+    const int seek1 = counters + 32, seek2 = seek1 + 30;
+    Label21 = MakeLabel(canvas, "Label21", QRect(8, seek1, 128, 24));
+    Edit1 = MakeEdit(canvas, "Edit1", QRect(138, seek1, 164, 24));
+    BitBtn18 = GlyphButton(canvas, "BitBtn18", IconKind::Seek, QSize(32, 26));
+    BitBtn18->move(305, seek1 - 1);
+    Label22 = MakeLabel(canvas, "Label22", QRect(8, seek2, 128, 24));
+    Edit15 = MakeEdit(canvas, "Edit15", QRect(138, seek2, 164, 24));
+    BitBtn24 = GlyphButton(canvas, "BitBtn24", IconKind::Seek, QSize(32, 26));
+    BitBtn24->move(305, seek2 - 1);
+    BitBtn25 = GlyphButton(canvas, "BitBtn25", IconKind::SeekNext, QSize(32, 26));
+    BitBtn25->move(305, seek2 - 1);
+    BitBtn26 = GlyphButton(canvas, "BitBtn26", IconKind::SeekCancel, QSize(32, 26));
+    BitBtn26->move(339, seek2 - 1);
+}
+
+void TForm1::BuildFieldRows(QWidget* canvas) {
+    for (int i = 0; i < kFieldCount; ++i) {
+        const FieldRowNames& names = kFieldRows[static_cast<std::size_t>(i)];
+        FieldRow& row = fieldRows_[static_cast<std::size_t>(i)];
+        const int y = kTop + i * kRowPitch;
+        row.GridColumn = names.GridColumn;
+        if (names.Label) {
+            row.Label = MakeLabel(canvas, names.Label, QRect(kLabelX, y, kLabelWidth, kRowPitch), Qt::AlignRight);
+            row.Label->setToolTip(Name(names.Field));
+        }
+        if (names.SortButton) {
+            row.SortButton = GlyphButton(canvas, names.SortButton, IconKind::Sort, QSize(kSortSize, kSortSize));
+            row.SortButton->setIconSize(QSize(15, 15));
+            row.SortButton->move(kSortX, y + (kRowPitch - kSortSize) / 2);
+        }
+        if (i == kUserFieldCount - 1) {
+            row.Memo = Named(new QPlainTextEdit(canvas), names.Editor);
+            row.Memo->setGeometry(kEditorX, y + 2, kEditorWidth, 62);
+            row.Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            row.Memo->setToolTip(ToQString(Text(TextId::TextFieldHint, 'F')));
+            SetColours(row.Memo, kMemoOrange, Qt::black);
+        } else {
+            row.Editor = Named(new QLineEdit(canvas), names.Editor);
+            row.Editor->setMaxLength(4000);
+            if (i < 2) {
+                row.Editor->setGeometry(kEditorX, y + 1, kEditorWidth, 21);
+                SetColours(row.Editor, kFieldCyan, Qt::black);
+            } else {
+                row.Editor->setGeometry(kEditorX, y + 3, kEditorWidth, 17);
+                row.Editor->setFrame(false);
+                SetColours(row.Editor, Qt::white, Qt::black);
+            }
+            if (i == kFieldCount - 1) {
+                row.Editor->setMaxLength(9000);
+                row.Editor->hide();
+            } else {
+                row.Editor->setToolTip(ToQString(Text(TextId::TextFieldHint, 'F')));
+            }
+        }
+        if (names.PickList) {
+            row.PickList = Named(new QComboBox(canvas), names.PickList);
+            row.PickList->setGeometry(kPickX, y + 1, kPickWidth, 21);
+            row.PickList->setFocusPolicy(Qt::TabFocus);
+        }
+    }
+}
+
+void TForm1::BuildFilterPanel(QWidget* canvas) {
+    Panel1 = Named(new QFrame(canvas), "Panel1");
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    Panel1->setFrameShadow(QFrame::Sunken);
+    const int panelTop = kTop - 4;
+    for (int i = 0; i < kUserFieldCount; ++i) {
+        FieldRow& row = fieldRows_[static_cast<std::size_t>(i)];
+        row.FilterBox = Named(new QLineEdit(Panel1), kFieldRows[static_cast<std::size_t>(i)].FilterBox);
+        row.FilterBox->setGeometry(6, kTop - panelTop + i * kRowPitch + 2, kPanelWidth - 12, 20);
+    }
+    const int below = kTop - panelTop + kUserFieldCount * kRowPitch + 2;
+    RadioGroup2 = Named(new RadioGroup(Panel1, Qt::Horizontal), "RadioGroup2");
+    RadioGroup2->SetItems({QStringLiteral("="), QStringLiteral("like")});
+    RadioGroup2->SetItemIndex(0);
+    RadioGroup2->setToolTip(ToQString(Text(TextId::FilterComparisonHint, 'F')));
+    RadioGroup2->setGeometry(6, below, kPanelWidth - 12, 30);
+
+    const int buttons = below + 36;
+    BitBtn19 = GlyphButton(Panel1, "BitBtn19", IconKind::FilterApply, QSize(40, 30));
+    BitBtn21 = GlyphButton(Panel1, "BitBtn21", IconKind::FilterRemove, QSize(40, 30));
+    BitBtn17 = GlyphButton(Panel1, "BitBtn17", IconKind::PicturesOnly, QSize(40, 30));
+    BitBtn23 = GlyphButton(Panel1, "BitBtn23", IconKind::AllRecords, QSize(40, 30));
+    BitBtn22 = GlyphButton(Panel1, "BitBtn22", IconKind::FilterClear, QSize(40, 30));
+    BitBtn19->move(6, buttons);
+    BitBtn21->move(6, buttons);
+    BitBtn17->move(56, buttons);
+    BitBtn23->move(56, buttons);
+    BitBtn22->move(106, buttons);
+    Panel1->setGeometry(kPanelX, panelTop, kPanelWidth, buttons + 36);
+
+    const int argumentRow = panelTop + buttons + 42;
+    RadioGroup1 = Named(new RadioGroup(canvas, Qt::Horizontal), "RadioGroup1");
+    RadioGroup1->SetItems({QStringLiteral("Standard"), QStringLiteral("Argument")});
+    RadioGroup1->SetItemIndex(0);
+    RadioGroup1->setGeometry(kLabelX, argumentRow - 12, 200, 46);
+    Label23 = MakeLabel(canvas, "Label23", QRect(kLabelX + 206, argumentRow + 6, 150, 24), Qt::AlignRight);
+    Edit21 = MakeEdit(canvas, "Edit21", QRect(kLabelX + 360, argumentRow + 6, kPanelX + kPanelWidth - kLabelX - 360, 24));
+    Edit21->setToolTip(ToQString(Text(TextId::FilterArgumentHint, 'F')));
+    SetColours(Edit21, QColor(0xD4, 0xD4, 0xD4), Qt::black);
+}
+
+void TForm1::BuildPictureArea(QWidget* canvas) {
+    Image1 = Named(new QLabel(canvas), "Image1");
+    Image1->setGeometry(kPictureX, kTop, 257, 133);
+    Image1->setFrameShape(QFrame::StyledPanel);
+    Image1->setFrameShadow(QFrame::Sunken);
+    Image1->setAlignment(Qt::AlignCenter);
+    Label31 = MakeLabel(canvas, "Label31", QRect(kPictureX + 263, kTop, 28, 22), Qt::AlignLeft);
+    MakeRedBold(Label31);
+    OpenOtherPictures = GlyphButton(canvas, "OpenOtherPictures", IconKind::OtherPictures, QSize(40, 32));
+    OpenOtherPictures->move(kPictureX, kTop + 139);
+
+    Image2 = Named(new QLabel(canvas), "Image2");
+    Image2->setGeometry(kPictureX, kTop + 186, 257, 200);
+    Image2->setPixmap(MakeWelcomePicture(257, 200));
+
+    Label15 = MakeLabel(canvas, "Label15", QRect(kPictureX, kTop + 520, 257, 20));
+    ProgressBar1 = Named(new QProgressBar(canvas), "ProgressBar1");
+    ProgressBar1->setGeometry(kPictureX, kTop + 544, 214, 22);
+    ProgressBar1->setRange(0, 100);
+    BitBtn27 = GlyphButton(canvas, "BitBtn27", IconKind::Abandon, QSize(38, 30));
+    BitBtn27->move(kPictureX + 219, kTop + 540);
+}
+
+void TForm1::SetInitialCommandState() {
+    for (QToolButton* off : {ToolButton9, ToolButton10, ToolButton21, ToolButton16, ToolButton17, ToolButton19,
+                             ToolButton11, ToolButton13, ToolButton14})
+        off->setEnabled(false);
+    for (QWidget* hidden : std::initializer_list<QWidget*>{
+             Edit1, Edit15, Label21, Label22, BitBtn18, BitBtn24, OpenOtherPictures, BitBtn25, BitBtn26, Edit21,
+             Label31, Label14, Label23, BitBtn21, BitBtn23, BitBtn29, BitBtn27, Label15, ProgressBar1})
+        hidden->hide();
+    RadioGroup1->setEnabled(false);
+}
+
+void TForm1::FormCreate() {
+    if (const auto path = ReadRegistryString(kAppPathsKey, kAppPathsValue)) {
+        state_.InstallFolder = Utf8ToAnsi(WithTrailingSeparator(*path));
+    } else {
+        dialogs_.ShowMessage(Text(TextId::RegistryKeyMissing, state_.LanguageFlag));
+        state_.InstallFolder = Utf8ToAnsi(DefaultInstallFolder());
+    }
+    ChangeToInstallFolder(state_.InstallFolder);
+
+    char languageFlag = state_.LanguageFlag;
+    char skinCharacter = '\0';
+    if (!ReadConfiguration(kConfigurationFileName, languageFlag, skinCharacter)) {
+        dialogs_.ShowMessage(Text(TextId::ConfigCannotRead, state_.LanguageFlag));
+        return;
+    }
+    state_.LanguageFlag = languageFlag;
+    state_.SkinIndex = SkinIndexFromCharacter(skinCharacter);
+    if (state_.SkinIndex < kNoSkin) {
+        skinData1_.Load(state_.SkinIndex);
+        BitBtn2->setText(QString(QChar(SkinCharacterFromIndex(state_.SkinIndex))));
+        skinData1_.Activate();
+    } else {
+        skinData1_.Deactivate();
+        BitBtn2->setText(QStringLiteral("X"));
+    }
+}
+
+void TForm1::FormShow() {
+    state_.DatabaseOpen = false;
+    state_.FilterActive = false;
+    state_.PicturesOnly = false;
+    state_.GridExtended = false;
+    ToolButton19->setEnabled(false);
+
+    for (int i = 0; i < kUserFieldCount; ++i) fieldRows_[static_cast<std::size_t>(i)].Label->clear();
+    for (int c = 0; c < kFieldCount; ++c) GridModel->horizontalHeaderItem(c)->setText(QString());
+    Label14->hide();
+    Edit21->clear();
+
+    // The switch inverts the flag again, so the language read is the one applied.
+    state_.LanguageFlag = state_.LanguageFlag == 'E' ? 'F' : 'E';
+    BitBtn28Click();
+}
+
+void TForm1::FormActivate() {
+    if (largePictureWindow_) largePictureWindow_->hide();
+}
+
+void TForm1::FormResize() {
+    const int width = state_.GridExtended ? this->width() - kGridExtendedMargin : kGridNormalWidth;
+    DBGrid1->resize(width, DBGrid1->height());
+}
+
+void TForm1::BitBtn28Click() {
+    const bool french = state_.LanguageFlag == 'E';
+    state_.LanguageFlag = french ? 'F' : 'E';
+    const char flag = state_.LanguageFlag;
+    ApplyControlTexts(this, ControlTexts("TForm1"), flag);
+
+    // The editor hint is the view's record of the field type: keep the type, change the language.
+    const QString numberInOtherLanguage = ToQString(Text(TextId::NumberFieldHint, french ? 'E' : 'F'));
+    const QString numberHint = ToQString(Text(TextId::NumberFieldHint, flag));
+    const QString textHint = ToQString(Text(TextId::TextFieldHint, flag));
+    for (int i = 0; i < kUserFieldCount; ++i) {
+        QWidget* editor = fieldRows_[static_cast<std::size_t>(i)].EditorWidget();
+        editor->setToolTip(editor->toolTip() == numberInOtherLanguage ? numberHint : textHint);
+    }
+
+    setWindowTitle(ToQString(Text(TextId::MainCaption, flag)));
+    BitBtn28->setVisible(french);
+    BitBtn29->setVisible(!french);
+
+    ChangeToInstallFolder(state_.InstallFolder);
+    if (!WriteLanguageFlag(kConfigurationFileName, flag))
+        dialogs_.ShowMessage(Text(TextId::ConfigCannotWrite, flag));
+    update();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shown_ && !event->spontaneous()) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+} // namespace morvane

@@ -1,0 +1,118 @@
+#pragma once
+// The main window. It owns the session state, the dialogs it is given and its
+// controls; the commands of each subsystem are wired in by their own
+// controllers, which reach the controls through the members below (named as
+// in the designer) or FieldRowAt().
+#include <QMainWindow>
+#include <array>
+
+#include "platform/ui/skin_engine.h"
+#include "shell/field_rows.h"
+#include "shell/session_state.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QStandardItemModel;
+class QTableView;
+class QToolButton;
+
+namespace morvane {
+
+class DBNavigator;
+class DialogService;
+class RadioGroup;
+
+struct FieldRow {
+    QLabel* Label = nullptr;            // null for F23
+    QLineEdit* Editor = nullptr;        // null for F22
+    QPlainTextEdit* Memo = nullptr;     // F22 only
+    QToolButton* SortButton = nullptr;  // null for F23
+    QComboBox* PickList = nullptr;      // null for F22 and F23
+    QLineEdit* FilterBox = nullptr;     // null for F23
+    int GridColumn = 0;
+
+    QWidget* EditorWidget() const;
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kGridNormalWidth = 361;
+    static constexpr int kGridExtendedMargin = 30;
+
+    // Runs FormCreate, as the window is created.
+    explicit TForm1(DialogService& dialogs, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    SessionState& State() { return state_; }
+    const SessionState& State() const { return state_; }
+    DialogService& Dialogs() { return dialogs_; }
+    SkinEngine& SkinData1() { return skinData1_; }
+
+    // Field 0 (F01) .. 22 (F23).
+    const FieldRow& FieldRowAt(int field) const { return fieldRows_.at(static_cast<std::size_t>(field)); }
+    // ToolButton<number>; null for the numbers that name no button.
+    QToolButton* ToolButton(int number) const;
+    // The window that FormActivate hides (the large picture view).
+    void SetLargePictureWindow(QWidget* window) { largePictureWindow_ = window; }
+
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormResize();
+    void BitBtn28Click();
+
+    // Toolbar
+    QToolButton *ToolButton1{}, *ToolButton2{}, *ToolButton3{}, *ToolButton5{}, *ToolButton6{}, *ToolButton7{},
+        *ToolButton9{}, *ToolButton10{}, *ToolButton11{}, *ToolButton13{}, *ToolButton14{}, *ToolButton16{},
+        *ToolButton17{}, *ToolButton19{}, *ToolButton20{}, *ToolButton21{}, *ToolButton22{}, *ToolButton23{},
+        *ToolButton24{};
+    // Language, about, skin, key, long-operation progress
+    QToolButton *BitBtn28{}, *BitBtn29{}, *BitBtn1{}, *BitBtn2{}, *BitBtn27{};
+    QLabel *Label11{}, *Label15{};
+    QLineEdit* Edit14{};
+    QProgressBar* ProgressBar1{};
+    // Grid, navigator, counters, searches
+    QTableView* DBGrid1{};
+    QStandardItemModel* GridModel{};
+    DBNavigator* DBNavigator1{};
+    QLabel *Label13{}, *Label24{}, *Label14{}, *Label21{}, *Label22{};
+    QLineEdit *Edit2{}, *Edit22{}, *Edit1{}, *Edit15{};
+    QToolButton *BitBtn18{}, *BitBtn24{}, *BitBtn25{}, *BitBtn26{};
+    // Filters
+    QFrame* Panel1{};
+    RadioGroup *RadioGroup1{}, *RadioGroup2{};
+    QToolButton *BitBtn19{}, *BitBtn21{}, *BitBtn17{}, *BitBtn23{}, *BitBtn22{};
+    QLabel* Label23{};
+    QLineEdit* Edit21{};
+    // Pictures
+    QLabel *Image1{}, *Image2{}, *Label31{};
+    QToolButton* OpenOtherPictures{};
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildToolbar(QWidget* parent);
+    void BuildHeader(QWidget* parent);
+    void BuildGridArea(QWidget* parent);
+    void BuildFieldRows(QWidget* parent);
+    void BuildFilterPanel(QWidget* parent);
+    void BuildPictureArea(QWidget* parent);
+    void SetInitialCommandState();
+
+    DialogService& dialogs_;
+    SessionState state_;
+    SkinEngine skinData1_;
+    std::array<FieldRow, kFieldCount> fieldRows_{};
+    QWidget* largePictureWindow_ = nullptr;
+    bool shown_ = false;
+};
+
+} // namespace morvane

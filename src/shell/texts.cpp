@@ -1,0 +1,169 @@
+#include "shell/texts.h"
+
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "shell/text_codec.h"
+
+namespace morvane {
+namespace {
+
+struct TextPair {
+    const char* French;
+    const char* English;
+};
+
+constexpr TextPair kTexts[] = {
+#define MORVANE_TEXT(id, french, english) {french, english},
+#include "shell/texts.inc"
+#undef MORVANE_TEXT
+};
+
+using P = TextProperty;
+
+struct ControlTextRow {
+    const char* Window;
+    const char* Controls;  // names separated by blanks; "Name6..Name16" stands for a run
+    P Property;
+    int Index;
+    const char* French;
+    const char* English;
+};
+
+// One line per text; texts are byte for byte those the program shows (UTF-8 here).
+constexpr ControlTextRow kControlTexts[] = {
+    // Main window
+    {"TForm1", "Label11", P::Caption, -1, "Clé de cryptage/décryptage ---->", "Ciphering/Unciphering key ---->"},
+    {"TForm1", "Label13", P::Caption, -1, "Nombre enregistr.", "Records count"},
+    {"TForm1", "Label14", P::Caption, -1, "Lecture seule", "Read only"},
+    {"TForm1", "Label21", P::Caption, -1, "Recherche colonne 1", "Seek column 1"},
+    {"TForm1", "Label22", P::Caption, -1, "Recherche base", "Seek database"},
+    {"TForm1", "Label23", P::Caption, -1, "Argument de filtrage  ---->", "Filter argument  ---->"},
+    {"TForm1", "Label24", P::Caption, -1, "Enreg. en cours", "Current record"},
+    {"TForm1", "ToolButton2", P::Hint, -1, "Définit une nouvelle bases de données", "Design of a new data base"},
+    {"TForm1", "ToolButton1", P::Hint, -1, "Ouvre une des bases de données existantes", "Open an existing data base"},
+    {"TForm1", "ToolButton3", P::Hint, -1, "Pour detruire une des bases de données existantes", "To destroy an existing data base"},
+    {"TForm1", "ToolButton20", P::Hint, -1, "Aide", "Help"},
+    {"TForm1", "ToolButton9", P::Hint, -1, "Restructuration de la base de données existante", "Restructuration of the existing data base"},
+    {"TForm1", "BitBtn1", P::Hint, -1, "A propos", "About"},
+    {"TForm1", "BitBtn2", P::Hint, -1, "Numéro de skin \n(X = pas de skin)", "Skin number\n(X = not skinned)"},
+    {"TForm1", "BitBtn6..BitBtn16 BitBtn31..BitBtn41", P::Hint, -1, "Trier les enregistrements selon ce champ", "Order records according to this field"},
+    {"TForm1", "BitBtn17", P::Hint, -1, "Voir seulement les fiches qui ont une photo", "Show only records with a photograph"},
+    {"TForm1", "BitBtn18", P::Hint, -1, "Lancer la recherche en colonne 1", "Launch seek in column 1"},
+    {"TForm1", "BitBtn19", P::Hint, -1, "Appliquer le filtre", "Activate the filter"},
+    {"TForm1", "ToolButton19", P::Hint, -1, "Mémorise la largeur actuelle des colonnes de la grille de données", "Memorize the current width of the data-grid columns"},
+    {"TForm1", "BitBtn21", P::Hint, -1, "Supprimer le filtre", "Remove the filter"},
+    {"TForm1", "BitBtn22", P::Hint, -1, "Effacer toutes les zones filtre", "Erase all filter zones"},
+    {"TForm1", "BitBtn23", P::Hint, -1, "Voir toutes les fiches", "See all records"},
+    {"TForm1", "BitBtn24", P::Hint, -1, "Lancer la recherche dans la base de données", "Launch seek in the data base"},
+    {"TForm1", "BitBtn25", P::Hint, -1, "Rechercher la prochaine occurence", "Seek next occurrence"},
+    {"TForm1", "BitBtn26", P::Hint, -1, "Abandonner la recherche", "Cancel seek"},
+    {"TForm1", "BitBtn27", P::Hint, -1, "Abandonner l'opération", "Give-up operation"},
+    {"TForm1", "OpenOtherPictures", P::Hint, -1, "Ouvrir les autres images ou fichiers", "Open other pictures or files"},
+    {"TForm1", "ToolButton5", P::Hint, -1, "Importe dans une nouvelle base le contenu d'une des feuilles d'un fichier Excel", "Import in a new database the contents of one of the worksheets from a Excel file"},
+    {"TForm1", "ToolButton6", P::Hint, -1, "Importe dans une nouvelle base le contenu d'un fichier ASCII délimité", "Import in a new database the contents of a ASCII delimited file"},
+    {"TForm1", "ToolButton7", P::Hint, -1, "Ferme ce programme", "Close this program"},
+    {"TForm1", "ToolButton10", P::Hint, -1, "Permet de récrire la base en modifiant les types de champ (Texte<->Numérique)", "Rewrite the database with modified field-types (Text <-> Numeric)"},
+    {"TForm1", "ToolButton11", P::Hint, -1, "Sauvegarde les modifications faites", "Save modifications"},
+    {"TForm1", "ToolButton13", P::Hint, -1, "Montre les données telles qu'elles seront imprimées/exportées", "Show data as they will be printed/exported"},
+    {"TForm1", "ToolButton14", P::Hint, -1, "Imprime ou exporte les données filtrées contenues dans la base active", "Print or export filtered data from active database"},
+    {"TForm1", "ToolButton16", P::Hint, -1, "Exporte dans un fichier Excel la totalité des données contenues dans la base active", "Export in an Excel file the complete set of records from the active database"},
+    {"TForm1", "ToolButton17", P::Hint, -1, "Exporte dans un fichier ASCII délimité la totalité des données contenues dans la base active", "Export in an ASCII delimited file the complete set of records from the active database"},
+    {"TForm1", "ToolButton21", P::Hint, -1, "Ajoute à la fin d'une base existante, le contenu d'une des feuilles d'un fichier Excel", "Add at the end of an existing database, the contents of an Excel worhsheet"},
+    {"TForm1", "ToolButton22", P::Hint, -1, "Ferme la base en cours", "Close current database"},
+    {"TForm1", "ToolButton23", P::Hint, -1, "Choix du type de prévisualisation/impression/export", "Choose the preview/print/export template"},
+    {"TForm1", "ToolButton24", P::Hint, -1, "Importe dans une nouvelle base le contenu d'un fichier dBase (.dbf)", "Import in a new database the contents of a dBase file (.dbf)"},
+    {"TForm1", "DBEdit11", P::Hint, -1, "Fichier image (Bmp ou Jpg)", "Image file (Bmp or Jpg)"},
+    {"TForm1", "DBNavigator1", P::Hint, -1, "Navigation parmi les enregistrements de la base active", "Navigation among records of the active database"},
+    {"TForm1", "Edit1", P::Hint, -1, "Taper le mot à rechercher en début de colonne 1", "Type-in the word to seek at beginning of column 1"},
+    {"TForm1", "Edit2", P::Hint, -1, "Nombre d'enregistrements trouvés", "Quantity of records found"},
+    {"TForm1", "Edit3..Edit13 Edit16..Edit20 Edit23..Edit28", P::Hint, -1, "Filtre à utiliser pour ce champ", "Filter to use for this field"},
+    {"TForm1", "Edit14", P::Hint, -1, "Saisir la clé de cryptage (6 digits alphanumériques)", "Type-in the cyphering key (6 alphanumeric digits)"},
+    {"TForm1", "Edit15", P::Hint, -1, "Taper le mot à rechercher dans la base de données", "Type-in the word to seek in the database"},
+    {"TForm1", "Edit22", P::Hint, -1, "Enregistrement en cours", "Current record"},
+    {"TForm1", "RadioGroup1", P::Caption, -1, "Filtre ", "Filter "},
+    {"TForm1", "RadioGroup1", P::Hint, -1, "Standard = Utilise les 16 zones de filtre.\nArgument = Utilise la zone \"Argument de filtrage\".", "Standard = Use the 16 filter boxes.\nArgument = Use the \"Filter argument\" box."},
+    {"TForm1", "Image1", P::Hint, -1, "Double cliquez pour agrandir l'image 1", "Double click to enlarge picture 1"},
+    {"TForm1", "", P::Caption, -1, "  Morvane  V3.4 H", "  Morvane  V3.4 H"},
+    {"TForm1", "DBGrid1", P::Hint, -1, "Double cliquez pour agrandir cette grille", "Double click to extend this grid"},
+    {"TForm1", "DBNavigator1", P::ItemHint, 0, "Premier enregistrement", "First record"},
+    {"TForm1", "DBNavigator1", P::ItemHint, 1, "Enregistrement précédent", "Previous record"},
+    {"TForm1", "DBNavigator1", P::ItemHint, 2, "Enregistrement suivant", "Next record"},
+    {"TForm1", "DBNavigator1", P::ItemHint, 3, "Dernier enregistrement", "Last record"},
+    {"TForm1", "DBNavigator1", P::ItemHint, 4, "Insérer enregistrement", "Insert record"},
+    {"TForm1", "DBNavigator1", P::ItemHint, 5, "Supprimer l'enregistrement", "Suppress record"},
+    {"TForm1", "DBNavigator1", P::ItemHint, 6, "Modifier l'enregistrement", "Modify record"},
+    {"TForm1", "DBNavigator1", P::ItemHint, 7, "Valider modifications", "Validate record"},
+    {"TForm1", "DBNavigator1", P::ItemHint, 8, "Annuler les modifications", "Cancel modifications"},
+    {"TForm1", "DBNavigator1", P::ItemHint, 9, "Rafraîchir les données", "Refresh data"},
+};
+
+struct AnsiPair {
+    std::string French;
+    std::string English;
+};
+
+const std::vector<AnsiPair>& AnsiTexts() {
+    static const std::vector<AnsiPair> texts = [] {
+        std::vector<AnsiPair> out;
+        for (const TextPair& t : kTexts) out.push_back({Utf8ToAnsi(t.French), Utf8ToAnsi(t.English)});
+        return out;
+    }();
+    return texts;
+}
+
+// "Edit3..Edit13" -> Edit3, Edit4, ..., Edit13.
+void ExpandNames(const std::string& spec, std::vector<std::string>& out) {
+    std::istringstream words(spec);
+    std::string word;
+    while (words >> word) {
+        const auto dots = word.find("..");
+        if (dots == std::string::npos) {
+            out.push_back(word);
+            continue;
+        }
+        const std::string first = word.substr(0, dots);
+        const std::string last = word.substr(dots + 2);
+        const auto digits = first.find_first_of("0123456789");
+        if (digits == std::string::npos || last.compare(0, digits, first, 0, digits) != 0)
+            throw std::logic_error("bad name range in the text table: " + word);
+        const std::string prefix = first.substr(0, digits);
+        const int from = std::stoi(first.substr(digits));
+        const int to = std::stoi(last.substr(digits));
+        for (int n = from; n <= to; ++n) out.push_back(prefix + std::to_string(n));
+    }
+    if (spec.empty()) out.emplace_back();
+}
+
+const std::map<std::string, std::vector<ControlText>, std::less<>>& ControlTextsByWindow() {
+    static const auto byWindow = [] {
+        std::map<std::string, std::vector<ControlText>, std::less<>> out;
+        for (const ControlTextRow& row : kControlTexts) {
+            std::vector<std::string> names;
+            ExpandNames(row.Controls, names);
+            const std::string french = Utf8ToAnsi(row.French);
+            const std::string english = Utf8ToAnsi(row.English);
+            for (const std::string& name : names)
+                out[row.Window].push_back({row.Window, name, row.Property, row.Index, french, english});
+        }
+        return out;
+    }();
+    return byWindow;
+}
+
+} // namespace
+
+const std::string& Text(TextId id, char languageFlag) {
+    const AnsiPair& pair = AnsiTexts().at(static_cast<std::size_t>(id));
+    return languageFlag == 'F' ? pair.French : pair.English;
+}
+
+const std::vector<ControlText>& ControlTexts(std::string_view window) {
+    static const std::vector<ControlText> none;
+    const auto& byWindow = ControlTextsByWindow();
+    const auto it = byWindow.find(window);
+    return it == byWindow.end() ? none : it->second;
+}
+
+} // namespace morvane

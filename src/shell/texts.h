@@ -1,0 +1,41 @@
+#pragma once
+// Every bilingual text of the program, chosen at the moment it is shown:
+// French when the language flag is 'F', English for any other flag.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane {
+
+enum class TextId {
+#define MORVANE_TEXT(id, french, english) id,
+#include "shell/texts.inc"
+#undef MORVANE_TEXT
+};
+
+// Windows-1252.
+const std::string& Text(TextId id, char languageFlag);
+
+// What the language switch rewrites on a window's controls.
+enum class TextProperty {
+    Caption,   // label text, button text, group title; the window's title when Control is empty
+    Hint,      // tooltip
+    ItemText,  // entry Index of a list or radio group
+    ItemHint,  // hint of sub-button Index (navigator buttons)
+};
+
+struct ControlText {
+    std::string Window;   // "TForm1"
+    std::string Control;  // object name; empty for the window itself
+    TextProperty Property;
+    int Index;            // for ItemText and ItemHint, else -1
+    std::string French;   // Windows-1252
+    std::string English;
+
+    const std::string& For(char languageFlag) const { return languageFlag == 'F' ? French : English; }
+};
+
+// The rows of one window, with name ranges ("BitBtn6..BitBtn16") expanded.
+const std::vector<ControlText>& ControlTexts(std::string_view window);
+
+} // namespace morvane
