@@ -1,0 +1,67 @@
+#pragma once
+// The key typed for a ciphered database, and the ciphered data file itself.
+//
+// A ".cip" file is the plain data file under authenticated encryption: a key
+// derived from the typed key by Argon2id with a random salt, then
+// XChaCha20-Poly1305 in chunks. Layout, integers little-endian:
+//   magic "MRVCIP01" (8) | algorithm id u32 | opslimit u64 | memlimit u64 |
+//   salt (16) | stream header (24) | chunks of at most 64 KiB + 17 bytes each,
+// the last one tagged final. The bytes before the stream header are bound to
+// the first chunk as additional data, so none of them can be altered unseen.
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+namespace morvane::storage {
+
+struct KeyCheck {
+    int32_t value = 0;
+    bool digitSeen = false;
+    bool letterSeen = false;
+};
+
+// Only the first 6 bytes count; shorter keys are padded with zero bytes, which
+// weigh like any byte that is neither a digit nor a letter. The value only
+// tells whether the key used to save differs from the one used to open.
+KeyCheck ComputeKeyCheck(std::string_view key);
+
+// At least one digit and one letter among the first 6 characters.
+bool KeyIsValid(const KeyCheck& check);
+bool KeyIsValid(std::string_view key);
+
+enum class CipherStatus {
+    kOk,
+    kInputUnreadable,    // the input cannot be opened or read
+    kOutputUnwritable,   // the output cannot be created or written, or no memory for the key
+    kWrongKeyOrDamaged,  // wrong key, or a file cut, extended, altered or not ours
+};
+
+// Cost of the key derivation written into a new file. Reading accepts any
+// cost within [kMinKdfLimits, kMaxKdfLimits] so a hostile header cannot make
+// us allocate gigabytes or spin for minutes.
+struct KdfLimits {
+    uint64_t opsLimit;
+    uint64_t memLimit;  // bytes
+};
+extern const KdfLimits kDefaultKdfLimits;
+extern const KdfLimits kMinKdfLimits;
+extern const KdfLimits kMaxKdfLimits;
+
+// The key is the key text; its first 6 bytes are the secret. Callers check
+// KeyIsValid first: this layer ciphers under whatever it is given.
+//
+// The new file is written beside `cipheredPath` under a temporary name,
+// flushed to disk and renamed into place, so a failed save leaves the previous
+// ".cip" as it was. Limits outside the accepted range give kOutputUnwritable
+// and write nothing.
+CipherStatus EncipherFile(const std::filesystem::path& plainPath, const std::filesystem::path& cipheredPath,
+                          std::string_view key, const KdfLimits& limits = kDefaultKdfLimits);
+
+// The plain file is created readable and writable by its owner only and
+// appears at `plainPath` only once every chunk has been authenticated; on any
+// failure nothing of it is left on disk and a file already at `plainPath`
+// is untouched.
+CipherStatus DecipherFile(const std::filesystem::path& cipheredPath, const std::filesystem::path& plainPath,
+                          std::string_view key);
+
+}  // namespace morvane::storage
