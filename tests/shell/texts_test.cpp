@@ -1,0 +1,60 @@
+#include "shell/texts.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
+
+using namespace morvane;
+
+namespace {
+
+const ControlText* HintRow(const std::string& control) {
+    for (const ControlText& row : ControlTexts("TForm1"))
+        if (row.Control == control && row.Property == TextProperty::Hint) return &row;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(Texts, FrenchOnlyForFlagF_AndWindows1252Bytes) {
+    EXPECT_EQ(Text(TextId::TextFieldHint, 'F'), "Texte  (Double-cliquez pour \xE9" "diter)");
+    EXPECT_EQ(Text(TextId::NumberFieldHint, 'F'), "Valeur num\xE9rique");
+    for (char other : {'E', 'x', '\0', 'f'}) EXPECT_EQ(Text(TextId::NumberFieldHint, other), "Numerical value");
+    EXPECT_EQ(Text(TextId::RegistryKeyMissing, 'F'), "La cl\xE9 App Paths\\Morvane_V3.4 n'existe pas");
+    EXPECT_EQ(Text(TextId::ConfigCannotRead, 'F'), "Cannot open file \"Morvane_conf.ref\" for reading");
+}
+
+TEST(Texts, MainWindowTableHasEveryRowOnceWithBothLanguages) {
+    std::set<std::tuple<std::string, TextProperty, int>> seen;
+    for (const ControlText& row : ControlTexts("TForm1")) {
+        EXPECT_TRUE(seen.insert({row.Control, row.Property, row.Index}).second) << "twice: " << row.Control;
+        EXPECT_FALSE(row.French.empty()) << row.Control;
+        EXPECT_FALSE(row.English.empty()) << row.Control;
+    }
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(seen.count({"DBNavigator1", TextProperty::ItemHint, i})) << i;
+    EXPECT_TRUE(ControlTexts("NoSuchWindow").empty());
+}
+
+TEST(Texts, NameRangesCoverExactlyTheirControls) {
+    const std::string sort = "Order records according to this field";
+    const std::string filter = "Filter to use for this field";
+    for (int n : {6, 11, 16, 31, 36, 41}) {
+        const ControlText* row = HintRow("BitBtn" + std::to_string(n));
+        ASSERT_NE(row, nullptr) << n;
+        EXPECT_EQ(row->English, sort);
+        EXPECT_EQ(row->French, "Trier les enregistrements selon ce champ");
+    }
+    for (int n : {3, 13, 16, 20, 23, 28}) {
+        const ControlText* row = HintRow("Edit" + std::to_string(n));
+        ASSERT_NE(row, nullptr) << n;
+        EXPECT_EQ(row->English, filter);
+    }
+    // Neighbours of the ranges keep texts of their own, or none.
+    EXPECT_NE(HintRow("BitBtn17")->English, sort);
+    EXPECT_NE(HintRow("Edit14")->English, filter);
+    EXPECT_NE(HintRow("Edit15")->English, filter);
+    EXPECT_NE(HintRow("Edit22")->English, filter);
+    EXPECT_EQ(HintRow("Edit21"), nullptr);
+    EXPECT_EQ(HintRow("BitBtn30"), nullptr);
+}
