@@ -6,6 +6,17 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/dataset/dataset_error.h"
 #include "platform/dataset/number_text.h"
 
@@ -23,8 +34,19 @@ constexpr std::array<bool, 256> MakeSpecial() {
 constexpr std::array<bool, 256> kSpecial = MakeSpecial();
 
 inline bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-inline bool EndsName(char c) {
-    return IsSpace(c) || c == '=' || c == '/' || c == '>' || c == '<' || c == '"' || c == '\'';
+
+constexpr std::array<bool, 256> MakeNameEnd() {
+    std::array<bool, 256> t{};
+    for (unsigned char c : std::string_view(" \n\r\t=/><\"'")) t[c] = true;
+    return t;
+}
+constexpr std::array<bool, 256> kNameEnd = MakeNameEnd();
+
+inline bool SameBytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 constexpr int kMaxDepth = 32;
@@ -120,7 +142,7 @@ private:
 
     std::string_view ReadName() {
         const char* start = p_;
-        while (p_ < end_ && !EndsName(*p_)) ++p_;
+        while (p_ < end_ && !kNameEnd[static_cast<unsigned char>(*p_)]) ++p_;
         if (p_ == start) Fail("expected a name");
         return {start, static_cast<std::size_t>(p_ - start)};
     }
@@ -273,6 +295,18 @@ private:
 
     // At '&' (p_), before limit: the byte the reference stands for; p_ moves past it.
     char DecodeReference(const char* limit) {
+        // The common form first: "&#" and three digits, as every writer of ours puts it.
+        if (limit - p_ >= 6 && p_[1] == '#' && p_[5] == ';') {
+            unsigned d0 = static_cast<unsigned>(p_[2] - '0'), d1 = static_cast<unsigned>(p_[3] - '0'),
+                     d2 = static_cast<unsigned>(p_[4] - '0');
+            if (d0 < 10 && d1 < 10 && d2 < 10) {
+                unsigned v = d0 * 100 + d1 * 10 + d2;
+                if (v >= 1 && v <= 255) {
+                    p_ += 6;
+                    return static_cast<char>(v);
+                }
+            }
+        }
         const char* semi = p_ + 1;
         while (semi < limit && semi - p_ <= 12 && *semi != ';') ++semi;
         if (semi >= limit || *semi != ';') Fail("bad character reference");
@@ -306,6 +340,24 @@ private:
         p_ = b;
         while (p_ < e) {
             const char* run = p_;
+#if defined(__SSE2__)
+            // Sixteen bytes at a time; reading past e stays inside the document.
+            while (end_ - p_ >= 16) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+                __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')),
+                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+                                           _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));  // also bytes >= 0x80
+                unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+                if (mask == 0) {
+                    p_ += 16;
+                    if (p_ >= e) break;
+                    continue;
+                }
+                p_ += __builtin_ctz(mask);
+                break;
+            }
+            if (p_ > e) p_ = e;
+#endif
             while (p_ < e && !kSpecial[static_cast<unsigned char>(*p_)]) ++p_;
             std::size_t n = static_cast<std::size_t>(p_ - run);
             std::memcpy(out, run, n);
@@ -333,6 +385,9 @@ private:
         lengths_.assign(n, 0);
         starts_.assign(n, 0);
         numbers_.assign(n, 0.0);
+        seen_.assign(n, 0);
+        patterns_.clear();
+        for (const FieldDef& f : fields) patterns_.push_back(" " + f.name + "=\"");
         for (;;) {
             SkipSpace();
             if (At("<ROW") && p_ + 4 < end_ && (IsSpace(p_[4]) || p_[4] == '/' || p_[4] == '>')) {
@@ -349,6 +404,63 @@ private:
         }
     }
 
+    // Decodes a text value from p_ (just after its opening quote) up to the closing
+    // quote, which p_ then passes. Writes at most width + 16 bytes at out and
+    // returns the end of the value; a value longer than width fails.
+    char* DecodeText(char quote, char* out, std::size_t width, const FieldDef& def) {
+        char* const start = out;
+        for (;;) {
+#if defined(__SSE2__)
+            while (end_ - p_ >= 16) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+                __m128i hit = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(quote)), _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))),
+                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')),
+                                 _mm_cmplt_epi8(v, _mm_set1_epi8(0x20))));  // also bytes >= 0x80
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+                unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+                if (mask == 0) {
+                    p_ += 16;
+                    out += 16;
+                    if (static_cast<std::size_t>(out - start) > width) TooLong(def);
+                    continue;
+                }
+                unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+                p_ += k;
+                out += k;
+                break;
+            }
+#endif
+            if (p_ == end_) Fail("unterminated value");
+            char c = *p_;
+            if (c == quote) {
+                ++p_;
+                break;
+            }
+            unsigned char u = static_cast<unsigned char>(c);
+            if (u == '&') {
+                *out++ = DecodeReference(end_);
+            } else if (!kSpecial[u]) {
+                *out++ = c;
+                ++p_;
+            } else if (u == '<') {
+                Fail("'<' inside a value");
+            } else if (u >= 0x80) {
+                Fail("byte above 127 inside a value (such bytes must be written as references)");
+            } else {
+                Fail("control byte inside a value");
+            }
+            if (static_cast<std::size_t>(out - start) > width) TooLong(def);
+        }
+        if (static_cast<std::size_t>(out - start) > width) TooLong(def);
+        return out;
+    }
+
+    [[noreturn]] void TooLong(const FieldDef& def) const {
+        Fail("value of " + def.name + " is longer than the field's width");
+    }
+
+    // After "<ROW": the attributes up to "/>" or "></ROW>".
     void ReadRow(const RecordLayout& layout, const std::vector<FieldDef>& fields) {
         const int n = layout.FieldCount();
         Arena& arena = store_.Memory();
@@ -358,39 +470,63 @@ private:
         char* out = rec + layout.HeaderSize();
         int expected = 0, last = -1;
         bool inOrder = true;
-        seen_.assign(static_cast<std::size_t>(n), 0);
+        ++rowStamp_;
         for (;;) {
-            bool blank = p_ < end_ && IsSpace(*p_);
-            SkipSpace();
-            if (p_ == end_) Fail("file ends inside a ROW");
-            if (*p_ == '/') {
-                Expect("/>");
-                break;
+            int f = -1;
+            char quote = '"';
+            // The usual case: one blank, the next field's name, '=' and '"'.
+            if (expected < n) {
+                const std::string& pattern = patterns_[static_cast<std::size_t>(expected)];
+                if (static_cast<std::size_t>(end_ - p_) >= pattern.size() &&
+                    std::memcmp(p_, pattern.data(), pattern.size()) == 0) {
+                    f = expected;
+                    p_ += pattern.size();
+                }
             }
-            if (*p_ == '>') {
-                ++p_;
+            if (f < 0) {
+                bool blank = p_ < end_ && IsSpace(*p_);
                 SkipSpace();
-                ReadEndTag("ROW");
-                break;
+                if (p_ == end_) Fail("file ends inside a ROW");
+                if (*p_ == '/') {
+                    Expect("/>");
+                    break;
+                }
+                if (*p_ == '>') {
+                    ++p_;
+                    SkipSpace();
+                    ReadEndTag("ROW");
+                    break;
+                }
+                if (!blank) Fail("expected a blank before an attribute");
+                std::string_view name = ReadName();
+                for (int i = 0; f < 0 && i < n; ++i)
+                    if (SameBytes(fields[static_cast<std::size_t>(i)].name, name)) f = i;
+                if (f < 0) Fail("ROW has an attribute that is not a declared field: " + std::string(name));
+                SkipSpace();
+                Expect("=");
+                SkipSpace();
+                if (p_ == end_ || (*p_ != '"' && *p_ != '\'')) Fail("expected a quoted value");
+                quote = *p_++;
             }
-            if (!blank) Fail("expected a blank before an attribute");
-            std::string_view name = ReadName();
-            int f = expected < n && fields[static_cast<std::size_t>(expected)].name == name ? expected : -1;
-            for (int i = 0; f < 0 && i < n; ++i)
-                if (fields[static_cast<std::size_t>(i)].name == name) f = i;
-            if (f < 0) Fail("ROW has an attribute that is not a declared field: " + std::string(name));
-            if (seen_[static_cast<std::size_t>(f)]) Fail("attribute " + std::string(name) + " given twice");
-            seen_[static_cast<std::size_t>(f)] = 1;
-            auto [b, e] = ReadQuoted();
-            std::size_t raw = static_cast<std::size_t>(e - b);
-            arena.SetTop(out);
-            arena.Reserve(raw + kMaxNumberText, &rec);
-            out = arena.Top();
-            std::size_t start = static_cast<std::size_t>(out - rec);
-            out = DecodeInto(b, e, out);
-            std::size_t len = static_cast<std::size_t>(out - rec) - start;
+            if (seen_[static_cast<std::size_t>(f)] == rowStamp_)
+                Fail("attribute " + fields[static_cast<std::size_t>(f)].name + " given twice");
+            seen_[static_cast<std::size_t>(f)] = rowStamp_;
+
             const FieldDef& def = fields[static_cast<std::size_t>(f)];
+            std::size_t start;
+            std::size_t len;
             if (def.kind == FieldKind::Number) {
+                const void* q = std::memchr(p_, quote, static_cast<std::size_t>(end_ - p_));
+                if (!q) Fail("unterminated value");
+                const char* b = p_;
+                const char* e = static_cast<const char*>(q);
+                p_ = e + 1;
+                arena.SetTop(out);
+                arena.Reserve(static_cast<std::size_t>(e - b) + kMaxNumberText, &rec);
+                out = arena.Top();
+                start = static_cast<std::size_t>(out - rec);
+                out = DecodeInto(b, e, out);
+                len = static_cast<std::size_t>(out - rec) - start;
                 if (len) {
                     std::string_view text(rec + start, len);
                     auto v = ParseNumber(text);
@@ -401,14 +537,20 @@ private:
                         out = rec + start + len;
                     }
                 }
-            } else if (len > static_cast<std::size_t>(def.width)) {
-                Fail("value of " + def.name + " is longer than the field's width");
+            } else {
+                arena.SetTop(out);
+                arena.Reserve(static_cast<std::size_t>(def.width) + 32, &rec);
+                out = arena.Top();
+                start = static_cast<std::size_t>(out - rec);
+                out = DecodeText(quote, out, static_cast<std::size_t>(def.width), def);
+                len = static_cast<std::size_t>(out - rec) - start;
             }
             lengths_[static_cast<std::size_t>(f)] = static_cast<std::uint16_t>(len);
             starts_[static_cast<std::size_t>(f)] = static_cast<std::uint32_t>(start);
             if (f < last) inOrder = false;
             last = f;
             expected = f + 1;
+            if (p_ < end_ && !IsSpace(*p_) && *p_ != '/' && *p_ != '>') Fail("expected a blank after a value");
         }
         if (!inOrder) {
             // Attributes came in another order than the fields: put the bytes in field order.
@@ -440,8 +582,10 @@ private:
     std::vector<std::uint16_t> lengths_;
     std::vector<std::uint32_t> starts_;
     std::vector<double> numbers_;
-    std::vector<char> seen_;
+    std::vector<std::uint64_t> seen_;  // row stamp of the last row that gave the field
+    std::uint64_t rowStamp_ = 0;
     std::string scratch_;
+    std::vector<std::string> patterns_;  // ` F01="` for each field
 };
 
 } // namespace
@@ -450,6 +594,7 @@ void ReadDatapacket(std::string_view bytes, RecordStore& store) {
     store.Reset({});
     try {
         Parser(bytes, store).Run();
+        store.Shrink();
     } catch (...) {
         store.Reset({});
         throw;
@@ -457,16 +602,43 @@ void ReadDatapacket(std::string_view bytes, RecordStore& store) {
 }
 
 void ReadDatapacketFile(const std::string& path, RecordStore& store) {
+#if defined(__unix__) || defined(__APPLE__)
+    // Mapped rather than read: the parser passes over the bytes once, and a copy
+    // would cost as much as the parse.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw DatasetError("Cannot open file " + path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw DatasetError("Cannot read file " + path);
+    }
+    auto size = static_cast<std::size_t>(st.st_size);
+    if (size == 0) {
+        ::close(fd);
+        return ReadDatapacket({}, store);
+    }
+    int flags = MAP_PRIVATE;
+#if defined(MAP_POPULATE)
+    flags |= MAP_POPULATE;
+#endif
+    void* map = ::mmap(nullptr, size, PROT_READ, flags, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) throw DatasetError("Cannot read file " + path);
+    struct Unmap {
+        void* p;
+        std::size_t n;
+        ~Unmap() { ::munmap(p, n); }
+    } unmap{map, size};
+    ReadDatapacket(std::string_view(static_cast<const char*>(map), size), store);
+#else
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file) throw DatasetError("Cannot open file " + path);
     std::string bytes;
-    if (std::fseek(file.get(), 0, SEEK_END) != 0) throw DatasetError("Cannot read file " + path);
-    long size = std::ftell(file.get());
-    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) throw DatasetError("Cannot read file " + path);
-    std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(size) + 1]);
-    std::size_t got = std::fread(buffer.get(), 1, static_cast<std::size_t>(size), file.get());
-    if (got != static_cast<std::size_t>(size)) throw DatasetError("Cannot read file " + path);
-    ReadDatapacket(std::string_view(buffer.get(), got), store);
+    char buffer[1 << 16];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) bytes.append(buffer, got);
+    if (std::ferror(file.get())) throw DatasetError("Cannot read file " + path);
+    ReadDatapacket(bytes, store);
+#endif
 }
 
 } // namespace morvane::dataset

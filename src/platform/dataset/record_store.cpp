@@ -58,6 +58,21 @@ void Arena::Reserve(std::size_t n, char** keepFrom) {
     limit_ = base + size;
 }
 
+bool Arena::TrimLast(const char** oldBase, std::size_t* used, const char** newBase) {
+    if (chunks_.empty() || static_cast<std::size_t>(limit_ - top_) < (std::size_t{1} << 20)) return false;
+    char* base = chunks_.back().get();
+    std::size_t size = static_cast<std::size_t>(limit_ - base);
+    *used = static_cast<std::size_t>(top_ - base);
+    std::unique_ptr<char[]> exact(new char[std::max<std::size_t>(*used, 1)]);
+    std::memcpy(exact.get(), base, *used);
+    *oldBase = base;
+    *newBase = exact.get();
+    allocated_ = allocated_ - size + *used;
+    top_ = limit_ = exact.get() + *used;
+    chunks_.back() = std::move(exact);
+    return true;
+}
+
 void Arena::Clear() {
     chunks_.clear();
     top_ = limit_ = nullptr;
@@ -118,6 +133,20 @@ std::size_t RecordStore::MemoryBytes() const {
     return arena_.AllocatedBytes() + records_.capacity() * sizeof(const char*);
 }
 
+void RecordStore::Shrink() {
+    records_.shrink_to_fit();
+    const char* oldBase = nullptr;
+    const char* newBase = nullptr;
+    std::size_t used = 0;
+    if (!arena_.TrimLast(&oldBase, &used, &newBase)) return;
+    // oldBase is freed: compare addresses as integers only.
+    auto lo = reinterpret_cast<std::uintptr_t>(oldBase);
+    for (auto& r : records_) {
+        auto at = reinterpret_cast<std::uintptr_t>(r);
+        if (r && at >= lo && at < lo + used) r = newBase + (at - lo);
+    }
+}
+
 void RecordStore::Compact() {
     Arena fresh;
     for (auto& r : records_) {
@@ -131,6 +160,7 @@ void RecordStore::Compact() {
     }
     arena_ = std::move(fresh);
     garbage_ = 0;
+    Shrink();
 }
 
 } // namespace morvane::dataset

@@ -77,6 +77,9 @@ public:
     void SetTop(char* top) { top_ = top; }
     std::size_t AllocatedBytes() const { return allocated_; }
     void Clear();
+    // Moves the used part of the last chunk into a chunk of its own size when that
+    // gives much back, and tells where the old part was and where it went.
+    bool TrimLast(const char** oldBase, std::size_t* used, const char** newBase);
 
 private:
     std::vector<std::unique_ptr<char[]>> chunks_;
@@ -112,6 +115,8 @@ public:
     std::size_t GarbageBytes() const { return garbage_; }
     // Copies the live records into fresh chunks; ids do not change.
     void Compact();
+    // Gives back spare room once a load is complete.
+    void Shrink();
 
 private:
     std::vector<FieldDef> fields_;

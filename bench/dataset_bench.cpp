@@ -1,0 +1,196 @@
+// Record engine benchmarks, with the reference tools measured in the same run
+// on the same data: a bare pugixml DOM parse of the data file, and sqlite3
+// sorting the same records in memory. The data file comes from
+// morvane-bench-gen; its path is in MORVANE_BENCH_DATA.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <pugixml.hpp>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/dataset/dataset.h"
+
+using morvane::dataset::Dataset;
+using morvane::dataset::FieldKind;
+
+namespace {
+
+const std::string& DataPath() {
+    static const std::string path = [] {
+        const char* env = std::getenv("MORVANE_BENCH_DATA");
+        return std::string(env ? env : "bench/data/contacts_1000000.xml");
+    }();
+    return path;
+}
+
+Dataset& Loaded() {
+    static Dataset* ds = [] {
+        auto* d = new Dataset;
+        d->LoadFromFile(DataPath());
+        return d;
+    }();
+    return *ds;
+}
+
+std::size_t HeapInUse() {
+    struct mallinfo2 mi = mallinfo2();
+    return mi.uordblks + mi.hblkhd;
+}
+
+void Check(int rc, sqlite3* db) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+// The same records in an in-memory sqlite table, number fields as REAL.
+sqlite3* Sqlite() {
+    static sqlite3* db = [] {
+        const Dataset& ds = Loaded();
+        sqlite3* h = nullptr;
+        Check(sqlite3_open(":memory:", &h), h);
+        std::string create = "CREATE TABLE t (", insert = "INSERT INTO t VALUES (";
+        for (int f = 0; f < ds.FieldCount(); ++f) {
+            create += (f ? ", " : "") + ds.Field(f).name + (ds.Field(f).kind == FieldKind::Number ? " REAL" : " TEXT");
+            insert += f ? ", ?" : "?";
+        }
+        Check(sqlite3_exec(h, (create + ")").c_str(), nullptr, nullptr, nullptr), h);
+        Check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
+        sqlite3_stmt* st = nullptr;
+        Check(sqlite3_prepare_v2(h, (insert + ")").c_str(), -1, &st, nullptr), h);
+        for (int r = 0; r < ds.RecordCount(); ++r) {
+            auto rec = ds.Record(r);
+            for (int f = 0; f < ds.FieldCount(); ++f) {
+                if (rec.IsNull(f))
+                    sqlite3_bind_null(st, f + 1);
+                else if (ds.Field(f).kind == FieldKind::Number)
+                    sqlite3_bind_double(st, f + 1, rec.Number(f));
+                else
+                    sqlite3_bind_text(st, f + 1, rec.Text(f).data(), static_cast<int>(rec.Text(f).size()),
+                                      SQLITE_STATIC);
+            }
+            Check(sqlite3_step(st), h);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        Check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+        return h;
+    }();
+    return db;
+}
+
+void SetFileCounters(benchmark::State& state) {
+    auto size = static_cast<std::int64_t>(std::filesystem::file_size(DataPath()));
+    state.SetBytesProcessed(size * static_cast<std::int64_t>(state.iterations()));
+}
+
+void BM_Load(benchmark::State& state) {
+    int records = 0;
+    for (auto _ : state) {
+        auto ds = std::make_unique<Dataset>();
+        ds->LoadFromFile(DataPath());
+        records = ds->RecordCount();
+        state.PauseTiming();
+        ds.reset();
+        state.ResumeTiming();
+    }
+    state.counters["records"] = records;
+    SetFileCounters(state);
+}
+
+void BM_PugixmlParse(benchmark::State& state) {
+    for (auto _ : state) {
+        auto doc = std::make_unique<pugi::xml_document>();
+        pugi::xml_parse_result result = doc->load_file(DataPath().c_str());
+        if (!result) state.SkipWithError(result.description());
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    SetFileCounters(state);
+}
+
+// Heap held by a loaded database, against the bytes of its decoded values.
+void BM_MemoryPerRecord(benchmark::State& state) {
+    for (auto _ : state) {
+        std::size_t before = HeapInUse();
+        auto ds = std::make_unique<Dataset>();
+        ds->LoadFromFile(DataPath());
+        std::size_t held = HeapInUse() - before;
+        double n = ds->RecordCount();
+        state.counters["records"] = n;
+        state.counters["heap_bytes_per_record"] = static_cast<double>(held) / n;
+        state.counters["value_bytes_per_record"] = static_cast<double>(ds->ValueBytes()) / n;
+        state.counters["overhead_bytes_per_record"] = (static_cast<double>(held) - ds->ValueBytes()) / n;
+        state.counters["engine_bytes_per_record"] = static_cast<double>(ds->MemoryBytes()) / n;
+    }
+}
+
+void BM_Save(benchmark::State& state) {
+    Dataset& ds = Loaded();
+    const std::string out = DataPath() + ".saved.xml";
+    for (auto _ : state) ds.SaveToFile(out);
+    std::remove(out.c_str());
+    state.counters["records"] = ds.RecordCount();
+}
+
+void Order(benchmark::State& state, const char* names) {
+    Dataset& ds = Loaded();
+    for (auto _ : state) ds.SetIndexFieldNames(names);
+    state.counters["records"] = ds.RecordCount();
+}
+void BM_OrderText(benchmark::State& state) { Order(state, "F01;F02"); }
+void BM_OrderNumber(benchmark::State& state) { Order(state, "F10;F01"); }
+
+void SqliteOrder(benchmark::State& state, const char* sql) {
+    sqlite3* db = Sqlite();
+    sqlite3_stmt* st = nullptr;
+    Check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int64(st, 0)), ++rows;
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    state.counters["records"] = static_cast<double>(rows);
+}
+void BM_SqliteOrderText(benchmark::State& state) { SqliteOrder(state, "SELECT rowid FROM t ORDER BY F01, F02"); }
+void BM_SqliteOrderNumber(benchmark::State& state) { SqliteOrder(state, "SELECT rowid FROM t ORDER BY F10, F01"); }
+
+void BM_LocatePrefixMissing(benchmark::State& state) {
+    Dataset& ds = Loaded();
+    ds.SetIndexFieldNames("F01;F02");
+    bool found = true;
+    for (auto _ : state) found = ds.Locate("F01", "zzz", {true, true});
+    if (found) state.SkipWithError("unexpected match");
+}
+
+void BM_LocateExactLate(benchmark::State& state) {
+    Dataset& ds = Loaded();
+    ds.SetIndexFieldNames("F01;F02");
+    std::string wanted(ds.DisplayText(ds.RecordCount() * 9 / 10, 0));
+    for (auto _ : state) {
+        ds.First();
+        if (!ds.Locate("F01", wanted, {true, false})) state.SkipWithError("not found");
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MemoryPerRecord)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderText)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_OrderNumber)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SqliteOrderText)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SqliteOrderNumber)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_LocatePrefixMissing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocateExactLate)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
