@@ -6,7 +6,17 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/dataset/ansi_fold.h"
+
+#if defined(__GNUC__)
+#define NOINLINE __attribute__((noinline))
+#else
+#define NOINLINE
+#endif
 
 namespace morvane::dataset {
 namespace {
@@ -57,7 +67,35 @@ struct Node {
 struct LikePiece {
     std::string text;  // lower case; '_' stands for any one byte
     bool hasAny = false;
+    // The bytes whose lower case is the first and the last of text, so that the scan
+    // for a start needs no table.
+    std::uint8_t firstLower = 0;
+    std::uint8_t firstOther = 0;
+    std::uint8_t lastLower = 0;
+    std::uint8_t lastOther = 0;
+    bool byTable = false;  // a letter with more than two forms: scan through the fold table
 };
+
+LikePiece MakePiece(std::string lower, bool hasAny) {
+    LikePiece piece{std::move(lower), hasAny};
+    if (!piece.text.empty()) {
+        piece.firstLower = piece.firstOther = static_cast<std::uint8_t>(piece.text.front());
+        piece.lastLower = piece.lastOther = static_cast<std::uint8_t>(piece.text.back());
+        int firstForms = 0, lastForms = 0;
+        for (int b = 0; b < 256; ++b) {
+            if (kLowerTable[b] == piece.firstLower) {
+                ++firstForms;
+                if (b != piece.firstLower) piece.firstOther = static_cast<std::uint8_t>(b);
+            }
+            if (kLowerTable[b] == piece.lastLower) {
+                ++lastForms;
+                if (b != piece.lastLower) piece.lastOther = static_cast<std::uint8_t>(b);
+            }
+        }
+        piece.byTable = firstForms > 2 || lastForms > 2;
+    }
+    return piece;
+}
 
 struct LikePattern {
     std::vector<LikePiece> pieces;
@@ -89,10 +127,32 @@ std::size_t FindPiece(std::string_view s, std::size_t from, std::size_t to, cons
     if (to < from || to - from < n) return std::string_view::npos;
     const std::size_t last = to - n;
     const char* d = s.data();
-    if (!piece.hasAny) {
-        const auto c0 = static_cast<std::uint8_t>(piece.text[0]);
-        for (std::size_t i = from; i <= last; ++i)
-            if (Lower(d[i]) == c0 && PieceAt(d + i, piece)) return i;
+    if (!piece.hasAny && !piece.byTable) {
+        std::size_t i = from;
+#if defined(__SSE2__)
+        // Sixteen starts at a time: a start is a candidate when both its first and its
+        // last byte fit, which leaves few to check byte by byte.
+        const __m128i firstA = _mm_set1_epi8(static_cast<char>(piece.firstLower));
+        const __m128i firstB = _mm_set1_epi8(static_cast<char>(piece.firstOther));
+        const __m128i lastA = _mm_set1_epi8(static_cast<char>(piece.lastLower));
+        const __m128i lastB = _mm_set1_epi8(static_cast<char>(piece.lastOther));
+        for (; i + 15 <= last; i += 16) {
+            const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + n - 1));
+            const __m128i fit =
+                _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(head, firstA), _mm_cmpeq_epi8(head, firstB)),
+                              _mm_or_si128(_mm_cmpeq_epi8(tail, lastA), _mm_cmpeq_epi8(tail, lastB)));
+            for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(fit)); mask != 0; mask &= mask - 1) {
+                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+                if (PieceAt(d + at, piece)) return at;
+            }
+        }
+#endif
+        const std::uint8_t lower = piece.firstLower, other = piece.firstOther;
+        for (; i <= last; ++i) {
+            const auto c = static_cast<std::uint8_t>(d[i]);
+            if ((c == lower || c == other) && PieceAt(d + i, piece)) return i;
+        }
     } else {
         for (std::size_t i = from; i <= last; ++i)
             if (PieceAt(d + i, piece)) return i;
@@ -131,25 +191,27 @@ LikePattern CompileLike(std::string_view pattern) {
     LikePattern like;
     like.anchoredStart = pattern.empty() || pattern.front() != '%';
     like.anchoredEnd = pattern.empty() || pattern.back() != '%';
-    LikePiece current;
+    std::string current;
+    bool hasAny = false;
     auto flush = [&] {
-        if (!current.text.empty()) {
-            like.minLength += current.text.size();
-            like.pieces.push_back(std::move(current));
+        if (!current.empty()) {
+            like.minLength += current.size();
+            like.pieces.push_back(MakePiece(std::move(current), hasAny));
         }
-        current = LikePiece{};
+        current.clear();
+        hasAny = false;
     };
     for (char c : pattern) {
         if (c == '%') {
             like.hasPercent = true;
             flush();
         } else {
-            if (c == '_') current.hasAny = true;
-            current.text.push_back(static_cast<char>(Lower(c)));
+            if (c == '_') hasAny = true;
+            current.push_back(static_cast<char>(Lower(c)));
         }
     }
     if (!like.hasPercent) {
-        like.pieces.push_back(std::move(current));  // possibly empty: matches nothing non-null
+        like.pieces.push_back(MakePiece(std::move(current), hasAny));  // may be empty: matches no value
         return like;
     }
     flush();
@@ -292,10 +354,28 @@ public:
     int root = -1;
 
     Truth Eval(int index, const RecordAccess& record) const;
+    NOINLINE Truth EvalAnd(const Node& n, const RecordAccess& record) const;
+    NOINLINE Truth EvalOr(const Node& n, const RecordAccess& record) const;
+    NOINLINE Truth EvalNot(const Node& n, const RecordAccess& record) const;
+    NOINLINE Truth EvalTextCmpLit(const Node& n, const RecordAccess& record) const;
+    NOINLINE Truth EvalTextPrefix(const Node& n, const RecordAccess& record) const;
+    NOINLINE Truth EvalTextCmp(const Node& n, const RecordAccess& record) const;
+    NOINLINE Truth EvalLike(const Node& n, const RecordAccess& record) const;
+    NOINLINE Truth EvalNumFieldCmp(const Node& n, const RecordAccess& record) const;
+    NOINLINE Truth EvalNumCmp(const Node& n, const RecordAccess& record) const;
+    NOINLINE Truth EvalIsNull(const Node& n, const RecordAccess& record) const;
     // False when the value is null or not a number.
     bool EvalNumber(int index, const RecordAccess& record, double& out) const;
     // False when the value is null.
     bool EvalText(int index, const RecordAccess& record, std::string_view& out) const;
+    // The same for the operand `a` of a leaf, read straight from the record when it is a field.
+    bool LeafText(const Node& leaf, const RecordAccess& record, std::string_view& out) const {
+        if (leaf.field >= 0) {
+            out = record.Text(leaf.field);
+            return !out.empty();
+        }
+        return EvalText(leaf.a, record, out);
+    }
 };
 
 bool FilterExpression::Program::EvalText(int index, const RecordAccess& record,
@@ -351,78 +431,98 @@ bool FilterExpression::Program::EvalNumber(int index, const RecordAccess& record
     }
 }
 
+// Each kind is its own small function and the dispatcher only jumps to it, so that
+// the one-leaf filters the program builds cost little more than their comparison.
 Truth FilterExpression::Program::Eval(int index, const RecordAccess& record) const {
     const Node& n = nodes[index];
     switch (n.kind) {
-    case Kind::Const:
-        return n.truth;
-    case Kind::And: {
-        Truth result = Truth::True;
-        for (int i = 0; i < n.count; ++i) {
-            const Truth t = Eval(children[n.first + i], record);
-            if (t == Truth::False) return Truth::False;
-            if (t == Truth::Unknown) result = Truth::Unknown;
-        }
-        return result;
+    case Kind::Const: return n.truth;
+    case Kind::And: return EvalAnd(n, record);
+    case Kind::Or: return EvalOr(n, record);
+    case Kind::Not: return EvalNot(n, record);
+    case Kind::TextCmpLit: return EvalTextCmpLit(n, record);
+    case Kind::TextPrefix: return EvalTextPrefix(n, record);
+    case Kind::TextCmp: return EvalTextCmp(n, record);
+    case Kind::Like: return EvalLike(n, record);
+    case Kind::NumFieldCmp: return EvalNumFieldCmp(n, record);
+    case Kind::NumCmp: return EvalNumCmp(n, record);
+    case Kind::IsNull: return EvalIsNull(n, record);
+    default: return Truth::Unknown;
     }
-    case Kind::Or: {
-        Truth result = Truth::False;
-        for (int i = 0; i < n.count; ++i) {
-            const Truth t = Eval(children[n.first + i], record);
-            if (t == Truth::True) return Truth::True;
-            if (t == Truth::Unknown) result = Truth::Unknown;
-        }
-        return result;
+}
+
+Truth FilterExpression::Program::EvalAnd(const Node& n, const RecordAccess& record) const {
+    Truth result = Truth::True;
+    for (int i = 0; i < n.count; ++i) {
+        const Truth t = Eval(children[n.first + i], record);
+        if (t == Truth::False) return Truth::False;
+        if (t == Truth::Unknown) result = Truth::Unknown;
     }
-    case Kind::Not: {
-        const Truth t = Eval(n.a, record);
-        return t == Truth::Unknown ? t : Of(t == Truth::False);
+    return result;
+}
+
+Truth FilterExpression::Program::EvalOr(const Node& n, const RecordAccess& record) const {
+    Truth result = Truth::False;
+    for (int i = 0; i < n.count; ++i) {
+        const Truth t = Eval(children[n.first + i], record);
+        if (t == Truth::True) return Truth::True;
+        if (t == Truth::Unknown) result = Truth::Unknown;
     }
-    case Kind::TextCmpLit: {
-        std::string_view v;
-        if (!EvalText(n.a, record, v)) return Truth::Unknown;
-        if (n.op == Op::Eq) return Of(EqualsFolded(v, strings[n.s1]));
-        if (n.op == Op::Ne) return Of(!EqualsFolded(v, strings[n.s1]));
-        return Of(OrderHolds(CollateWithLiteral(v, strings[n.s2], strings[n.s1]), n.op));
+    return result;
+}
+
+Truth FilterExpression::Program::EvalNot(const Node& n, const RecordAccess& record) const {
+    const Truth t = Eval(n.a, record);
+    return t == Truth::Unknown ? t : Of(t == Truth::False);
+}
+
+Truth FilterExpression::Program::EvalTextCmpLit(const Node& n, const RecordAccess& record) const {
+    std::string_view v;
+    if (!LeafText(n, record, v)) return Truth::Unknown;
+    if (n.op == Op::Eq) return Of(EqualsFolded(v, strings[n.s1]));
+    if (n.op == Op::Ne) return Of(!EqualsFolded(v, strings[n.s1]));
+    return Of(OrderHolds(CollateWithLiteral(v, strings[n.s2], strings[n.s1]), n.op));
+}
+
+Truth FilterExpression::Program::EvalTextPrefix(const Node& n, const RecordAccess& record) const {
+    std::string_view v;
+    if (!LeafText(n, record, v)) return Truth::Unknown;
+    return Of(StartsWithFolded(v, strings[n.s1]));
+}
+
+Truth FilterExpression::Program::EvalTextCmp(const Node& n, const RecordAccess& record) const {
+    std::string_view x, y;
+    if (!EvalText(n.a, record, x) || !EvalText(n.b, record, y)) return Truth::Unknown;
+    return Of(OrderHolds(CollateTexts(x, y), n.op));
+}
+
+Truth FilterExpression::Program::EvalLike(const Node& n, const RecordAccess& record) const {
+    std::string_view v;
+    if (!LeafText(n, record, v)) return Truth::Unknown;
+    return Of(LikeMatches(v, likes[n.s1]) != n.negate);
+}
+
+Truth FilterExpression::Program::EvalNumFieldCmp(const Node& n, const RecordAccess& record) const {
+    if (record.IsNull(n.field)) return Truth::Unknown;
+    return NumbersHold(record.Number(n.field), n.number, n.op);
+}
+
+Truth FilterExpression::Program::EvalNumCmp(const Node& n, const RecordAccess& record) const {
+    double x = 0, y = 0;
+    if (!EvalNumber(n.a, record, x) || !EvalNumber(n.b, record, y)) return Truth::Unknown;
+    return NumbersHold(x, y, n.op);
+}
+
+Truth FilterExpression::Program::EvalIsNull(const Node& n, const RecordAccess& record) const {
+    const Node& v = nodes[n.a];
+    bool isNull = false;
+    if (v.kind == Kind::Field) {
+        isNull = record.IsNull(v.field);
+    } else if (v.kind != Kind::Str) {
+        double ignored = 0;
+        isNull = !EvalNumber(n.a, record, ignored);
     }
-    case Kind::TextPrefix: {
-        std::string_view v;
-        if (!EvalText(n.a, record, v)) return Truth::Unknown;
-        return Of(StartsWithFolded(v, strings[n.s1]));
-    }
-    case Kind::TextCmp: {
-        std::string_view x, y;
-        if (!EvalText(n.a, record, x) || !EvalText(n.b, record, y)) return Truth::Unknown;
-        return Of(OrderHolds(CollateTexts(x, y), n.op));
-    }
-    case Kind::Like: {
-        std::string_view v;
-        if (!EvalText(n.a, record, v)) return Truth::Unknown;
-        return Of(LikeMatches(v, likes[n.s1]) != n.negate);
-    }
-    case Kind::NumFieldCmp: {
-        if (record.IsNull(n.field)) return Truth::Unknown;
-        return NumbersHold(record.Number(n.field), n.number, n.op);
-    }
-    case Kind::NumCmp: {
-        double x = 0, y = 0;
-        if (!EvalNumber(n.a, record, x) || !EvalNumber(n.b, record, y)) return Truth::Unknown;
-        return NumbersHold(x, y, n.op);
-    }
-    case Kind::IsNull: {
-        const Node& v = nodes[n.a];
-        bool isNull = false;
-        if (v.kind == Kind::Field) {
-            isNull = record.IsNull(v.field);
-        } else if (v.kind != Kind::Str) {
-            double ignored = 0;
-            isNull = !EvalNumber(n.a, record, ignored);
-        }
-        return Of(isNull != n.negate);
-    }
-    default:
-        return Truth::Unknown;
-    }
+    return Of(isNull != n.negate);
 }
 
 bool FilterExpression::Matches(const RecordAccess& record) const {
@@ -600,6 +700,7 @@ private:
         program_->strings.push_back(std::move(s));
         return static_cast<int>(program_->strings.size()) - 1;
     }
+    int FieldOf(int node) const { return At(node).kind == Kind::Field ? At(node).field : -1; }
     bool IsConstant(const Operand& o) const {
         const Kind k = At(o.node).kind;
         return k == Kind::Str || k == Kind::Num || o.type == Type::NullWord;
@@ -624,8 +725,8 @@ private:
             Node num{Kind::Num};
             num.number = v;
             o.node = Add(num);
-            o.type = Type::Number;
         }
+        o.type = Type::Number;
         return o;
     }
 
@@ -855,6 +956,7 @@ private:
         program_->likes.push_back(CompileLike(program_->strings[At(pattern.node).s1]));
         Node node{Kind::Like};
         node.a = value.node;
+        node.field = FieldOf(node.a);
         node.s1 = static_cast<int>(program_->likes.size()) - 1;
         node.negate = negate;
         return Operand{Add(node), Type::Condition, value.pos};
@@ -895,6 +997,7 @@ private:
             if (rightText) {
                 Node node{Kind::TextCmpLit};
                 node.a = left.node;
+                node.field = FieldOf(node.a);
                 node.op = op;
                 std::string lower = LowerAnsi(*literal);
                 std::string base(literal->size(), '\0');
@@ -939,17 +1042,19 @@ private:
         if (!atStart || stem.empty()) {
             Node node{Kind::TextPrefix};
             node.a = value.node;
+            node.field = FieldOf(node.a);
             node.s1 = AddString(LowerAnsi(stem));
             return Operand{Add(node), Type::Condition, value.pos};
         }
         LikePattern like;
         like.hasPercent = true;  // pieces below are searched for, never split again
         like.anchoredEnd = !atEnd;
-        if (!stem.empty()) like.pieces.push_back(LikePiece{LowerAnsi(stem), false});
+        like.pieces.push_back(MakePiece(LowerAnsi(stem), false));
         like.minLength = stem.size();
         program_->likes.push_back(std::move(like));
         Node node{Kind::Like};
         node.a = value.node;
+        node.field = FieldOf(node.a);
         node.s1 = static_cast<int>(program_->likes.size()) - 1;
         return Operand{Add(node), Type::Condition, value.pos};
     }

@@ -1,8 +1,9 @@
 #include "platform/dataset/filter_expression.h"
 
+#include "platform/dataset/ansi_fold.h"
+
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -78,6 +79,8 @@ TEST(FilterExpressionTest, EvaluatesCasesAgainstOneRecord) {
         {"F02='*paul'", {{"F02", "Pauline"}}, Fail},
         {"F02='*au*'", {{"F02", "Pauline"}}, Pass},
         {"F02='*au*'", {{"F02", "Pierre"}}, Fail},
+        {"F02='*5_*'", {{"F02", "x5_y"}}, Pass},
+        {"F02='*5_*'", {{"F02", "x50y"}}, Fail},
         {"F02='pa*ul'", {{"F02", "pa*ul"}}, Pass},
         {"F02='pa*ul'", {{"F02", "paul"}}, Fail},
         {"F02='*'", {{"F02", "x"}}, Pass},
@@ -152,6 +155,7 @@ TEST(FilterExpressionTest, EvaluatesCasesAgainstOneRecord) {
         {"NOT (F02 < 136)", {{"F02", "abc"}}, Fail},
         {"F02 = 5", {{"F02", " 5,0 "}}, Pass},
         {"F02 + 1 = 6", {{"F02", "5"}}, Pass},
+        {"-F02 = -5", {{"F02", "5"}}, Pass},
         {"F05 = F02", {{"F05", "7"}, {"F02", "7.0"}}, Pass},
         {"F02 = '5'", {{"F02", "5.0"}}, Fail},
         // nulls
@@ -242,6 +246,7 @@ TEST(FilterExpressionTest, RejectsBadTextAndUnknownFields) {
         "F05='abc'",
         "F05 < ''",
         "F05 + 'x' > 1",
+        "-F02 = '*'",
         "F01 = 136abc",
         "F01 = 1..2",
         "F01 = 1e999",
@@ -307,8 +312,9 @@ TEST(FilterExpressionTest, NestingIsBoundedAndLongExpressionsWork) {
                     .Matches(TestRecord(fields, {{"F01", std::string(100001, 'A')}})));
 }
 
-// The greedy LIKE matcher against a plain dynamic-programming one, on short words
-// over a tiny alphabet, where every way of placing '%' and '_' gets tried.
+// The greedy LIKE matcher against a plain dynamic-programming one, on words over a
+// tiny alphabet (with an accented letter in both cases), where every way of placing
+// '%' and '_' gets tried; values run past 16 bytes so that block scans are reached.
 bool ReferenceLike(const std::string& s, const std::string& p) {
     std::vector<std::vector<bool>> m(s.size() + 1, std::vector<bool>(p.size() + 1, false));
     m[0][0] = true;
@@ -319,7 +325,7 @@ bool ReferenceLike(const std::string& s, const std::string& p) {
             if (c == '%')
                 m[i][j] = m[i][j - 1] || m[i - 1][j];
             else
-                m[i][j] = m[i - 1][j - 1] && (c == '_' || std::tolower(c) == std::tolower(s[i - 1]));
+                m[i][j] = m[i - 1][j - 1] && (c == '_' || FoldCase(c) == FoldCase(s[i - 1]));
         }
     return m[s.size()][p.size()];
 }
@@ -335,8 +341,8 @@ TEST(FilterExpressionTest, LikeAgreesWithReferenceMatcher) {
     };
     int matches = 0;
     for (int i = 0; i < 20000; ++i) {
-        const std::string pattern = word("aAb%_", 7);
-        std::string value = word("abB", 9);
+        const std::string pattern = word("aAb\xC9%_", 7);
+        std::string value = word("abB\xE9", i % 2 ? 9 : 40);
         if (value.empty()) value = "a";
         const bool got = FilterExpression::Parse("F01 like '" + pattern + "'", fields)
                              .Matches(TestRecord(fields, {{"F01", value}}));
