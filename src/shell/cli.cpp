@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "definition/definition_commands.h"
 #include "platform/dataset/dataset.h"
 #include "shell/text_codec.h"
 #include "shell/texts.h"
@@ -233,6 +234,7 @@ int Save(const Options& o, std::ostream&) {
 } // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (auto status = definition::RunDefinitionCommand(args, out, err)) return *status;
     Options o;
     try {
         o = ParseOptions(args);
@@ -240,7 +242,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (o.command == "rows") return Rows(o, out);
         if (o.command == "save") return Save(o, out);
         if (o.command.empty() || o.command == "help" || o.command == "--help") {
-            (o.command.empty() ? err : out) << kUsage;
+            (o.command.empty() ? err : out) << kUsage << definition::kDefinitionUsage;
             return o.command.empty() ? 2 : 0;
         }
         throw std::invalid_argument("unknown command " + o.command);
@@ -248,7 +250,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         err << AnsiToUtf8(f.message) << "\n";
         return f.status;
     } catch (const std::invalid_argument& e) {
-        err << "morvane-cli: " << e.what() << "\n" << kUsage;
+        err << "morvane-cli: " << e.what() << "\n" << kUsage << definition::kDefinitionUsage;
         return 2;
     }
 }
