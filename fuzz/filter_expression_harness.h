@@ -25,7 +25,8 @@ inline const std::vector<dataset::FieldDef>& FilterFuzzFields() {
             std::string name = "F";
             name += static_cast<char>('0' + i / 10);
             name += static_cast<char>('0' + i % 10);
-            f.push_back({name, number ? dataset::FieldKind::Number : dataset::FieldKind::Text, number ? 0 : 4000});
+            f.push_back(
+                {name, number ? dataset::FieldKind::Number : dataset::FieldKind::Text, number ? 0 : 4000});
         }
         return f;
     }();
@@ -40,9 +41,7 @@ public:
     }
     std::string_view Text(int field) const override { return texts_[field]; }
     bool IsNull(int field) const override { return texts_[field].empty(); }
-    double Number(int field) const override {
-        return field >= 4 && field <= 6 ? numbers_[field - 4] : 0.0;
-    }
+    double Number(int field) const override { return field >= 4 && field <= 6 ? numbers_[field - 4] : 0.0; }
 
 private:
     std::vector<std::string> texts_;
@@ -52,12 +51,13 @@ private:
 // Text, number-looking text, accented, wildcard and quote characters, nulls, a long value.
 inline const std::vector<FilterFuzzRecord>& FilterFuzzRecords() {
     static const std::vector<FilterFuzzRecord> records = {
-        FilterFuzzRecord({"Dupont", "Paul", "Paris", "12,5", "136", "-3", "0", "x", "", "", "", "", "",
-                          "photo.jpg"},
-                         136, -3, 0),
-        FilterFuzzRecord({"\xC9lise", "Jean-Paul", "", " 7 ", "", "1e300", "", "O'Brien", "50%", "a*b",
-                          "_", "\"q\"", "", "", "", "", "", "", "", "", "", "", "a|b|c"},
-                         0, 1e300, -0.0),
+        FilterFuzzRecord(
+            {"Dupont", "Paul", "Paris", "12,5", "136", "-3", "0", "x", "", "", "", "", "", "photo.jpg"}, 136,
+            -3, 0),
+        FilterFuzzRecord(
+            {"\xC9lise", "Jean-Paul", "", " 7 ", "", "1e300", "", "O'Brien", "50%", "a*b", "_",    "\"q\"",
+             "",         "",          "", "",    "", "",      "", "",        "",    "",    "a|b|c"},
+            0, 1e300, -0.0),
         FilterFuzzRecord({}, 0, 0, 0),
         FilterFuzzRecord({std::string(300, 'a') + "b", "PAULINE", "\xE9\xE8\xC0", "abc", "2.5", "",
                           std::string(1, '\xFF'), "\x01\x02"},
@@ -94,4 +94,4 @@ inline FilterRunResult RunFilterInput(const std::uint8_t* data, std::size_t size
     return result;
 }
 
-} // namespace morvane::fuzz
+}  // namespace morvane::fuzz

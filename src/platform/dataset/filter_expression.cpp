@@ -27,23 +27,23 @@ enum class ArithOp : std::uint8_t { Add, Sub, Mul, Div };
 
 enum class Kind : std::uint8_t {
     // conditions
-    Const,         // truth
-    And,           // children [first, first + count)
+    Const,  // truth
+    And,    // children [first, first + count)
     Or,
-    Not,           // a
-    TextCmpLit,    // text of a against a literal: s1 = lower case, s2 = accent-free lower case
-    TextPrefix,    // text of a begins with s1 (lower case)
-    TextCmp,       // text of a against text of b
-    Like,          // text of a against likes[s1]; negate for NOT LIKE
-    NumFieldCmp,   // number field `field` against `number`
-    NumCmp,        // number of a against number of b
-    IsNull,        // a is null; negate for IS NOT NULL
+    Not,          // a
+    TextCmpLit,   // text of a against a literal: s1 = lower case, s2 = accent-free lower case
+    TextPrefix,   // text of a begins with s1 (lower case)
+    TextCmp,      // text of a against text of b
+    Like,         // text of a against likes[s1]; negate for NOT LIKE
+    NumFieldCmp,  // number field `field` against `number`
+    NumCmp,       // number of a against number of b
+    IsNull,       // a is null; negate for IS NOT NULL
     // values
-    Field,         // field, fieldKind
-    Str,           // strings[s1], raw
-    Num,           // number
-    Arith,         // children with childOps
-    Neg,           // a
+    Field,  // field, fieldKind
+    Str,    // strings[s1], raw
+    Num,    // number
+    Arith,  // children with childOps
+    Neg,    // a
 };
 
 struct Node {
@@ -105,8 +105,12 @@ struct LikePattern {
     std::size_t minLength = 0;
 };
 
-inline std::uint8_t Lower(char c) { return kLowerTable[static_cast<std::uint8_t>(c)]; }
-inline std::uint8_t Base(char c) { return kBaseTable[static_cast<std::uint8_t>(c)]; }
+inline std::uint8_t Lower(char c) {
+    return kLowerTable[static_cast<std::uint8_t>(c)];
+}
+inline std::uint8_t Base(char c) {
+    return kBaseTable[static_cast<std::uint8_t>(c)];
+}
 
 inline bool PieceAt(const char* s, const LikePiece& piece) {
     const std::size_t n = piece.text.size();
@@ -161,8 +165,7 @@ std::size_t FindPiece(std::string_view s, std::size_t from, std::size_t to, cons
 }
 
 bool LikeMatches(std::string_view s, const LikePattern& like) {
-    if (!like.hasPercent)
-        return s.size() == like.pieces[0].text.size() && PieceAt(s.data(), like.pieces[0]);
+    if (!like.hasPercent) return s.size() == like.pieces[0].text.size() && PieceAt(s.data(), like.pieces[0]);
     if (s.size() < like.minLength) return false;
     std::size_t pos = 0;
     std::size_t firstFree = 0;
@@ -265,12 +268,18 @@ inline bool StartsWithFolded(std::string_view a, std::string_view lower) {
 
 inline bool OrderHolds(int c, Op op) {
     switch (op) {
-    case Op::Eq: return c == 0;
-    case Op::Ne: return c != 0;
-    case Op::Lt: return c < 0;
-    case Op::Le: return c <= 0;
-    case Op::Gt: return c > 0;
-    case Op::Ge: return c >= 0;
+        case Op::Eq:
+            return c == 0;
+        case Op::Ne:
+            return c != 0;
+        case Op::Lt:
+            return c < 0;
+        case Op::Le:
+            return c <= 0;
+        case Op::Gt:
+            return c > 0;
+        case Op::Ge:
+            return c >= 0;
     }
     return false;
 }
@@ -279,20 +288,38 @@ inline Truth NumbersHold(double x, double y, Op op) {
     if (std::isnan(x) || std::isnan(y)) return Truth::Unknown;
     bool r = false;
     switch (op) {
-    case Op::Eq: r = x == y; break;
-    case Op::Ne: r = x != y; break;
-    case Op::Lt: r = x < y; break;
-    case Op::Le: r = x <= y; break;
-    case Op::Gt: r = x > y; break;
-    case Op::Ge: r = x >= y; break;
+        case Op::Eq:
+            r = x == y;
+            break;
+        case Op::Ne:
+            r = x != y;
+            break;
+        case Op::Lt:
+            r = x < y;
+            break;
+        case Op::Le:
+            r = x <= y;
+            break;
+        case Op::Gt:
+            r = x > y;
+            break;
+        case Op::Ge:
+            r = x >= y;
+            break;
     }
     return r ? Truth::True : Truth::False;
 }
 
-inline Truth Of(bool b) { return b ? Truth::True : Truth::False; }
+inline Truth Of(bool b) {
+    return b ? Truth::True : Truth::False;
+}
 
-inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+inline bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // A decimal number with '.' or ',' as decimal point, blanks around it allowed.
 bool ReadNumber(std::string_view text, double& out) {
@@ -342,7 +369,7 @@ bool ReadNumber(std::string_view text, double& out) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 class FilterExpression::Program {
 public:
@@ -378,8 +405,7 @@ public:
     }
 };
 
-bool FilterExpression::Program::EvalText(int index, const RecordAccess& record,
-                                         std::string_view& out) const {
+bool FilterExpression::Program::EvalText(int index, const RecordAccess& record, std::string_view& out) const {
     const Node& n = nodes[index];
     if (n.kind == Kind::Field) {
         out = record.Text(n.field);
@@ -392,42 +418,48 @@ bool FilterExpression::Program::EvalText(int index, const RecordAccess& record,
 bool FilterExpression::Program::EvalNumber(int index, const RecordAccess& record, double& out) const {
     const Node& n = nodes[index];
     switch (n.kind) {
-    case Kind::Num:
-        out = n.number;
-        return true;
-    case Kind::Field:
-        if (n.fieldKind == FieldKind::Number) {
-            if (record.IsNull(n.field)) return false;
-            out = record.Number(n.field);
-            return !std::isnan(out);
-        }
-        return ReadNumber(record.Text(n.field), out);
-    case Kind::Neg:
-        if (!EvalNumber(n.a, record, out)) return false;
-        out = -out;
-        return true;
-    case Kind::Arith: {
-        double acc = 0;
-        if (!EvalNumber(children[n.first], record, acc)) return false;
-        for (int i = 1; i < n.count; ++i) {
-            double v = 0;
-            if (!EvalNumber(children[n.first + i], record, v)) return false;
-            switch (childOps[n.first + i]) {
-            case ArithOp::Add: acc += v; break;
-            case ArithOp::Sub: acc -= v; break;
-            case ArithOp::Mul: acc *= v; break;
-            case ArithOp::Div:
-                if (v == 0) return false;
-                acc /= v;
-                break;
+        case Kind::Num:
+            out = n.number;
+            return true;
+        case Kind::Field:
+            if (n.fieldKind == FieldKind::Number) {
+                if (record.IsNull(n.field)) return false;
+                out = record.Number(n.field);
+                return !std::isnan(out);
             }
+            return ReadNumber(record.Text(n.field), out);
+        case Kind::Neg:
+            if (!EvalNumber(n.a, record, out)) return false;
+            out = -out;
+            return true;
+        case Kind::Arith: {
+            double acc = 0;
+            if (!EvalNumber(children[n.first], record, acc)) return false;
+            for (int i = 1; i < n.count; ++i) {
+                double v = 0;
+                if (!EvalNumber(children[n.first + i], record, v)) return false;
+                switch (childOps[n.first + i]) {
+                    case ArithOp::Add:
+                        acc += v;
+                        break;
+                    case ArithOp::Sub:
+                        acc -= v;
+                        break;
+                    case ArithOp::Mul:
+                        acc *= v;
+                        break;
+                    case ArithOp::Div:
+                        if (v == 0) return false;
+                        acc /= v;
+                        break;
+                }
+            }
+            if (std::isnan(acc)) return false;
+            out = acc;
+            return true;
         }
-        if (std::isnan(acc)) return false;
-        out = acc;
-        return true;
-    }
-    default:
-        return false;
+        default:
+            return false;
     }
 }
 
@@ -436,18 +468,30 @@ bool FilterExpression::Program::EvalNumber(int index, const RecordAccess& record
 Truth FilterExpression::Program::Eval(int index, const RecordAccess& record) const {
     const Node& n = nodes[index];
     switch (n.kind) {
-    case Kind::Const: return n.truth;
-    case Kind::And: return EvalAnd(n, record);
-    case Kind::Or: return EvalOr(n, record);
-    case Kind::Not: return EvalNot(n, record);
-    case Kind::TextCmpLit: return EvalTextCmpLit(n, record);
-    case Kind::TextPrefix: return EvalTextPrefix(n, record);
-    case Kind::TextCmp: return EvalTextCmp(n, record);
-    case Kind::Like: return EvalLike(n, record);
-    case Kind::NumFieldCmp: return EvalNumFieldCmp(n, record);
-    case Kind::NumCmp: return EvalNumCmp(n, record);
-    case Kind::IsNull: return EvalIsNull(n, record);
-    default: return Truth::Unknown;
+        case Kind::Const:
+            return n.truth;
+        case Kind::And:
+            return EvalAnd(n, record);
+        case Kind::Or:
+            return EvalOr(n, record);
+        case Kind::Not:
+            return EvalNot(n, record);
+        case Kind::TextCmpLit:
+            return EvalTextCmpLit(n, record);
+        case Kind::TextPrefix:
+            return EvalTextPrefix(n, record);
+        case Kind::TextCmp:
+            return EvalTextCmp(n, record);
+        case Kind::Like:
+            return EvalLike(n, record);
+        case Kind::NumFieldCmp:
+            return EvalNumFieldCmp(n, record);
+        case Kind::NumCmp:
+            return EvalNumCmp(n, record);
+        case Kind::IsNull:
+            return EvalIsNull(n, record);
+        default:
+            return Truth::Unknown;
     }
 }
 
@@ -535,7 +579,8 @@ namespace {
 // so that a comparison is built as the specialised leaf its operand types allow.
 class FilterCompiler {
 public:
-    FilterCompiler(std::string_view text, const std::vector<FieldDef>& fields) : text_(text), fields_(fields) {}
+    FilterCompiler(std::string_view text, const std::vector<FieldDef>& fields)
+        : text_(text), fields_(fields) {}
 
     std::shared_ptr<const FilterExpression::Program> Compile() {
         Next();
@@ -548,7 +593,24 @@ public:
     }
 
 private:
-    enum class Tok { End, Name, String, Number, LParen, RParen, Eq, Ne, Lt, Le, Gt, Ge, Plus, Minus, Star, Slash };
+    enum class Tok {
+        End,
+        Name,
+        String,
+        Number,
+        LParen,
+        RParen,
+        Eq,
+        Ne,
+        Lt,
+        Le,
+        Gt,
+        Ge,
+        Plus,
+        Minus,
+        Star,
+        Slash
+    };
     enum class Type { Condition, Text, Number, NullWord };
 
     struct Token {
@@ -582,11 +644,15 @@ private:
 
     static std::string Describe(const Token& t) {
         switch (t.type) {
-        case Tok::End: return "end of expression";
-        case Tok::String: return "text literal";
-        case Tok::Name:
-        case Tok::Number: return "'" + std::string(t.raw.substr(0, 40)) + "'";
-        default: return "'" + std::string(t.raw) + "'";
+            case Tok::End:
+                return "end of expression";
+            case Tok::String:
+                return "text literal";
+            case Tok::Name:
+            case Tok::Number:
+                return "'" + std::string(t.raw.substr(0, 40)) + "'";
+            default:
+                return "'" + std::string(t.raw) + "'";
         }
     }
 
@@ -604,22 +670,31 @@ private:
         };
         const char n = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
         switch (c) {
-        case '(': return single(Tok::LParen, 1);
-        case ')': return single(Tok::RParen, 1);
-        case '=': return single(Tok::Eq, 1);
-        case '<':
-            if (n == '>') return single(Tok::Ne, 2);
-            if (n == '=') return single(Tok::Le, 2);
-            return single(Tok::Lt, 1);
-        case '>':
-            if (n == '=') return single(Tok::Ge, 2);
-            return single(Tok::Gt, 1);
-        case '+': return single(Tok::Plus, 1);
-        case '-': return single(Tok::Minus, 1);
-        case '*': return single(Tok::Star, 1);
-        case '/': return single(Tok::Slash, 1);
-        case '\'': return LexString();
-        default: break;
+            case '(':
+                return single(Tok::LParen, 1);
+            case ')':
+                return single(Tok::RParen, 1);
+            case '=':
+                return single(Tok::Eq, 1);
+            case '<':
+                if (n == '>') return single(Tok::Ne, 2);
+                if (n == '=') return single(Tok::Le, 2);
+                return single(Tok::Lt, 1);
+            case '>':
+                if (n == '=') return single(Tok::Ge, 2);
+                return single(Tok::Gt, 1);
+            case '+':
+                return single(Tok::Plus, 1);
+            case '-':
+                return single(Tok::Minus, 1);
+            case '*':
+                return single(Tok::Star, 1);
+            case '/':
+                return single(Tok::Slash, 1);
+            case '\'':
+                return LexString();
+            default:
+                break;
         }
         if (IsDigit(c) || (c == '.' && IsDigit(n))) return LexNumber();
         if (IsNameStart(c)) {
@@ -721,7 +796,8 @@ private:
         if (n.kind == Kind::Str) {
             double v = 0;
             const std::string& s = program_->strings[n.s1];
-            if (!ReadNumber(s, v) || !std::isfinite(v)) Fail("'" + s.substr(0, 40) + "' is not a number", o.pos);
+            if (!ReadNumber(s, v) || !std::isfinite(v))
+                Fail("'" + s.substr(0, 40) + "' is not a number", o.pos);
             Node num{Kind::Num};
             num.number = v;
             o.node = Add(num);
@@ -793,17 +869,31 @@ private:
         }
         Op op;
         switch (token_.type) {
-        case Tok::Eq: op = Op::Eq; break;
-        case Tok::Ne: op = Op::Ne; break;
-        case Tok::Lt: op = Op::Lt; break;
-        case Tok::Le: op = Op::Le; break;
-        case Tok::Gt: op = Op::Gt; break;
-        case Tok::Ge: op = Op::Ge; break;
-        default: return left;
+            case Tok::Eq:
+                op = Op::Eq;
+                break;
+            case Tok::Ne:
+                op = Op::Ne;
+                break;
+            case Tok::Lt:
+                op = Op::Lt;
+                break;
+            case Tok::Le:
+                op = Op::Le;
+                break;
+            case Tok::Gt:
+                op = Op::Gt;
+                break;
+            case Tok::Ge:
+                op = Op::Ge;
+                break;
+            default:
+                return left;
         }
         Next();
         const Operand right = ParseAdditive();
-        if (token_.type >= Tok::Eq && token_.type <= Tok::Ge) Fail("comparisons cannot be chained", token_.pos);
+        if (token_.type >= Tok::Eq && token_.type <= Tok::Ge)
+            Fail("comparisons cannot be chained", token_.pos);
         return MakeComparison(left, op, right);
     }
 
@@ -836,10 +926,19 @@ private:
             for (std::size_t i = 1; i < items.size() && constant; ++i) {
                 const double v = At(items[i]).number;
                 switch (ops[i]) {
-                case ArithOp::Add: acc += v; break;
-                case ArithOp::Sub: acc -= v; break;
-                case ArithOp::Mul: acc *= v; break;
-                case ArithOp::Div: constant = v != 0; acc = constant ? acc / v : acc; break;
+                    case ArithOp::Add:
+                        acc += v;
+                        break;
+                    case ArithOp::Sub:
+                        acc -= v;
+                        break;
+                    case ArithOp::Mul:
+                        acc *= v;
+                        break;
+                    case ArithOp::Div:
+                        constant = v != 0;
+                        acc = constant ? acc / v : acc;
+                        break;
                 }
             }
             if (constant && !std::isnan(acc)) {
@@ -882,60 +981,61 @@ private:
     Operand ParsePrimary() {
         const std::size_t pos = token_.pos;
         switch (token_.type) {
-        case Tok::LParen: {
-            DepthGuard guard(*this, pos);
-            Next();
-            Operand inner = ParseOr();
-            if (token_.type != Tok::RParen) Fail("')' expected, found " + Describe(token_), token_.pos);
-            Next();
-            return inner;
-        }
-        case Tok::String: {
-            Node node{Kind::Str};
-            node.s1 = AddString(std::move(token_.str));
-            Next();
-            return Operand{Add(node), Type::Text, pos};
-        }
-        case Tok::Number: {
-            Node node{Kind::Num};
-            node.number = token_.number;
-            Next();
-            return Operand{Add(node), Type::Number, pos};
-        }
-        case Tok::Name: {
-            if (IsWord("NULL") || IsWord("BLANK")) {
-                Next();
-                Node node{Kind::Const};
-                node.truth = Truth::Unknown;
-                return Operand{Add(node), Type::NullWord, pos};
-            }
-            if (IsKeyword(token_.raw)) Fail("unexpected " + Describe(token_), pos);
-            if ((IsWord("UPPER") || IsWord("LOWER")) && NextCharIs('(')) {
-                // Every text comparison ignores case, so changing case changes nothing.
+            case Tok::LParen: {
                 DepthGuard guard(*this, pos);
                 Next();
-                Next();
-                const Operand inner = ParseOr();
+                Operand inner = ParseOr();
                 if (token_.type != Tok::RParen) Fail("')' expected, found " + Describe(token_), token_.pos);
                 Next();
-                RequireValue(inner);
-                if (inner.type != Type::Text) Fail("UPPER and LOWER apply to a text", inner.pos);
-                return Operand{inner.node, Type::Text, pos};
+                return inner;
             }
-            for (std::size_t i = 0; i < fields_.size(); ++i) {
-                if (EqualsIgnoreCase(fields_[i].name, token_.raw)) {
-                    Node node{Kind::Field};
-                    node.field = static_cast<int>(i);
-                    node.fieldKind = fields_[i].kind;
+            case Tok::String: {
+                Node node{Kind::Str};
+                node.s1 = AddString(std::move(token_.str));
+                Next();
+                return Operand{Add(node), Type::Text, pos};
+            }
+            case Tok::Number: {
+                Node node{Kind::Num};
+                node.number = token_.number;
+                Next();
+                return Operand{Add(node), Type::Number, pos};
+            }
+            case Tok::Name: {
+                if (IsWord("NULL") || IsWord("BLANK")) {
                     Next();
-                    return Operand{Add(node),
-                                   fields_[i].kind == FieldKind::Number ? Type::Number : Type::Text, pos};
+                    Node node{Kind::Const};
+                    node.truth = Truth::Unknown;
+                    return Operand{Add(node), Type::NullWord, pos};
                 }
+                if (IsKeyword(token_.raw)) Fail("unexpected " + Describe(token_), pos);
+                if ((IsWord("UPPER") || IsWord("LOWER")) && NextCharIs('(')) {
+                    // Every text comparison ignores case, so changing case changes nothing.
+                    DepthGuard guard(*this, pos);
+                    Next();
+                    Next();
+                    const Operand inner = ParseOr();
+                    if (token_.type != Tok::RParen)
+                        Fail("')' expected, found " + Describe(token_), token_.pos);
+                    Next();
+                    RequireValue(inner);
+                    if (inner.type != Type::Text) Fail("UPPER and LOWER apply to a text", inner.pos);
+                    return Operand{inner.node, Type::Text, pos};
+                }
+                for (std::size_t i = 0; i < fields_.size(); ++i) {
+                    if (EqualsIgnoreCase(fields_[i].name, token_.raw)) {
+                        Node node{Kind::Field};
+                        node.field = static_cast<int>(i);
+                        node.fieldKind = fields_[i].kind;
+                        Next();
+                        return Operand{Add(node),
+                                       fields_[i].kind == FieldKind::Number ? Type::Number : Type::Text, pos};
+                    }
+                }
+                Fail("no field named " + Describe(token_), pos);
             }
-            Fail("no field named " + Describe(token_), pos);
-        }
-        default:
-            Fail("unexpected " + Describe(token_), pos);
+            default:
+                Fail("unexpected " + Describe(token_), pos);
         }
     }
 
@@ -964,11 +1064,16 @@ private:
 
     static Op Mirror(Op op) {
         switch (op) {
-        case Op::Lt: return Op::Gt;
-        case Op::Le: return Op::Ge;
-        case Op::Gt: return Op::Lt;
-        case Op::Ge: return Op::Le;
-        default: return op;
+            case Op::Lt:
+                return Op::Gt;
+            case Op::Le:
+                return Op::Ge;
+            case Op::Gt:
+                return Op::Lt;
+            case Op::Ge:
+                return Op::Le;
+            default:
+                return op;
         }
     }
 
@@ -1001,7 +1106,8 @@ private:
                 node.op = op;
                 std::string lower = LowerAnsi(*literal);
                 std::string base(literal->size(), '\0');
-                for (std::size_t i = 0; i < literal->size(); ++i) base[i] = static_cast<char>(Base((*literal)[i]));
+                for (std::size_t i = 0; i < literal->size(); ++i)
+                    base[i] = static_cast<char>(Base((*literal)[i]));
                 node.s1 = AddString(std::move(lower));
                 node.s2 = AddString(std::move(base));
                 return Operand{Add(node), Type::Condition, left.pos};
@@ -1067,10 +1173,10 @@ private:
     std::shared_ptr<FilterExpression::Program> program_ = std::make_shared<FilterExpression::Program>();
 };
 
-} // namespace
+}  // namespace
 
 FilterExpression FilterExpression::Parse(std::string_view text, const std::vector<FieldDef>& fields) {
     return FilterExpression(FilterCompiler(text, fields).Compile());
 }
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

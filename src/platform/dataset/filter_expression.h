@@ -72,4 +72,4 @@ private:
     std::shared_ptr<const Program> program_;
 };
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

@@ -12,7 +12,8 @@
 namespace {
 
 TEST(FilterCorpusTest, EveryInputRunsAndNegationStaysConsistent) {
-    const std::filesystem::path dir = std::filesystem::path(MORVANE_SOURCE_DIR) / "fuzz/corpus/filter_expression";
+    const std::filesystem::path dir =
+        std::filesystem::path(MORVANE_SOURCE_DIR) / "fuzz/corpus/filter_expression";
     ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
     int inputs = 0, parsed = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -31,4 +32,4 @@ TEST(FilterCorpusTest, EveryInputRunsAndNegationStaysConsistent) {
     EXPECT_LT(parsed, inputs);
 }
 
-} // namespace
+}  // namespace

@@ -1,7 +1,5 @@
 #include "platform/dataset/filter_expression.h"
 
-#include "platform/dataset/ansi_fold.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +8,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/dataset/ansi_fold.h"
 
 namespace morvane::dataset {
 namespace {
@@ -186,7 +186,9 @@ TEST(FilterExpressionTest, EvaluatesCasesAgainstOneRecord) {
         {"NOT (F01='a' OR F02='b')", {{"F02", "x"}}, Fail},
         {"F01='Dupont' and F03='Paris'", {{"F01", "Dupont"}, {"F03", "Paris"}}, Pass},
         {"F01='Dupont' and F03='Paris'", {{"F01", "Dupont"}, {"F03", "Lyon"}}, Fail},
-        {"F02='paul*' and (F05<136 or F14 IS NOT NULL)", {{"F02", "Pauline"}, {"F05", "200"}, {"F14", "x"}}, Pass},
+        {"F02='paul*' and (F05<136 or F14 IS NOT NULL)",
+         {{"F02", "Pauline"}, {"F05", "200"}, {"F14", "x"}},
+         Pass},
         {"F02='paul*' and (F05<136 or F14 IS NOT NULL)", {{"F02", "Pauline"}, {"F05", "200"}}, Fail},
         {"F02='paul*' and (F05<136 or F14 IS NOT NULL)", {{"F02", "Pauline"}, {"F14", "x"}}, Pass},
         {"F02='paul*' and (F05<136 or F14 IS NOT NULL)", {{"F02", "Pierre"}, {"F05", "1"}}, Fail},
@@ -199,7 +201,7 @@ TEST(FilterExpressionTest, EvaluatesCasesAgainstOneRecord) {
         {"F01 > 'e'", {{"F01", "\xE9"}}, Pass},
         {"F01 < 'f'", {{"F01", "\xC9"}}, Pass},
         {"F01 >= '\xC9'", {{"F01", "\xE9"}}, Pass},
-        {"F01 > 'ef'", {{"F01", "\xE9" "a"}}, Fail},
+        {"F01 > 'ef'", {{"F01", "\351a"}}, Fail},  // \351 is 0xE9
         {"F01 < F02", {{"F01", "abc"}, {"F02", "ABD"}}, Pass},
         {"F01 = F02", {{"F01", "abc"}, {"F02", "ABC"}}, Pass},
         {"'b' > F01", {{"F01", "a"}}, Pass},
@@ -218,8 +220,8 @@ TEST(FilterExpressionTest, EvaluatesCasesAgainstOneRecord) {
 TEST(FilterExpressionTest, RejectsBadTextAndUnknownFields) {
     const std::vector<FieldDef> fields = MainFields();
     const std::vector<std::string> bad = {
-        "F01='O'Brien'",       // a box text with a single quote
-        "F24='x'",             // no such field
+        "F01='O'Brien'",  // a box text with a single quote
+        "F24='x'",        // no such field
         "F1='x'",
         "Name='x'",
         "F01=",
@@ -380,8 +382,9 @@ protected:
     std::vector<TestRecord> Standard(int sign = 1) const {
         std::vector<TestRecord> records;
         for (int i = 1; i <= 15; ++i)
-            records.emplace_back(fields_, std::vector<std::pair<std::string, std::string>>{
-                                              {"ID", std::to_string(sign * i)}, {"NAME", "TestName" + std::to_string(i)}});
+            records.emplace_back(
+                fields_, std::vector<std::pair<std::string, std::string>>{
+                             {"ID", std::to_string(sign * i)}, {"NAME", "TestName" + std::to_string(i)}});
         return records;
     }
 };
@@ -418,8 +421,8 @@ TEST_F(OutsideSuiteTest, QuotesInsideLiterals) {
 }
 
 TEST(FilterExpressionTest, DocumentedVendorCases) {
-    const std::vector<FieldDef> fields = {{"State", FieldKind::Text, 2}, {"Country", FieldKind::Text, 20},
-                                          {"Total", FieldKind::Number, 0}};
+    const std::vector<FieldDef> fields = {
+        {"State", FieldKind::Text, 2}, {"Country", FieldKind::Text, 20}, {"Total", FieldKind::Number, 0}};
     auto select = [&](const std::string& text, const std::vector<TestRecord>& records) {
         const FilterExpression filter = FilterExpression::Parse(text, fields);
         std::string out;
@@ -451,5 +454,5 @@ TEST(FilterExpressionTest, DocumentedVendorCases) {
     EXPECT_EQ(select("Total * 100 > 9700", totals), "b ");
 }
 
-} // namespace
-} // namespace morvane::dataset
+}  // namespace
+}  // namespace morvane::dataset
