@@ -1,8 +1,10 @@
 #pragma once
 
+#include "shell/interaction.h"
+
 namespace morvane {
 
-enum class BeepKind { Plain, Information, Warning, Error };
+
 
 void Beep(BeepKind kind);
 

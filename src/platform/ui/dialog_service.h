@@ -5,13 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/os/beep.h"
+#include "shell/interaction.h"
 
 namespace morvane {
-
-enum class MessageKind { Plain, Error, Warning, Information, Confirmation };
-enum class MessageButtons { Ok, OkAbort, Yes, YesCancel, OkCancel };
-enum class DialogAnswer { Ok, Abort, Yes, Cancel };
 
 struct FileChoice {
     std::string Title;
@@ -23,35 +19,14 @@ struct FileChoice {
     bool OverwritePrompt = false;
 };
 
-class DialogService {
+class DialogService : public Interaction {
 public:
-    virtual ~DialogService() = default;
-
-    // Closing the box without a button gives the negative answer (Cancel or Abort).
-    virtual DialogAnswer Message(MessageKind kind, const std::string& text,
-                                 MessageButtons buttons = MessageButtons::Ok) = 0;
-    // The plain box with the application title and one OK button.
-    void ShowMessage(const std::string& text) { Message(MessageKind::Plain, text, MessageButtons::Ok); }
 
     // nullopt when the chooser is cancelled.
     virtual std::optional<std::string> OpenFileName(const FileChoice& choice) = 0;
     virtual std::optional<std::string> SaveFileName(const FileChoice& choice) = 0;
 
-    virtual void Beep(BeepKind kind) = 0;
-    virtual void ProcessEvents() = 0;
     virtual void Sleep(int milliseconds) = 0;
 };
-
-// The buttons a box offers, in the order they are shown.
-inline bool OffersAnswer(MessageButtons buttons, DialogAnswer answer) {
-    switch (buttons) {
-        case MessageButtons::Ok: return answer == DialogAnswer::Ok;
-        case MessageButtons::OkAbort: return answer == DialogAnswer::Ok || answer == DialogAnswer::Abort;
-        case MessageButtons::Yes: return answer == DialogAnswer::Yes;
-        case MessageButtons::YesCancel: return answer == DialogAnswer::Yes || answer == DialogAnswer::Cancel;
-        case MessageButtons::OkCancel: return answer == DialogAnswer::Ok || answer == DialogAnswer::Cancel;
-    }
-    return false;
-}
 
 } // namespace morvane

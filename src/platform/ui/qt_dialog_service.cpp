@@ -1,5 +1,7 @@
 #include "platform/ui/qt_dialog_service.h"
 
+#include "platform/os/beep.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
