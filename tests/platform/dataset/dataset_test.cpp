@@ -133,17 +133,22 @@ TEST(Ordering, SecondKeyThenStorageOrderBreakTies) {
 TEST(Ordering, RankedSortAgreesWithDirectComparison) {
     std::mt19937 rng(99);
     const char* pieces[] = {"e", "E", "\xE9", "\xC9", "a", "b", "", "z", " ", "1"};
+    // Few distinct numbers, then many: the two ways numbers are ranked.
+    for (int wide : {0, 1}) {
     std::vector<std::tuple<std::string, std::string, std::string>> rows;
     for (int i = 0; i < 3000; ++i) {
         std::string a, b;
         for (int k = static_cast<int>(rng() % 4); k > 0; --k) a += pieces[rng() % 10];
         for (int k = static_cast<int>(rng() % 3); k > 0; --k) b += pieces[rng() % 10];
-        std::string n = rng() % 7 ? std::to_string(static_cast<int>(rng() % 50) - 25) + (rng() % 2 ? ".5" : "") : "";
+        std::string n = rng() % 7 == 0 ? ""
+                        : wide    ? FormatNumber(static_cast<double>(rng() % 2000000) / 7.0 - 1000)
+                                  : std::to_string(static_cast<int>(rng() % 50) - 25) + (rng() % 2 ? ".5" : "");
         rows.emplace_back(a, b, n);
     }
     Dataset ds;
     Fill(ds, rows);
-    for (const char* index : {"F01;F02", "F05;F01", "F02;F05;F01"}) {
+    // The last list packs too many bits for the position to ride along.
+    for (const char* index : {"F01;F02", "F05;F01", "F02;F05;F01", "F05;F01;F02;F05;F01;F02"}) {
         ds.SetIndexFieldNames(index);
         std::vector<std::tuple<std::string, std::string, std::string>> sorted = rows;
         std::vector<int> keys;
@@ -170,6 +175,7 @@ TEST(Ordering, RankedSortAgreesWithDirectComparison) {
             ASSERT_EQ(ds.DisplayText(r, 1), std::get<1>(sorted[static_cast<std::size_t>(r)])) << index << " row " << r;
         }
     }
+}
 }
 
 TEST(Locate, OptionsAndCurrentOrder) {
