@@ -1,14 +1,12 @@
 #include "platform/dataset/filter_expression.h"
 
+#include "platform/dataset/folded_search.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/dataset/ansi_fold.h"
 
@@ -64,38 +62,7 @@ struct Node {
 
 // A LIKE pattern cut at its '%' runs; each piece is searched for in turn, leftmost
 // first, which finds a match whenever one exists and never backtracks.
-struct LikePiece {
-    std::string text;  // lower case; '_' stands for any one byte
-    bool hasAny = false;
-    // The bytes whose lower case is the first and the last of text, so that the scan
-    // for a start needs no table.
-    std::uint8_t firstLower = 0;
-    std::uint8_t firstOther = 0;
-    std::uint8_t lastLower = 0;
-    std::uint8_t lastOther = 0;
-    bool byTable = false;  // a letter with more than two forms: scan through the fold table
-};
-
-LikePiece MakePiece(std::string lower, bool hasAny) {
-    LikePiece piece{std::move(lower), hasAny};
-    if (!piece.text.empty()) {
-        piece.firstLower = piece.firstOther = static_cast<std::uint8_t>(piece.text.front());
-        piece.lastLower = piece.lastOther = static_cast<std::uint8_t>(piece.text.back());
-        int firstForms = 0, lastForms = 0;
-        for (int b = 0; b < 256; ++b) {
-            if (kLowerTable[b] == piece.firstLower) {
-                ++firstForms;
-                if (b != piece.firstLower) piece.firstOther = static_cast<std::uint8_t>(b);
-            }
-            if (kLowerTable[b] == piece.lastLower) {
-                ++lastForms;
-                if (b != piece.lastLower) piece.lastOther = static_cast<std::uint8_t>(b);
-            }
-        }
-        piece.byTable = firstForms > 2 || lastForms > 2;
-    }
-    return piece;
-}
+using LikePiece = FoldedPattern;
 
 struct LikePattern {
     std::vector<LikePiece> pieces;
@@ -112,80 +79,28 @@ inline std::uint8_t Base(char c) {
     return kBaseTable[static_cast<std::uint8_t>(c)];
 }
 
-inline bool PieceAt(const char* s, const LikePiece& piece) {
-    const std::size_t n = piece.text.size();
-    const char* p = piece.text.data();
-    if (piece.hasAny) {
-        for (std::size_t i = 0; i < n; ++i)
-            if (p[i] != '_' && Lower(s[i]) != static_cast<std::uint8_t>(p[i])) return false;
-    } else {
-        for (std::size_t i = 0; i < n; ++i)
-            if (Lower(s[i]) != static_cast<std::uint8_t>(p[i])) return false;
-    }
-    return true;
-}
-
-// Leftmost start of `piece` within s[from, to), or npos.
-std::size_t FindPiece(std::string_view s, std::size_t from, std::size_t to, const LikePiece& piece) {
-    const std::size_t n = piece.text.size();
-    if (to < from || to - from < n) return std::string_view::npos;
-    const std::size_t last = to - n;
-    const char* d = s.data();
-    if (!piece.hasAny && !piece.byTable) {
-        std::size_t i = from;
-#if defined(__SSE2__)
-        // Sixteen starts at a time: a start is a candidate when both its first and its
-        // last byte fit, which leaves few to check byte by byte.
-        const __m128i firstA = _mm_set1_epi8(static_cast<char>(piece.firstLower));
-        const __m128i firstB = _mm_set1_epi8(static_cast<char>(piece.firstOther));
-        const __m128i lastA = _mm_set1_epi8(static_cast<char>(piece.lastLower));
-        const __m128i lastB = _mm_set1_epi8(static_cast<char>(piece.lastOther));
-        for (; i + 15 <= last; i += 16) {
-            const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-            const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + n - 1));
-            const __m128i fit =
-                _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(head, firstA), _mm_cmpeq_epi8(head, firstB)),
-                              _mm_or_si128(_mm_cmpeq_epi8(tail, lastA), _mm_cmpeq_epi8(tail, lastB)));
-            for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(fit)); mask != 0; mask &= mask - 1) {
-                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-                if (PieceAt(d + at, piece)) return at;
-            }
-        }
-#endif
-        const std::uint8_t lower = piece.firstLower, other = piece.firstOther;
-        for (; i <= last; ++i) {
-            const auto c = static_cast<std::uint8_t>(d[i]);
-            if ((c == lower || c == other) && PieceAt(d + i, piece)) return i;
-        }
-    } else {
-        for (std::size_t i = from; i <= last; ++i)
-            if (PieceAt(d + i, piece)) return i;
-    }
-    return std::string_view::npos;
-}
-
 bool LikeMatches(std::string_view s, const LikePattern& like) {
-    if (!like.hasPercent) return s.size() == like.pieces[0].text.size() && PieceAt(s.data(), like.pieces[0]);
+    if (!like.hasPercent) return s.size() == like.pieces[0].Size() && like.pieces[0].MatchesAt(s.data());
     if (s.size() < like.minLength) return false;
     std::size_t pos = 0;
     std::size_t firstFree = 0;
     std::size_t endFree = like.pieces.size();
     std::size_t limit = s.size();
     if (like.anchoredStart) {
-        if (!PieceAt(s.data(), like.pieces[0])) return false;
-        pos = like.pieces[0].text.size();
+        if (!like.pieces[0].MatchesAt(s.data())) return false;
+        pos = like.pieces[0].Size();
         firstFree = 1;
     }
     if (like.anchoredEnd) {
         const LikePiece& tail = like.pieces.back();
-        limit = s.size() - tail.text.size();
-        if (!PieceAt(s.data() + limit, tail)) return false;
+        limit = s.size() - tail.Size();
+        if (!tail.MatchesAt(s.data() + limit)) return false;
         --endFree;
     }
     for (std::size_t i = firstFree; i < endFree; ++i) {
-        const std::size_t at = FindPiece(s, pos, limit, like.pieces[i]);
+        const std::size_t at = like.pieces[i].Find(s, pos, limit);
         if (at == std::string_view::npos) return false;
-        pos = at + like.pieces[i].text.size();
+        pos = at + like.pieces[i].Size();
     }
     return pos <= limit;
 }
@@ -199,7 +114,7 @@ LikePattern CompileLike(std::string_view pattern) {
     auto flush = [&] {
         if (!current.empty()) {
             like.minLength += current.size();
-            like.pieces.push_back(MakePiece(std::move(current), hasAny));
+            like.pieces.push_back(FoldedPattern(current, hasAny));
         }
         current.clear();
         hasAny = false;
@@ -214,7 +129,7 @@ LikePattern CompileLike(std::string_view pattern) {
         }
     }
     if (!like.hasPercent) {
-        like.pieces.push_back(MakePiece(std::move(current), hasAny));  // may be empty: matches no value
+        like.pieces.push_back(FoldedPattern(current, hasAny));  // may be empty: matches no value
         return like;
     }
     flush();
@@ -1155,7 +1070,7 @@ private:
         LikePattern like;
         like.hasPercent = true;  // pieces below are searched for, never split again
         like.anchoredEnd = !atEnd;
-        like.pieces.push_back(MakePiece(LowerAnsi(stem), false));
+        like.pieces.push_back(FoldedPattern(stem));
         like.minLength = stem.size();
         program_->likes.push_back(std::move(like));
         Node node{Kind::Like};
