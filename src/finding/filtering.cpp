@@ -1,0 +1,54 @@
+#include "finding/filtering.h"
+
+#include <cstdio>
+
+namespace morvane::finding {
+
+std::string BuildStandardFilter(const std::array<std::optional<std::string>, kUserFields>& boxes, bool like) {
+    std::string text;
+    for (int f = 0; f < kUserFields; ++f) {
+        const auto& box = boxes[static_cast<std::size_t>(f)];
+        if (!box || box->empty()) continue;
+        char name[8];
+        std::snprintf(name, sizeof name, "F%02d", f + 1);
+        if (!text.empty()) text += " and ";
+        text += name;
+        text += like ? " like '" : "='";
+        text += *box;
+        text += "'";
+    }
+    return text;
+}
+
+void ApplyFilterExpression(dataset::Dataset& data, const std::string& text) {
+    // Parse first, so that a rejected text changes nothing.
+    auto expression = dataset::FilterExpression::Parse(text, data.Fields());
+    data.SetFilterText(text);
+    // Setting the predicate re-evaluates the record set when filtering is already on.
+    if (expression.IsEmpty())
+        data.SetFilterPredicate(nullptr);
+    else
+        data.SetFilterPredicate(std::move(expression));
+    data.SetFiltered(true);
+}
+
+void RemoveFilterExpression(dataset::Dataset& data) {
+    data.SetFilterText({});
+    data.SetFilterPredicate(nullptr);
+    data.SetFiltered(false);
+}
+
+bool PictureFieldPasses(std::string_view pictureField) {
+    return pictureField > std::string_view(" ");
+}
+
+std::string SortFieldList(int field) {
+    char list[16];
+    if (field == 0)
+        std::snprintf(list, sizeof list, "F01;F02");
+    else
+        std::snprintf(list, sizeof list, "F%02d;F01", field + 1);
+    return list;
+}
+
+} // namespace morvane::finding
