@@ -5,20 +5,20 @@
 
 #include "platform/ui/dialog_service.h"
 #include "shell/text_codec.h"
+#include "shell/texts.h"
 
 namespace morvane {
 
 using dataset::DatasetState;
 
 std::string NotANumberMessage(const std::string& typed, char languageFlag) {
-    std::string text = Utf8ToAnsi(languageFlag == 'F' ? "\"%s\" n'est pas une valeur numérique valide."
-                                                      : "\"%s\" is not a valid numerical value.");
+    std::string text = Text(TextId::NotANumericalValue, languageFlag);
     text.replace(text.find("%s"), 2, typed);
     return text;
 }
 
 std::string DeleteRecordQuestion(char languageFlag) {
-    return Utf8ToAnsi(languageFlag == 'F' ? "Supprimer l'enregistrement ?" : "Delete record ?");
+    return Text(TextId::DeleteRecordQuestion, languageFlag);
 }
 
 // ---- DataSource ----
