@@ -1,11 +1,18 @@
 #include "platform/dataset/record_store.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace morvane::dataset {
 namespace {
 
 constexpr std::size_t kChunkBytes = std::size_t{8} << 20;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 } // namespace
 
@@ -44,11 +51,28 @@ std::size_t StoredSize(const RecordLayout& layout, const char* record) {
     return total;
 }
 
+void Arena::Free::operator()(char* p) const { std::free(p); }
+
+// Whole passes over the records (order, filter, search) touch every chunk; huge
+// pages spare them most TLB misses.
+Arena::Chunk Arena::NewChunk(std::size_t size) {
+    void* p = nullptr;
+#if defined(__linux__)
+    if (size % kHugePage == 0) {
+        p = std::aligned_alloc(kHugePage, size);
+        if (p) ::madvise(p, size, MADV_HUGEPAGE);
+    }
+#endif
+    if (!p) p = std::malloc(std::max<std::size_t>(size, 1));
+    if (!p) throw std::bad_alloc();
+    return Chunk(static_cast<char*>(p));
+}
+
 void Arena::Reserve(std::size_t n, char** keepFrom) {
     if (static_cast<std::size_t>(limit_ - top_) >= n) return;
     std::size_t kept = keepFrom ? static_cast<std::size_t>(top_ - *keepFrom) : 0;
-    std::size_t size = std::max(kChunkBytes, kept + n);
-    std::unique_ptr<char[]> chunk(new char[size]);  // left uninitialised: it is written before read
+    std::size_t size = std::max(kChunkBytes, (kept + n + kHugePage - 1) / kHugePage * kHugePage);
+    Chunk chunk = NewChunk(size);
     char* base = chunk.get();
     if (kept) std::memcpy(base, *keepFrom, kept);
     if (keepFrom) *keepFrom = base;
@@ -63,7 +87,7 @@ bool Arena::TrimLast(const char** oldBase, std::size_t* used, const char** newBa
     char* base = chunks_.back().get();
     std::size_t size = static_cast<std::size_t>(limit_ - base);
     *used = static_cast<std::size_t>(top_ - base);
-    std::unique_ptr<char[]> exact(new char[std::max<std::size_t>(*used, 1)]);
+    Chunk exact = NewChunk(*used);
     std::memcpy(exact.get(), base, *used);
     *oldBase = base;
     *newBase = exact.get();

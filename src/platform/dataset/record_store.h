@@ -82,7 +82,13 @@ public:
     bool TrimLast(const char** oldBase, std::size_t* used, const char** newBase);
 
 private:
-    std::vector<std::unique_ptr<char[]>> chunks_;
+    struct Free {
+        void operator()(char* p) const;
+    };
+    using Chunk = std::unique_ptr<char[], Free>;
+    static Chunk NewChunk(std::size_t size);
+
+    std::vector<Chunk> chunks_;
     char* top_ = nullptr;
     char* limit_ = nullptr;
     std::size_t allocated_ = 0;

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Generates the benchmark databases, runs the record engine benchmarks at
+# 1,000,000 records (normal allocator, then glibc huge pages) and prints the
+# ratios against the reference tools.
+#   MORVANE_BENCH_BUILD  build folder (default: build-bench at the repository root)
+#   MORVANE_BENCH_RECORDS  records of the measured database (default: 1000000)
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="${MORVANE_BENCH_BUILD:-$ROOT/build-bench}"
+RECORDS="${MORVANE_BENCH_RECORDS:-1000000}"
+DATA="$ROOT/bench/data"
+RESULTS="$ROOT/bench/results"
+
+if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_BUILD_TESTS=OFF
+fi
+cmake --build "$BUILD" --target morvane-bench-gen morvane-bench
+
+mkdir -p "$DATA" "$RESULTS"
+for n in 10000 100000 1000000 "$RECORDS"; do
+  file="$DATA/contacts_$n.xml"
+  if [ ! -s "$file" ]; then
+    echo "Generating $file"
+    "$BUILD/bin/morvane-bench-gen" "$n" "$file.part" && mv "$file.part" "$file"
+  fi
+done
+
+run() {  # label, then environment assignments
+  local label="$1"; shift
+  echo "== $label"
+  env "$@" MORVANE_BENCH_DATA="$DATA/contacts_$RECORDS.xml" "$BUILD/bin/morvane-bench" \
+    --benchmark_out="$RESULTS/$label.json" --benchmark_out_format=json
+}
+
+ratios() {
+  python3 - "$1" <<'PY'
+import json, sys
+runs = {b["run_name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+def find(prefix):
+    for name, b in runs.items():
+        if name.split("/")[0] == prefix:
+            return b
+    raise SystemExit("missing benchmark " + prefix)
+def ratio(ours, ref):
+    a, b = find(ours), find(ref)
+    return "%.3f (wall) %.3f (cpu)   %s %.0f ms vs %s %.0f ms" % (
+        a["real_time"] / b["real_time"], a["cpu_time"] / b["cpu_time"],
+        ours, a["real_time"], ref, b["real_time"])
+mem = find("BM_MemoryPerRecord")
+print("load / pugixml parse          :", ratio("BM_Load", "BM_PugixmlParse"))
+print("order text / sqlite ORDER BY  :", ratio("BM_OrderText", "BM_SqliteOrderText"))
+print("order number / sqlite ORDER BY:", ratio("BM_OrderNumber", "BM_SqliteOrderNumber"))
+print("memory per record minus values: %.1f bytes (heap %.1f, values %.1f)" % (
+    mem["overhead_bytes_per_record"], mem["heap_bytes_per_record"], mem["value_bytes_per_record"]))
+PY
+}
+
+run normal
+run hugetlb GLIBC_TUNABLES=glibc.malloc.hugetlb=1
+for label in normal hugetlb; do
+  echo "== ratios, $label allocator, $RECORDS records"
+  ratios "$RESULTS/$label.json"
+done
