@@ -529,10 +529,18 @@ private:
                 len = static_cast<std::size_t>(out - rec) - start;
                 if (len) {
                     std::string_view text(rec + start, len);
+                    // A text field retyped as number keeps its values as typed: take
+                    // "12,5" and blanks as the editor does rather than refuse the file.
+                    bool isNull = false;
                     auto v = ParseNumber(text);
-                    if (!v) Fail("field " + def.name + " holds a value that is not a number");
-                    numbers_[static_cast<std::size_t>(f)] = *v;
-                    if (!IsCanonicalNumberText(text)) {
+                    if (!v) v = ParseTypedNumber(text, &isNull);
+                    if (!v && !isNull)
+                        Fail("field " + def.name + " holds a value that is not a number: " + std::string(text));
+                    numbers_[static_cast<std::size_t>(f)] = v.value_or(0);
+                    if (isNull) {
+                        len = 0;
+                        out = rec + start;
+                    } else if (!IsCanonicalNumberText(text)) {
                         len = FormatNumber(*v, rec + start);
                         out = rec + start + len;
                     }

@@ -196,8 +196,9 @@ TEST(Datapacket, NumberFieldsAndOtherDeclarations) {
         "<ROW Name=\"    NYSE\" Area=\"2777815\" Notes=\"one&#013;&#010;two\" Length__cm_=\"19.6850393700787\"/>"
         "<ROW Length__cm_=\"1e3\" Name=\"J.W.  Luscher Mfg.\" Area=\"-0.50\"/>\n"
         "<ROW Area=\"+2\" Length__cm_=\"0.000001\"></ROW>"
+        "<ROW Area=\" 12,5 \" Length__cm_=\"  \"/>"  // a text field retyped as number keeps typed values
         "</ROWDATA></DATAPACKET>\n");
-    ASSERT_EQ(ds.RecordCount(), 3);
+    ASSERT_EQ(ds.RecordCount(), 4);
     EXPECT_EQ(ds.Field(1).kind, FieldKind::Number);
     EXPECT_EQ(ds.Field(2).kind, FieldKind::Text);
     EXPECT_EQ(ds.FieldIndex("length__CM_"), 3);
@@ -212,6 +213,9 @@ TEST(Datapacket, NumberFieldsAndOtherDeclarations) {
     EXPECT_EQ(ds.DisplayText(2, 1), "2");
     EXPECT_EQ(ds.DisplayText(2, 3), "1E-6");
     EXPECT_TRUE(ds.Record(2).IsNull(0));
+    EXPECT_EQ(ds.DisplayText(3, 1), "12.5");
+    EXPECT_DOUBLE_EQ(ds.Record(3).Number(1), 12.5);
+    EXPECT_TRUE(ds.Record(3).IsNull(3));
 }
 
 TEST(Datapacket, UnreadableFilesGiveTheLoadError) {
@@ -250,7 +254,7 @@ TEST(Datapacket, UnreadableFilesGiveTheLoadError) {
         {"other element in ROWDATA", Packet(kTwoText, "<RECORD A=\"1\"/>")},
         {"text in ROWDATA", Packet(kTwoText, "oops")},
         {"not a number", Packet(r8, "<ROW N=\"abc\"/>")},
-        {"decimal comma in file", Packet(r8, "<ROW N=\"1,5\"/>")},
+        {"two decimal commas", Packet(r8, "<ROW N=\"1,5,0\"/>")},
         {"infinite number", Packet(r8, "<ROW N=\"inf\"/>")},
         {"number out of range", Packet(r8, "<ROW N=\"1e999\"/>")},
         {"mismatched end tag", "<DATAPACKET><METADATA><FIELDS>" + kTwoText + "</FIELD></METADATA></DATAPACKET>"},
