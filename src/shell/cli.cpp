@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "definition/definition_commands.h"
+#include "finding/filtering.h"
+#include "finding/record_search.h"
 #include "platform/dataset/dataset.h"
 #include "shell/text_codec.h"
 #include "shell/texts.h"
@@ -25,7 +27,9 @@ using dataset::FieldKind;
 constexpr const char* kUsage =
     "usage: morvane-cli [--lang fr|en] COMMAND ...\n"
     "  info FILE.xml                         identifier, marks, fields, record count\n"
-    "  rows FILE.xml [--order F05;F01] [--format json|tsv]\n"
+    "  rows FILE.xml [--order F05;F01] [--filter EXPR] [--pictures-only] [--format json|tsv]\n"
+    "  locate FILE.xml WORD [--order ..] [--filter ..]   first record whose F01 begins with WORD\n"
+    "  search FILE.xml WORD [--order ..] [--filter ..]   every record that contains WORD\n"
     "  save FILE.xml [--to OTHER.xml]        load and save through the record engine\n";
 
 // A failure the command reports with one of the program's messages.
@@ -48,7 +52,8 @@ std::string Replace(std::string text, const std::string& value) {
 
 Options ParseOptions(const std::vector<std::string>& args) {
     static const std::map<std::string, bool> known = {
-        {"--lang", true}, {"--order", true}, {"--format", true}, {"--to", true}};
+        {"--lang", true}, {"--order", true}, {"--format", true}, {"--to", true},
+        {"--filter", true}, {"--pictures-only", false}};
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -85,8 +90,9 @@ std::string Named(const Options& o, const std::string& name, const std::string& 
     return it == o.named.end() ? fallback : it->second;
 }
 
-const std::string& OnePath(const Options& o) {
-    if (o.positional.size() != 1) throw std::invalid_argument(o.command + " takes one database file");
+const std::string& OnePath(const Options& o, std::size_t arguments = 1) {
+    if (o.positional.size() != arguments)
+        throw std::invalid_argument(o.command + (arguments == 1 ? " takes one database file" : " takes a database file and a word"));
     return o.positional.front();
 }
 
@@ -172,18 +178,65 @@ std::string TsvEscape(std::string_view utf8) {
     return s;
 }
 
-int Rows(const Options& o, std::ostream& out) {
-    const std::string& path = OnePath(o);
-    const std::string format = Named(o, "--format", "json");
-    if (format != "json" && format != "tsv") throw std::invalid_argument("--format takes json or tsv");
+// Loads the database and sets the order and the filters the options ask for,
+// as the main window's commands would.
+void LoadRecordSet(Dataset& data, const Options& o, std::size_t arguments) {
+    const std::string& path = OnePath(o, arguments);
     CheckParameterFile(path, o.language);
-    Dataset data;
     Load(data, path, o.language);
     try {
-        data.SetIndexFieldNames(Named(o, "--order", "F01;F02"));
+        data.SetIndexFieldNames(Utf8ToAnsi(Named(o, "--order", "F01;F02")));
     } catch (const DatasetError& e) {
         throw std::invalid_argument(std::string("--order: ") + e.what());
     }
+    const bool picturesOnly = o.named.count("--pictures-only") > 0;
+    if (picturesOnly) {
+        const int pictures = data.FieldIndex("F23");
+        data.SetOnFilterRecord(
+            [pictures](const dataset::RecordAccess& r) { return finding::PictureFieldPasses(r.Text(pictures)); });
+    }
+    std::string expression = picturesOnly ? finding::kPicturesOnlyExpression : "";
+    if (o.named.count("--filter")) expression = Utf8ToAnsi(Named(o, "--filter"));
+    if (!picturesOnly && !o.named.count("--filter")) return;
+    try {
+        finding::ApplyFilterExpression(data, expression);
+    } catch (const dataset::FilterSyntaxError&) {
+        throw CliFailure{Text(TextId::FilterArgumentNotValid, o.language)};
+    }
+}
+
+// Position counted from 1 in the current order, then F01.
+void PrintHit(std::ostream& out, const Dataset& data, int row) {
+    out << row + 1 << "\t" << AnsiToUtf8(data.DisplayText(row, 0)) << "\n";
+}
+
+int Locate(const Options& o, std::ostream& out) {
+    Dataset data;
+    LoadRecordSet(data, o, 2);
+    const std::string word = Utf8ToAnsi(o.positional[1]);
+    if (!data.Locate("F01", word, {.caseInsensitive = true, .partialKey = true}))
+        throw CliFailure{Replace(Text(TextId::ColumnOneNotFound, o.language), word)};
+    PrintHit(out, data, data.RecNo() - 1);
+    return 0;
+}
+
+int Search(const Options& o, std::ostream& out) {
+    Dataset data;
+    LoadRecordSet(data, o, 2);
+    std::vector<int> columns(static_cast<std::size_t>(data.FieldCount()));
+    for (std::size_t c = 0; c < columns.size(); ++c) columns[c] = static_cast<int>(c);
+    const finding::RecordSearch search(Utf8ToAnsi(o.positional[1]), columns);
+    for (int row = search.FindRow(data, 0, data.RecordCount()); row >= 0;
+         row = search.FindRow(data, row + 1, data.RecordCount()))
+        PrintHit(out, data, row);
+    return 0;
+}
+
+int Rows(const Options& o, std::ostream& out) {
+    const std::string format = Named(o, "--format", "json");
+    if (format != "json" && format != "tsv") throw std::invalid_argument("--format takes json or tsv");
+    Dataset data;
+    LoadRecordSet(data, o, 1);
     const int fields = data.FieldCount();
     if (format == "tsv") {
         for (int f = 0; f < fields; ++f) out << (f ? "\t" : "") << data.Field(f).name;
@@ -241,6 +294,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (o.command == "info") return Info(o, out);
         if (o.command == "rows") return Rows(o, out);
         if (o.command == "save") return Save(o, out);
+        if (o.command == "locate") return Locate(o, out);
+        if (o.command == "search") return Search(o, out);
         if (o.command.empty() || o.command == "help" || o.command == "--help") {
             (o.command.empty() ? err : out) << kUsage << definition::kDefinitionUsage;
             return o.command.empty() ? 2 : 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "storage/data_file.h"
@@ -134,6 +135,34 @@ TEST_F(CliTest, ErrorsUseTheProgramsMessages) {
     EXPECT_EQ(Cli({"frobnicate"}).status, 2);
     EXPECT_EQ(Cli({"rows", dir.File("B.xml"), "--format", "xml"}).status, 2);
     EXPECT_EQ(Cli({"rows", dir.File("B.xml"), "--order", "F99"}).status, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CliTest, FilterLocateAndSearchFollowTheRecordSet) {
+    Result r = Cli({"rows", dir.File("B.xml"), "--filter", "F05>50", "--format", "tsv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1, 6), "\xC3\x89mile");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2);
+    EXPECT_EQ(Cli({"rows", dir.File("B.xml"), "--pictures-only"}).out, "");
+
+    r = Cli({"--lang", "en", "rows", dir.File("B.xml"), "--filter", "F02='l'ami'"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Filter argument not valid !\n");
+
+    EXPECT_EQ(Cli({"locate", dir.File("B.xml"), "dup"}).out, "1\tDupont\n");
+    EXPECT_EQ(Cli({"locate", dir.File("B.xml"), "EMI"}).out, "2\temile\n");
+    EXPECT_EQ(Cli({"locate", dir.File("B.xml"), "\xC3\x89mi", "--order", "F02;F01"}).out, "3\t\xC3\x89mile\n");
+    r = Cli({"--lang", "en", "locate", dir.File("B.xml"), "pont"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "No record of colomn 1\nstart with \"pont\"\n");
+
+    EXPECT_EQ(Cli({"search", dir.File("B.xml"), "LYON"}).out, "1\tDupont\n");
+    EXPECT_EQ(Cli({"search", dir.File("B.xml"), "MILE zola"}).out, "3\t\xC3\x89mile\n");  // F01, blank, F02
+    EXPECT_EQ(Cli({"search", dir.File("B.xml"), ""}).out, "1\tDupont\n2\temile\n3\t\xC3\x89mile\n");
+    EXPECT_EQ(Cli({"search", dir.File("B.xml"), "e", "--filter", "F05 IS NULL"}).out, "1\temile\n");
 }
 
 } // namespace
