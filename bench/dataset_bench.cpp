@@ -43,6 +43,16 @@ std::size_t HeapInUse() {
     return mi.uordblks + mi.hblkhd;
 }
 
+// Resident pages of the process, which also shows memory the heap counters miss.
+std::size_t ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<std::size_t>(resident) * 4096;
+}
+
 void Check(int rc, sqlite3* db) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
 }
@@ -118,15 +128,18 @@ void BM_PugixmlParse(benchmark::State& state) {
 void BM_MemoryPerRecord(benchmark::State& state) {
     for (auto _ : state) {
         std::size_t before = HeapInUse();
+        std::size_t residentBefore = ResidentBytes();
         auto ds = std::make_unique<Dataset>();
         ds->LoadFromFile(DataPath());
         std::size_t held = HeapInUse() - before;
+        std::size_t resident = ResidentBytes() - residentBefore;
         double n = ds->RecordCount();
         state.counters["records"] = n;
         state.counters["heap_bytes_per_record"] = static_cast<double>(held) / n;
         state.counters["value_bytes_per_record"] = static_cast<double>(ds->ValueBytes()) / n;
         state.counters["overhead_bytes_per_record"] = (static_cast<double>(held) - ds->ValueBytes()) / n;
         state.counters["engine_bytes_per_record"] = static_cast<double>(ds->MemoryBytes()) / n;
+        state.counters["resident_bytes_per_record"] = static_cast<double>(resident) / n;
     }
 }
 

@@ -54,17 +54,16 @@ std::size_t StoredSize(const RecordLayout& layout, const char* record) {
 void Arena::Free::operator()(char* p) const { std::free(p); }
 
 // Whole passes over the records (order, filter, search) touch every chunk; huge
-// pages spare them most TLB misses.
+// pages spare them most TLB misses. Only the whole huge pages inside the chunk
+// are asked for, so that no memory is spent on alignment.
 Arena::Chunk Arena::NewChunk(std::size_t size) {
-    void* p = nullptr;
-#if defined(__linux__)
-    if (size % kHugePage == 0) {
-        p = std::aligned_alloc(kHugePage, size);
-        if (p) ::madvise(p, size, MADV_HUGEPAGE);
-    }
-#endif
-    if (!p) p = std::malloc(std::max<std::size_t>(size, 1));
+    void* p = std::malloc(std::max<std::size_t>(size, 1));
     if (!p) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    auto begin = (reinterpret_cast<std::uintptr_t>(p) + kHugePage - 1) / kHugePage * kHugePage;
+    auto end = (reinterpret_cast<std::uintptr_t>(p) + size) / kHugePage * kHugePage;
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
     return Chunk(static_cast<char*>(p));
 }
 
