@@ -174,6 +174,7 @@ double Dataset::AsNumber(int field) const {
 }
 
 StoredRecord Dataset::Record(int row) const {
+    if (row < 0 || row >= RecordCount()) throw DatasetError("Record number out of range");
     std::uint32_t id = Rows()[static_cast<std::size_t>(row)];
     if (id == kPendingRow) return StoredRecord(&store_.Layout(), emptyRecord_.data());
     return store_.Record(id);

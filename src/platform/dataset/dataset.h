@@ -83,7 +83,7 @@ public:
     bool IsNull(int field) const { return FieldText(field).empty(); }
     double AsNumber(int field) const;
     // Stored values of a row, for walkers that read many fields (search, reports).
-    // The row being inserted reads as an empty record.
+    // The row being inserted reads as an empty record; a row outside the set throws.
     StoredRecord Record(int row) const;
     std::uint32_t RecordId(int row) const { return Rows()[static_cast<std::size_t>(row)]; }
 
