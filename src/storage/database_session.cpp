@@ -1,0 +1,469 @@
+#include "storage/database_session.h"
+
+#include <array>
+#include <cctype>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "shell/file_path.h"
+#include "storage/binary_file.h"
+#include "storage/data_file.h"
+#include "storage/parameter_file.h"
+
+namespace morvane::storage {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first bytes of every ".cip" file (see the layout in cipher.h).
+constexpr std::string_view kCipheredMagic = "MRVCIP01";
+
+std::string FillIn(std::string text, std::string_view value) {
+    if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
+// The record engine opens files by their native name.
+std::string Native(const std::string& path) {
+    return ToFsPath(path).string();
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(ToFsPath(path), ec);
+}
+
+// Only a file (or a link) is removed, never a folder of the same name.
+void RemoveFile(const std::string& path) {
+    const fs::path p = ToFsPath(path);
+    std::error_code ec;
+    const fs::file_status s = fs::symlink_status(p, ec);
+    if (ec || !fs::exists(s) || fs::is_directory(s)) return;
+    fs::remove(p, ec);
+}
+
+bool CopyReplacing(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    return fs::copy_file(ToFsPath(from), ToFsPath(to), fs::copy_options::overwrite_existing, ec) && !ec;
+}
+
+}  // namespace
+
+bool HasSuffix(const std::string& path, std::string_view suffix) {
+    return path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+WorkingFileStatus DecipherWorkingFile(const fs::path& cipheredPath, const fs::path& plainPath, std::string_view key) {
+    switch (DecipherFile(cipheredPath, plainPath, key)) {
+        case CipherStatus::kOk: break;
+        case CipherStatus::kInputUnreadable: return WorkingFileStatus::kCipheredUnreadable;
+        case CipherStatus::kOutputUnwritable: return WorkingFileStatus::kUnwritable;
+        case CipherStatus::kWrongKeyOrDamaged: return WorkingFileStatus::kWrongKey;
+    }
+    // Authenticated already; this still catches a file that was never a data
+    // file, ciphered with the right key.
+    BinaryFile check;
+    std::array<char, kXmlStart.size()> start{};
+    std::size_t got = 0;
+    WorkingFileStatus status = WorkingFileStatus::kOk;
+    if (check.Open(plainPath, BinaryFile::Mode::Read) != FileStatus::Ok ||
+        check.Read(start.data(), start.size(), &got) != FileStatus::Ok) {
+        status = WorkingFileStatus::kUnreadable;
+    } else if (got != start.size() || std::string_view(start.data(), start.size()) != kXmlStart) {
+        status = WorkingFileStatus::kWrongKey;
+    }
+    check.Close();
+    if (status != WorkingFileStatus::kOk) {
+        std::error_code ignored;
+        fs::remove(plainPath, ignored);
+    }
+    return status;
+}
+
+std::string WorkingFileMessage(WorkingFileStatus status, char languageFlag) {
+    switch (status) {
+        case WorkingFileStatus::kOk: return {};
+        case WorkingFileStatus::kCipheredUnreadable: return Text(TextId::CipheredFileOpenError, languageFlag);
+        case WorkingFileStatus::kUnwritable: return Text(TextId::WorkingFileCannotOpen, languageFlag);
+        case WorkingFileStatus::kWrongKey: return Text(TextId::WrongPassword, languageFlag);
+        case WorkingFileStatus::kUnreadable: return Text(TextId::WorkingFileInvalidHandle, languageFlag);
+    }
+    return {};
+}
+
+std::string EncipherMessage(CipherStatus status, char languageFlag) {
+    switch (status) {
+        case CipherStatus::kOk: return {};
+        case CipherStatus::kInputUnreadable: return Text(TextId::CannotReopenXml, languageFlag);
+        case CipherStatus::kOutputUnwritable:
+        case CipherStatus::kWrongKeyOrDamaged: return Text(TextId::CipheredFileCannotOpen, languageFlag);
+    }
+    return {};
+}
+
+int RemoveStrayCipherTemporaries(const fs::path& target) {
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    const std::string prefix = target.filename().string() + ".";
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        // mkstemp's six letters and digits, or eight hex digits on Windows.
+        const std::string_view suffix = std::string_view(name).substr(prefix.size());
+        if (suffix.size() != 6 && suffix.size() != 8) continue;
+        bool alnum = true;
+        for (char c : suffix) alnum = alnum && std::isalnum(static_cast<unsigned char>(c));
+        if (!alnum) continue;
+        std::error_code statError;
+        if (!it->is_regular_file(statError) || statError) continue;
+        // Someone else's "B.cip.backup" does not start like a ciphered file.
+        std::ifstream in(it->path(), std::ios::binary);
+        std::array<char, kCipheredMagic.size()> head{};
+        in.read(head.data(), head.size());
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (std::string_view(head.data(), got) != kCipheredMagic.substr(0, got)) continue;
+        in.close();
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError)) ++removed;
+    }
+    return removed;
+}
+
+DatabaseSession::DatabaseSession(SessionState& state, dataset::Dataset& dataset, Interaction& interaction,
+                                 SessionView& view, const KdfLimits& cipherCost)
+    : state_(state), dataset_(dataset), interaction_(interaction), view_(view), cipherCost_(cipherCost) {}
+
+const std::string& DatabaseSession::T(TextId id) const {
+    return Text(id, state_.LanguageFlag);
+}
+
+void DatabaseSession::Error(const std::string& text) {
+    interaction_.Message(MessageKind::Error, text, MessageButtons::Ok);
+}
+
+void DatabaseSession::Plain(const std::string& text) {
+    interaction_.ShowMessage(text);
+}
+
+bool DatabaseSession::AskForgetChanges() {
+    if (!state_.Modified) return true;
+    return interaction_.Message(MessageKind::Confirmation, T(TextId::ForgetChanges), MessageButtons::YesCancel) ==
+           DialogAnswer::Yes;
+}
+
+void DatabaseSession::CloseDataset() {
+    try {
+        dataset_.Close();
+    } catch (const std::exception&) {
+        // Closing must go on whatever the engine thinks of its state.
+    }
+}
+
+bool DatabaseSession::CloseOpenDatabase() {
+    state_.SearchAbandon = true;
+    view_.HideSearchContinuation(false);
+    interaction_.ProcessEvents();
+    view_.PrepareForClose();
+    if (!AskForgetChanges()) return false;
+    if (!state_.DatabaseOpen) return true;
+
+    state_.DataFilePath.clear();
+    CloseDataset();
+    state_.DatabaseOpen = false;
+    state_.Modified = false;
+    view_.EnableSave(false);
+    view_.EnableSaveWidths(false);
+    view_.SetCaption(T(TextId::MainCaption));
+    view_.SetGridFixedColour(false);
+    DeleteWorkingFiles();
+    state_.DecipheredPath.clear();
+    state_.CipheredOpen = false;
+    state_.SaveDone = false;
+    state_.CipheredSaveDone = false;
+    state_.FilterActive = false;
+    state_.PicturesOnly = false;
+    state_.RecordCount = 0;
+    view_.ResetAfterClose();
+    return true;
+}
+
+void DatabaseSession::DeleteWorkingFiles() {
+    const std::string& working = state_.DecipheredPath;
+    if (!working.empty()) {
+        const std::string ciphered = CompanionPath(working, "cip");
+        if (state_.CipheredSaveDone) {
+            RemoveFile(working);
+            RemoveFile(working + ".bak");
+        } else if (state_.SaveDone) {
+            // Saved plain: the ".xml" is now the database, unless it is gone,
+            // in which case the ".cip" is all there is.
+            if (Exists(working)) {
+                RemoveFile(ciphered);
+                RemoveFile(ciphered + ".bak");
+            }
+        } else if (Exists(ciphered)) {
+            // A working file whose ".cip" has vanished is the only copy left.
+            RemoveFile(working);
+            RemoveFile(working + ".bak");
+        }
+    }
+    const std::string& base = !working.empty() ? working : state_.ParameterFilePath;
+    if (!base.empty()) RemoveStrayCipherTemporaries(ToFsPath(CompanionPath(base, "cip")));
+}
+
+OpenOutcome DatabaseSession::OpenDatabase() {
+    if (!CloseOpenDatabase()) return OpenOutcome::kCancelled;
+    // The dialog starts in the installation folder; the process's current
+    // folder is left alone, as every path here is a full one.
+    std::optional<std::string> chosen =
+        view_.ChooseDatabaseToOpen(T(TextId::OpenDialogTitle), kOpenDialogFilter, state_.InstallFolder);
+    if (!chosen || chosen->empty()) return OpenOutcome::kCancelled;
+    return OpenChosen(*chosen);
+}
+
+OpenOutcome DatabaseSession::OpenDatabase(const std::string& chosenPath) {
+    if (!CloseOpenDatabase()) return OpenOutcome::kCancelled;
+    return OpenChosen(chosenPath);
+}
+
+OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
+    if (!Exists(chosen)) return OpenOutcome::kNoSuchFile;
+    state_.OpenedPath = chosen;
+
+    {
+        const std::string parPath = CompanionPath(chosen, "par");
+        BinaryFile par;
+        if (par.Open(ToFsPath(parPath), BinaryFile::Mode::Read) != FileStatus::Ok) {
+            Error(T(TextId::ParFileNotFound));
+            return OpenOutcome::kParameterMissing;
+        }
+        std::array<char, 15> header{};
+        if (par.Seek(0) != FileStatus::Ok)
+            Plain(FillIn(T(TextId::OpenParSeekFailure), parPath));
+        else if (par.Read(header.data(), header.size()) != FileStatus::Ok)
+            Plain(FillIn(T(TextId::OpenParReadError), parPath));
+        if (IsSixteenFieldIdentifier(std::string_view(header.data(), kIdentifierSize))) {
+            Error(T(TextId::SixteenFieldDatabase));
+            return OpenOutcome::kSixteenFields;
+        }
+    }
+
+    if (HasSuffix(chosen, ".cip")) {
+        if (OpenOutcome o = Decipher(); o != OpenOutcome::kOpened) return o;
+    }
+
+    view_.SetGridFixedColour(state_.CipheredOpen);
+    state_.DataFilePath = state_.OpenedPath;
+    try {
+        dataset_.LoadFromFile(Native(state_.DataFilePath));
+        // Every record engine load comes without a change log: nothing to switch off.
+    } catch (const std::exception&) {
+        Error(FillIn(T(TextId::DatabaseIncorrectlyFormatted), state_.DataFilePath));
+        return AbandonOpen(OpenOutcome::kIncorrectlyFormatted, false);
+    }
+    state_.Modified = false;
+    view_.EnableSave(false);
+
+    // The backup of what was opened; taken once the file has loaded, so that a
+    // failed open leaves the files as they were.
+    const std::string& opened = state_.CipheredOpen ? chosen : state_.DataFilePath;
+    if ((state_.CipheredOpen || HasSuffix(chosen, ".xml")) && !CopyReplacing(opened, opened + ".bak"))
+        interaction_.Beep(BeepKind::Warning);
+
+    view_.SetCaption(FillIn(T(TextId::MainCaptionWithPath), state_.DataFilePath));
+
+    state_.ParameterFilePath = CompanionPath(state_.OpenedPath, "par");
+    ParameterSummary parameters;
+    switch (ReadParameterSummary(ToFsPath(state_.ParameterFilePath), parameters)) {
+        case FileStatus::OpenFailed:
+            Error(T(TextId::NotAMorvaneDatabase));
+            return AbandonOpen(OpenOutcome::kNotMorvaneDatabase, true);
+        case FileStatus::SeekFailed: Plain(FillIn(T(TextId::ViewParSeekFailure), state_.ParameterFilePath)); break;
+        case FileStatus::ReadFailed: Plain(FillIn(T(TextId::ViewParReadError), state_.ParameterFilePath)); break;
+        default: break;
+    }
+
+    try {
+        dataset_.SetIndexFieldNames("F01;F02");
+    } catch (const dataset::DatasetError&) {
+        // A data file without the first two fields is not one of ours.
+        Error(FillIn(T(TextId::DatabaseIncorrectlyFormatted), state_.DataFilePath));
+        return AbandonOpen(OpenOutcome::kIncorrectlyFormatted, true);
+    }
+    state_.ReadOnlyMark = parameters.readOnlyMark;
+    state_.SavePendingMark = parameters.savePendingMark;
+    state_.RecordCount = dataset_.RecordCount();
+    state_.GridExtended = false;
+    view_.SetUpRecordView(parameters);
+    view_.EnableSave(state_.SavePendingMark == 'S');
+    view_.ShowRecordCount(state_.RecordCount);
+    view_.EnableSaveWidths(true);
+    view_.EnableRetype(state_.ReadOnlyMark != 'P' && !state_.CipheredOpen);
+    interaction_.Beep(BeepKind::Information);
+
+    state_.DatabaseOpen = true;
+    view_.ShowOpened();
+
+    state_.FilterText.clear();
+    dataset_.SetFilterText(state_.FilterText);
+    dataset_.SetFiltered(false);
+    state_.FilterActive = false;
+    state_.PicturesOnly = false;
+    view_.ResetFiltering();
+    return OpenOutcome::kOpened;
+}
+
+OpenOutcome DatabaseSession::Decipher() {
+    const std::string key = view_.KeyText();
+    const KeyCheck check = ComputeKeyCheck(key);
+    state_.OpenKeyCheck = check.value;
+    if (!KeyIsValid(check)) {
+        Error(T(TextId::OpenKeyInvalid));
+        return OpenOutcome::kKeyInvalid;
+    }
+    const std::string ciphered = state_.OpenedPath;
+    const std::string working = CompanionPath(ciphered, "xml");
+    view_.SetBusyCursor(true);
+    const WorkingFileStatus status = DecipherWorkingFile(ToFsPath(ciphered), ToFsPath(working), key);
+    view_.SetBusyCursor(false);
+    if (status != WorkingFileStatus::kOk) {
+        const std::string message = WorkingFileMessage(status, state_.LanguageFlag);
+        switch (status) {
+            case WorkingFileStatus::kWrongKey: Error(message); return OpenOutcome::kWrongKey;
+            case WorkingFileStatus::kCipheredUnreadable: Plain(message); return OpenOutcome::kCipheredUnreadable;
+            case WorkingFileStatus::kUnwritable: Plain(message); return OpenOutcome::kWorkingFileUnwritable;
+            default: Plain(message); return OpenOutcome::kWorkingFileUnreadable;
+        }
+    }
+    state_.OpenedPath = working;
+    state_.DecipheredPath = working;
+    state_.CipheredOpen = true;
+    return OpenOutcome::kOpened;
+}
+
+OpenOutcome DatabaseSession::AbandonOpen(OpenOutcome outcome, bool loaded) {
+    if (loaded) {
+        CloseDataset();
+        view_.SetCaption(T(TextId::MainCaption));
+    }
+    if (state_.CipheredOpen) {
+        // Nothing will close this database, so its plaintext goes now.
+        RemoveFile(state_.DecipheredPath);
+        state_.DecipheredPath.clear();
+        state_.CipheredOpen = false;
+        view_.SetGridFixedColour(false);
+    }
+    state_.DataFilePath.clear();
+    return outcome;
+}
+
+SaveOutcome DatabaseSession::SaveDatabase() {
+    state_.SearchAbandon = true;
+    view_.HideSearchContinuation(true);
+    interaction_.ProcessEvents();
+    if (!state_.DatabaseOpen) return SaveOutcome::kNotOpen;
+
+    try {
+        dataset_.SaveToFile(Native(state_.DataFilePath));
+    } catch (const std::exception& e) {
+        // The rest would cipher or keep an older file as if it were this save.
+        Plain(FillIn(T(TextId::DataFileSaveFailed), state_.DataFilePath) + e.what());
+        return SaveOutcome::kDataFileFailed;
+    }
+    const bool wasModified = state_.Modified, wasSaved = state_.SaveDone, wasCiphered = state_.CipheredSaveDone;
+    state_.Modified = false;
+    view_.EnableSave(false);
+    state_.SaveDone = true;
+
+    state_.CipheredSaveDone = false;
+    const std::string parPath = CompanionPath(state_.DataFilePath, "par");
+    char cipherMark = '\0';
+    // An unreadable mark counts as plain.
+    if (ReadMark(ToFsPath(parPath), Mark::Cipher, cipherMark) != FileStatus::Ok) cipherMark = '\0';
+    SaveOutcome outcome = SaveOutcome::kSavedPlain;
+    if (cipherMark == 'C') {
+        outcome = Encipher();
+        if (outcome == SaveOutcome::kCipherFailed) {
+            // As if this save had not happened: the changes count as unsaved,
+            // and a close that forgets them keeps the previous ".cip".
+            state_.Modified = wasModified;
+            state_.SaveDone = wasSaved;
+            state_.CipheredSaveDone = wasCiphered;
+        }
+        if (outcome != SaveOutcome::kSavedCiphered) return outcome;
+    }
+    WriteMark(ToFsPath(parPath), Mark::SavePending, ' ');
+    view_.EnableRetype(state_.ReadOnlyMark != 'P' && !state_.CipheredOpen);
+    state_.RecordCount = dataset_.RecordCount();
+    view_.ShowRecordCount(state_.RecordCount);
+    return outcome;
+}
+
+SaveOutcome DatabaseSession::Encipher() {
+    view_.SetBusyCursor(true);
+    const std::string key = view_.KeyText();
+    const KeyCheck check = ComputeKeyCheck(key);
+    if (!KeyIsValid(check)) {
+        Error(T(TextId::SaveKeyInvalid));
+        view_.EnableSave(true);
+        view_.SetBusyCursor(false);
+        return SaveOutcome::kKeyInvalid;
+    }
+    // A database opened plain has no opening key to compare with: the new key
+    // must be remembered all the same.
+    if (!state_.CipheredOpen || check.value != state_.OpenKeyCheck)
+        interaction_.Message(MessageKind::Warning, T(TextId::DifferentSaveKey) + key, MessageButtons::Ok);
+
+    const std::string& plain = state_.DataFilePath;
+    const CipherStatus status = EncipherFile(ToFsPath(plain), ToFsPath(CompanionPath(plain, "cip")), key, cipherCost_);
+    if (status != CipherStatus::kOk) {
+        // The previous ".cip" is untouched; Save stays available to try again.
+        view_.SetBusyCursor(false);
+        Plain(EncipherMessage(status, state_.LanguageFlag));
+        view_.EnableSave(true);
+        return SaveOutcome::kCipherFailed;
+    }
+    RemoveFile(plain);
+    RemoveFile(plain + ".bak");
+    RemoveFile(plain + ".bak2");
+    state_.CipheredSaveDone = true;
+    view_.SetBusyCursor(false);
+    return SaveOutcome::kSavedCiphered;
+}
+
+void DatabaseSession::QuitProgram() {
+    state_.SearchAbandon = true;
+    view_.HideSearchContinuation(false);
+    interaction_.ProcessEvents();
+    view_.CloseMainWindow();
+}
+
+bool DatabaseSession::FormClose() {
+    if (!AskForgetChanges()) return false;
+    if (state_.DatabaseOpen) {
+        CloseDataset();
+        state_.DatabaseOpen = false;
+        state_.Modified = false;
+        view_.EnableSaveWidths(false);
+        view_.SetCaption(T(TextId::MainCaption));
+        view_.SetGridFixedColour(false);
+        DeleteWorkingFiles();
+        state_.DecipheredPath.clear();
+        state_.CipheredOpen = false;
+        state_.SaveDone = false;
+        state_.CipheredSaveDone = false;
+    }
+    return true;
+}
+
+void DatabaseSession::MarkModified() {
+    state_.Modified = true;
+    view_.EnableSave(true);
+    view_.EnableRetype(false);
+}
+
+}  // namespace morvane::storage

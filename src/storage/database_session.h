@@ -1,0 +1,175 @@
+#pragma once
+// The open database: opening (plain or ciphered), saving, closing and quitting,
+// with the working and backup files each state keeps on disk.
+//
+// Files by state, B being the base name:
+//   plain open         B.par, B.xml (loaded), B.xml.bak (copy taken at open)
+//   ciphered open      B.par, B.cip, B.cip.bak (copy taken at open),
+//                      B.xml (working file, deciphered, owner-only)
+//   saved plain        B.xml rewritten; B.xml.bak keeps the state at open
+//   saved ciphered     B.cip rewritten; B.xml, B.xml.bak, B.xml.bak2 deleted
+//   opened ciphered, saved plain (cipher mark removed, or no valid key at the
+//                      save): B.xml kept; B.cip and B.cip.bak deleted at close
+//
+// The session decides every step and its order; the main window only carries
+// the steps out through SessionView, and every message goes through the
+// Interaction. A failure never leaves partial plaintext nor loses a ".cip".
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/dataset/dataset.h"
+#include "shell/interaction.h"
+#include "shell/session_state.h"
+#include "shell/texts.h"
+#include "storage/cipher.h"
+#include "storage/parameter_summary.h"
+
+namespace morvane::storage {
+
+// What the main window does for the session. Texts and paths are Windows-1252.
+class SessionView {
+public:
+    virtual ~SessionView() = default;
+
+    // The text of the key box.
+    virtual std::string KeyText() = 0;
+    // The open dialog; nullopt when it is cancelled.
+    virtual std::optional<std::string> ChooseDatabaseToOpen(const std::string& title, const std::string& filter,
+                                                            const std::string& folder) = 0;
+    virtual void SetBusyCursor(bool busy) = 0;
+
+    // Hides the next-occurrence buttons of a waiting search; with
+    // showDatabaseSearch the whole-database search button is shown again.
+    virtual void HideSearchContinuation(bool showDatabaseSearch) = 0;
+    // Filter mode group back to its first item and disabled; the start-up
+    // picture hidden.
+    virtual void PrepareForClose() = 0;
+    // After the records are gone: editors, labels and column titles emptied;
+    // print, exports, preview, restructure, retype and append disabled; search
+    // boxes and picture button hidden; filter buttons, counter colours, window
+    // colour and preview hint reset; counters emptied.
+    virtual void ResetAfterClose() = 0;
+
+    virtual void SetCaption(const std::string& caption) = 0;
+    // Yellow fixed cells for a database opened from its ciphered file.
+    virtual void SetGridFixedColour(bool ciphered) = 0;
+    virtual void EnableSave(bool enabled) = 0;        // ToolButton11
+    virtual void EnableSaveWidths(bool enabled) = 0;  // ToolButton19
+    virtual void EnableRetype(bool enabled) = 0;      // ToolButton10
+
+    // Field rows and grid from the parameter file: labels, widths, types,
+    // hidden unused fields, the read-only look, sort buttons, normal grid
+    // width, picture counter. The session state already holds the marks.
+    virtual void SetUpRecordView(const ParameterSummary& parameters) = 0;
+    virtual void ShowRecordCount(int count) = 0;
+    // The commands and boxes that need an open database shown and enabled.
+    virtual void ShowOpened() = 0;
+    // Filter boxes emptied, filter buttons and colours as with no filter.
+    virtual void ResetFiltering() = 0;
+
+    // Closes the main window; its close event calls FormClose.
+    virtual void CloseMainWindow() = 0;
+};
+
+enum class OpenOutcome {
+    kOpened,
+    kCancelled,         // the forget-changes question, or the open dialog
+    kNoSuchFile,        // silently, as a cancelled dialog
+    kParameterMissing,
+    kSixteenFields,
+    kKeyInvalid,
+    kCipheredUnreadable,
+    kWorkingFileUnwritable,
+    kWorkingFileUnreadable,
+    kWrongKey,
+    kIncorrectlyFormatted,
+    kNotMorvaneDatabase,
+};
+
+enum class SaveOutcome {
+    kNotOpen,
+    kSavedPlain,
+    kSavedCiphered,
+    kDataFileFailed,  // the dataset could not write the data file; nothing else done
+    kKeyInvalid,      // the plain file is written and the database counts as saved plain
+    // The ".cip" could not be written: the previous one is untouched and the
+    // changes count as unsaved, although the working file holds them.
+    kCipherFailed,
+};
+
+// Filter of the open dialog, as the program gives it.
+inline constexpr const char* kOpenDialogFilter = "*.XML        *.CIP|*.XML;*.CIP|*.XML|*.XML|*.CIP|*.CIP";
+
+class DatabaseSession {
+public:
+    DatabaseSession(SessionState& state, dataset::Dataset& dataset, Interaction& interaction, SessionView& view,
+                    const KdfLimits& cipherCost = kDefaultKdfLimits);
+
+    // False when the user keeps the changes (Cancel): the calling command stops.
+    bool AskForgetChanges();
+    // Run first by every command that replaces the open database; false when
+    // the user chose to keep the changes.
+    bool CloseOpenDatabase();
+    void DeleteWorkingFiles();
+
+    // The open command: close, the open dialog, then the chosen file.
+    OpenOutcome OpenDatabase();
+    // The same with the file already chosen.
+    OpenOutcome OpenDatabase(const std::string& chosenPath);
+
+    SaveOutcome SaveDatabase();
+    bool CloseDatabase() { return CloseOpenDatabase(); }
+    // The quit command; the window's close event then runs FormClose.
+    void QuitProgram();
+    // False keeps the program running.
+    bool FormClose();
+
+    // After an edit; callers check read-only and open first.
+    void MarkModified();
+
+private:
+    OpenOutcome OpenChosen(const std::string& chosenPath);
+    OpenOutcome Decipher();
+    SaveOutcome Encipher();
+    OpenOutcome AbandonOpen(OpenOutcome outcome, bool loaded);
+    void CloseDataset();
+    void Error(const std::string& text);
+    void Plain(const std::string& text);
+    const std::string& T(TextId id) const;
+
+    SessionState& state_;
+    dataset::Dataset& dataset_;
+    Interaction& interaction_;
+    SessionView& view_;
+    KdfLimits cipherCost_;
+};
+
+// Outcome of deciphering a ".cip" file into its working data file.
+enum class WorkingFileStatus {
+    kOk,
+    kCipheredUnreadable,  // "Open error n° 002 bis"
+    kUnwritable,          // "Cannot open file : Error 006 bis"
+    kWrongKey,            // "Wrong password !": wrong key, damaged file, or not a data file
+    kUnreadable,          // "Invalid handle": written but cannot be read back for the check
+};
+
+// Deciphers into plainPath (owner-only, replacing what is there only on
+// success) and checks that the result starts as a data file does; a result
+// that fails the check is removed.
+WorkingFileStatus DecipherWorkingFile(const std::filesystem::path& cipheredPath,
+                                      const std::filesystem::path& plainPath, std::string_view key);
+
+// The program's message for a failed decipher or encipher.
+std::string WorkingFileMessage(WorkingFileStatus status, char languageFlag);
+std::string EncipherMessage(CipherStatus status, char languageFlag);
+
+// Removes the temporaries "B.cip.XXXXXX" that a save interrupted by a crash
+// can leave beside cipheredPath; only files that hold the start of a
+// ciphered file (or nothing) are removed. Returns how many were removed.
+int RemoveStrayCipherTemporaries(const std::filesystem::path& cipheredPath);
+
+// True when path ends with suffix, compared exactly (".CIP" is not ".cip").
+bool HasSuffix(const std::string& path, std::string_view suffix);
+
+}  // namespace morvane::storage

@@ -1,0 +1,696 @@
+#include "storage/database_session.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <deque>
+#include <functional>
+#include <map>
+
+#include "storage/data_file.h"
+#include "storage/parameter_file.h"
+#include "support/test_files.h"
+
+using namespace morvane;
+using namespace morvane::storage;
+namespace fs = std::filesystem;
+
+namespace {
+
+// One shared journal of what the view and the interaction were asked to do.
+using Journal = std::vector<std::string>;
+
+class ScriptedInteraction : public Interaction {
+public:
+    explicit ScriptedInteraction(Journal& journal) : journal_(journal) {}
+
+    struct Shown {
+        MessageKind kind;
+        std::string text;
+        MessageButtons buttons;
+    };
+    std::vector<Shown> shown;
+    std::deque<DialogAnswer> answers;  // for questions; a box with OK alone answers OK
+
+    DialogAnswer Message(MessageKind kind, const std::string& text, MessageButtons buttons) override {
+        shown.push_back({kind, text, buttons});
+        journal_.push_back("Message:" + text);
+        if (buttons == MessageButtons::Ok) return DialogAnswer::Ok;
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text;
+            return DialogAnswer::Cancel;
+        }
+        DialogAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void Beep(BeepKind kind) override {
+        journal_.push_back(kind == BeepKind::Information ? "Beep:information" : "Beep:other");
+    }
+    void ProcessEvents() override { journal_.push_back("ProcessEvents"); }
+
+private:
+    Journal& journal_;
+};
+
+class RecordingView : public SessionView {
+public:
+    explicit RecordingView(Journal& journal) : journal_(journal) {}
+
+    std::string key;
+    std::optional<std::string> choice;
+    std::string dialogTitle, dialogFilter, dialogFolder;
+    std::function<void()> onKeyText;
+    std::function<void()> onCloseMainWindow;
+    bool saveEnabled = false, retypeEnabled = false, ciphered = false;
+    std::string caption;
+    ParameterSummary laidOut;
+
+    std::string KeyText() override {
+        if (onKeyText) onKeyText();
+        return key;
+    }
+    std::optional<std::string> ChooseDatabaseToOpen(const std::string& title, const std::string& filter,
+                                                    const std::string& folder) override {
+        Log("Choose");
+        dialogTitle = title;
+        dialogFilter = filter;
+        dialogFolder = folder;
+        return choice;
+    }
+    void SetBusyCursor(bool busy) override { Log(busy ? "Busy" : "NotBusy"); }
+    void HideSearchContinuation(bool show) override { Log(show ? "HideSearchNext+ShowSearch" : "HideSearchNext"); }
+    void PrepareForClose() override { Log("PrepareForClose"); }
+    void ResetAfterClose() override { Log("ResetAfterClose"); }
+    void SetCaption(const std::string& text) override {
+        caption = text;
+        Log("Caption:" + text);
+    }
+    void SetGridFixedColour(bool yellow) override {
+        ciphered = yellow;
+        Log(yellow ? "Grid:yellow" : "Grid:face");
+    }
+    void EnableSave(bool on) override {
+        saveEnabled = on;
+        Log(on ? "Save:on" : "Save:off");
+    }
+    void EnableSaveWidths(bool on) override { Log(on ? "Widths:on" : "Widths:off"); }
+    void EnableRetype(bool on) override {
+        retypeEnabled = on;
+        Log(on ? "Retype:on" : "Retype:off");
+    }
+    void SetUpRecordView(const ParameterSummary& p) override {
+        laidOut = p;
+        Log("SetUpRecordView");
+    }
+    void ShowRecordCount(int n) override { Log("Count:" + std::to_string(n)); }
+    void ShowOpened() override { Log("ShowOpened"); }
+    void ResetFiltering() override { Log("ResetFiltering"); }
+    void CloseMainWindow() override {
+        Log("CloseMainWindow");
+        if (onCloseMainWindow) onCloseMainWindow();
+    }
+
+private:
+    void Log(std::string s) { journal_.push_back(std::move(s)); }
+    Journal& journal_;
+};
+
+// True when every item appears in the journal, in this order.
+::testing::AssertionResult InOrder(const Journal& journal, const std::vector<std::string>& items) {
+    std::size_t at = 0;
+    for (const std::string& item : items) {
+        while (at < journal.size() && journal[at] != item) ++at;
+        if (at == journal.size()) {
+            std::string all;
+            for (const auto& j : journal) all += "\n  " + j;
+            return ::testing::AssertionFailure() << "missing or out of order: " << item << "\njournal:" << all;
+        }
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+const KdfLimits kFast = kMinKdfLimits;
+
+// A database "B" of two records in a folder of its own, with a session on it.
+struct World {
+    World() {
+        test::WriteBytes(par, test::ReadBytes(test::DataDir() + "/Morvane_par.ref"));
+        WriteData(xml, {{"Martin", "Alice"}, {"Dupont", "Jean"}});
+        state.LanguageFlag = 'E';
+        state.InstallFolder = dir.Path().string() + "/";
+        view.key = "ab12";
+    }
+
+    static void WriteData(const std::string& path, const std::vector<std::pair<std::string, std::string>>& rows) {
+        std::error_code ec;
+        fs::remove(path, ec);
+        std::size_t next = 0;
+        ASSERT_EQ(BuildDataFile(test::DataDir() + "/Morvane_xml.ref", path,
+                                [&](RowValues& v) {
+                                    if (next == rows.size()) return false;
+                                    v = RowValues{};
+                                    v[0] = rows[next].first;
+                                    v[1] = rows[next].second;
+                                    ++next;
+                                    return true;
+                                }),
+                  FileStatus::Ok);
+    }
+
+    // Stores the database ciphered, as a ciphered save leaves it.
+    void Cipher(const std::string& key = "ab12") {
+        ASSERT_EQ(EncipherFile(xml, cip, key, kFast), CipherStatus::kOk);
+        fs::remove(xml);
+    }
+
+    // Names in the folder, with the bytes of each file ("<dir>" for a folder).
+    std::map<std::string, std::string> Files() const {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(dir.Path()))
+            files[e.path().filename().string()] = e.is_directory() ? "<dir>" : test::ReadBytes(e.path().string());
+        return files;
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& [name, bytes] : Files()) names.push_back(name);
+        return names;
+    }
+
+    void Edit(const std::string& f01) {
+        data.First();
+        data.Edit();
+        data.SetFieldText(0, f01);
+        data.Post();
+        session.MarkModified();
+    }
+
+    // The records of a ciphered file, read back with key.
+    std::string Deciphered(const std::string& key) const {
+        test::TempDir other;
+        const fs::path plain = other.Path() / "x.xml";
+        if (DecipherWorkingFile(cip, plain, key) != WorkingFileStatus::kOk) return "<cannot decipher>";
+        return test::ReadBytes(plain.string());
+    }
+
+    test::TempDir dir;
+    std::string par = dir.File("B.par"), xml = dir.File("B.xml"), cip = dir.File("B.cip");
+    Journal journal;
+    SessionState state;
+    dataset::Dataset data;
+    ScriptedInteraction io{journal};
+    RecordingView view{journal};
+    DatabaseSession session{state, data, io, view, kFast};
+};
+
+void ExpectClosed(const World& w) {
+    EXPECT_FALSE(w.state.DatabaseOpen);
+    EXPECT_FALSE(w.data.Active());
+    EXPECT_EQ(w.state.DataFilePath, "");
+    EXPECT_EQ(w.state.DecipheredPath, "");
+    EXPECT_FALSE(w.state.CipheredOpen);
+}
+
+TEST(DatabaseSession, OpenPlainLaysTheViewOutInOrderAndBacksTheFileUp) {
+    World w;
+    w.state.SearchAbandon = false;
+    w.view.choice = w.xml;
+    ASSERT_EQ(w.session.OpenDatabase(), OpenOutcome::kOpened);
+
+    EXPECT_EQ(w.view.dialogTitle, "Data base to be loaded");
+    EXPECT_EQ(w.view.dialogFilter, "*.XML        *.CIP|*.XML;*.CIP|*.XML|*.XML|*.CIP|*.CIP");
+    EXPECT_EQ(w.view.dialogFolder, w.state.InstallFolder);
+    EXPECT_TRUE(InOrder(w.journal, {"HideSearchNext", "ProcessEvents", "PrepareForClose", "Choose", "Grid:face",
+                                    "Save:off", "Caption:  Morvane  V3.4 H                  " + w.xml,
+                                    "SetUpRecordView", "Save:off", "Count:2", "Widths:on", "Retype:on",
+                                    "Beep:information", "ShowOpened", "ResetFiltering"}));
+    EXPECT_TRUE(w.io.shown.empty());
+    EXPECT_TRUE(w.state.SearchAbandon);
+    EXPECT_TRUE(w.state.DatabaseOpen);
+    EXPECT_EQ(w.state.OpenedPath, w.xml);
+    EXPECT_EQ(w.state.DataFilePath, w.xml);
+    EXPECT_EQ(w.state.ParameterFilePath, w.par);
+    EXPECT_EQ(w.state.DecipheredPath, "");
+    EXPECT_EQ(w.state.FilterText, "");
+    EXPECT_EQ(w.state.RecordCount, 2);
+    EXPECT_EQ(w.state.ReadOnlyMark, ' ');
+    EXPECT_EQ(w.view.laidOut.identifier, "Morvane V2.7");
+    EXPECT_EQ(w.data.IndexFieldNames(), "F01;F02");
+    EXPECT_EQ(w.data.DisplayText(0, 0), "Dupont");
+    EXPECT_EQ(test::ReadBytes(w.xml + ".bak"), test::ReadBytes(w.xml));
+
+    // Every open takes the backup again, from the file as it is then.
+    ASSERT_TRUE(w.session.CloseDatabase());
+    World::WriteData(w.xml, {{"Zola", "Emile"}});
+    ASSERT_EQ(w.session.OpenDatabase(w.xml), OpenOutcome::kOpened);
+    EXPECT_EQ(w.state.RecordCount, 1);
+    EXPECT_EQ(test::ReadBytes(w.xml + ".bak"), test::ReadBytes(w.xml));
+}
+
+TEST(DatabaseSession, CipheredOpenWorksOnADecipheredFileThatCloseRemoves) {
+    World w;
+    w.Cipher();
+    w.view.choice = w.cip;
+    ASSERT_EQ(w.session.OpenDatabase(), OpenOutcome::kOpened);
+
+    EXPECT_TRUE(w.state.CipheredOpen);
+    EXPECT_EQ(w.state.DecipheredPath, w.xml);
+    EXPECT_EQ(w.state.OpenedPath, w.xml);
+    EXPECT_EQ(w.state.DataFilePath, w.xml);
+    EXPECT_EQ(w.state.OpenKeyCheck, ComputeKeyCheck("ab12").value);
+    EXPECT_EQ(w.state.RecordCount, 2);
+    EXPECT_TRUE(w.view.ciphered);
+    EXPECT_FALSE(w.view.retypeEnabled);
+    EXPECT_TRUE(InOrder(w.journal, {"Busy", "NotBusy", "Grid:yellow", "Retype:off", "ShowOpened"}));
+    EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.cip.bak", "B.par", "B.xml"}));
+    EXPECT_EQ(test::ReadBytes(w.cip + ".bak"), test::ReadBytes(w.cip));
+    EXPECT_EQ(fs::status(w.xml).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+
+    ASSERT_TRUE(w.session.CloseDatabase());
+    ExpectClosed(w);
+    EXPECT_EQ(w.view.caption, "  Morvane  V3.4 H");
+    EXPECT_FALSE(w.view.ciphered);
+    EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.cip.bak", "B.par"}));
+}
+
+TEST(DatabaseSession, FailedOpensShowTheirMessageAndLeaveTheFilesAsTheyWere) {
+    struct Case {
+        const char* name;
+        std::function<std::string(World&)> prepare;  // returns the chosen file
+        const char* key;
+        OpenOutcome outcome;
+        MessageKind kind;
+        std::function<std::string(const World&)> message;
+    };
+    auto fixed = [](std::string text) { return [text](const World&) { return text; }; };
+    auto ciphered = [](std::string plainBytes) {
+        return [plainBytes](World& w) {
+            test::WriteBytes(w.xml, plainBytes);
+            w.Cipher();
+            return w.cip;
+        };
+    };
+    const std::string wrong = "Wrong password !";
+    const Case cases[] = {
+        {"missing parameter file", [](World& w) { fs::remove(w.par); return w.xml; }, "", OpenOutcome::kParameterMissing,
+         MessageKind::Error, fixed("The PAR file cannot be found")},
+        {"16-field database",
+         [](World& w) {
+             BinaryFile f;
+             f.Open(w.par, BinaryFile::Mode::ReadWrite);
+             f.WriteAt(0, "Morvane V2.3");
+             f.Close();
+             return w.xml;
+         },
+         "", OpenOutcome::kSixteenFields, MessageKind::Error,
+         fixed("This is a 16 fields database\n\nUse the \"Morvane_Convert.exe\" utility\nto convert it into a 22 "
+               "fields database")},
+        {"not a data file", [](World& w) { test::WriteBytes(w.xml, "<?xml version=\"1.0\"?>\n<nothing/>"); return w.xml; },
+         "", OpenOutcome::kIncorrectlyFormatted, MessageKind::Error,
+         [](const World& w) { return "The database\n\"" + w.xml + "\"\nis incorrectly formatted."; }},
+        {"upper-case .CIP is loaded as it is",
+         [](World& w) {
+             w.Cipher();
+             fs::rename(w.cip, w.dir.File("B.CIP"));
+             return w.dir.File("B.CIP");
+         },
+         "ab12", OpenOutcome::kIncorrectlyFormatted, MessageKind::Error,
+         [](const World& w) { return "The database\n\"" + w.dir.File("B.CIP") + "\"\nis incorrectly formatted."; }},
+        {"key of letters only", [](World& w) { w.Cipher(); return w.cip; }, "abcdef", OpenOutcome::kKeyInvalid,
+         MessageKind::Error,
+         fixed("THE DATA BASE THAT YOU WANT TO OPEN IS CIPHERED. \n\nYou must enter the unciphering key, 2 to 6 "
+               "alphanumeric characters long.\nWarning : This password is case sensitive.")},
+        {"empty key box", [](World& w) { w.Cipher(); return w.cip; }, "", OpenOutcome::kKeyInvalid, MessageKind::Error,
+         fixed("THE DATA BASE THAT YOU WANT TO OPEN IS CIPHERED. \n\nYou must enter the unciphering key, 2 to 6 "
+               "alphanumeric characters long.\nWarning : This password is case sensitive.")},
+        {"key differing in the case of one letter", [](World& w) { w.Cipher(); return w.cip; }, "aB12",
+         OpenOutcome::kWrongKey, MessageKind::Error, fixed(wrong)},
+        {"ciphered file cut by one byte",
+         [](World& w) {
+             w.Cipher();
+             std::string b = test::ReadBytes(w.cip);
+             b.pop_back();
+             test::WriteBytes(w.cip, b);
+             return w.cip;
+         },
+         "ab12", OpenOutcome::kWrongKey, MessageKind::Error, fixed(wrong)},
+        {"ciphered file extended by one byte",
+         [](World& w) {
+             w.Cipher();
+             test::WriteBytes(w.cip, test::ReadBytes(w.cip) + "x");
+             return w.cip;
+         },
+         "ab12", OpenOutcome::kWrongKey, MessageKind::Error, fixed(wrong)},
+        {"deciphers to something that is no data file", ciphered("Dear diary, nothing here is XML."), "ab12",
+         OpenOutcome::kWrongKey, MessageKind::Error, fixed(wrong)},
+        {"deciphers to a damaged data file", ciphered("<?xml version=\"1.0\"?><DATAPACKET><ROWDATA><ROW F01="),
+         "ab12", OpenOutcome::kIncorrectlyFormatted, MessageKind::Error,
+         [](const World& w) { return "The database\n\"" + w.xml + "\"\nis incorrectly formatted."; }},
+        {"ciphered file unreadable",
+         [](World& w) {
+             fs::remove(w.xml);
+             fs::create_directory(w.cip);
+             return w.cip;
+         },
+         "ab12", OpenOutcome::kCipheredUnreadable, MessageKind::Plain, fixed("Open error n\xB0 002 bis")},
+        {"working file cannot be written",
+         [](World& w) {
+             w.Cipher();
+             fs::create_directories(w.xml + "/inside");
+             return w.cip;
+         },
+         "ab12", OpenOutcome::kWorkingFileUnwritable, MessageKind::Plain, fixed("Cannot open file : Error 006 bis")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        const std::string chosen = c.prepare(w);
+        w.view.key = c.key;
+        const auto before = w.Files();
+        EXPECT_EQ(w.session.OpenDatabase(chosen), c.outcome);
+        ASSERT_EQ(w.io.shown.size(), 1u);
+        EXPECT_EQ(w.io.shown[0].kind, c.kind);
+        EXPECT_EQ(w.io.shown[0].text, c.message(w));
+        EXPECT_EQ(w.io.shown[0].buttons, MessageButtons::Ok);
+        ExpectClosed(w);
+        EXPECT_FALSE(w.view.ciphered);
+        EXPECT_EQ(w.Files(), before);
+    }
+}
+
+TEST(DatabaseSession, ParameterFileGoneAfterTheFirstCheckClosesEverythingAgain) {
+    World w;
+    w.Cipher();
+    // The key is read between the first look at the parameter file and the second.
+    w.view.onKeyText = [&] { fs::remove(w.par); };
+    EXPECT_EQ(w.session.OpenDatabase(w.cip), OpenOutcome::kNotMorvaneDatabase);
+    ASSERT_EQ(w.io.shown.size(), 1u);
+    EXPECT_EQ(w.io.shown[0].text, "This is not a Morvane database");
+    ExpectClosed(w);
+    EXPECT_EQ(w.view.caption, "  Morvane  V3.4 H");
+    EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.cip.bak"}));
+}
+
+TEST(DatabaseSession, UnreadableParameterFileIsReportedAndTheOpenGoesOn) {
+    World w;
+    fs::remove(w.par);
+    fs::create_directory(w.par);  // opens, but every read fails
+    EXPECT_EQ(w.session.OpenDatabase(w.xml), OpenOutcome::kOpened);
+    ASSERT_EQ(w.io.shown.size(), 2u);
+    EXPECT_EQ(w.io.shown[0].text, "Read error on file :\n\n " + w.par + "\n\nError 30b six");
+    EXPECT_EQ(w.io.shown[1].text, "Read error on file :\n\n " + w.par + "\n\nError 30b");
+    EXPECT_EQ(w.io.shown[1].kind, MessageKind::Plain);
+    EXPECT_TRUE(w.state.DatabaseOpen);
+}
+
+TEST(DatabaseSession, UnsavedChangesAreForgottenOnlyOnYes) {
+    World w;
+    w.state.LanguageFlag = 'F';
+    ASSERT_EQ(w.session.OpenDatabase(w.xml), OpenOutcome::kOpened);
+    w.Edit("Zola");
+    EXPECT_TRUE(w.view.saveEnabled);
+    EXPECT_FALSE(w.view.retypeEnabled);
+
+    w.io.answers = {DialogAnswer::Cancel};
+    w.view.choice = w.xml;
+    w.journal.clear();
+    EXPECT_EQ(w.session.OpenDatabase(), OpenOutcome::kCancelled);
+    ASSERT_EQ(w.io.shown.size(), 1u);
+    EXPECT_EQ(w.io.shown[0].kind, MessageKind::Confirmation);
+    EXPECT_EQ(w.io.shown[0].buttons, MessageButtons::YesCancel);
+    EXPECT_EQ(w.io.shown[0].text,
+              "Les modifications n'ont pas \xE9t\xE9 sauvegard\xE9" "es\nIgnorer ces modifications ?");
+    EXPECT_FALSE(InOrder(w.journal, {"Choose"}));
+    EXPECT_TRUE(w.state.DatabaseOpen);
+    EXPECT_TRUE(w.state.Modified);
+    EXPECT_EQ(w.data.DisplayText(1, 0), "Zola");
+
+    // Quitting asks the same; Cancel keeps the program running.
+    w.io.answers = {DialogAnswer::Cancel};
+    EXPECT_FALSE(w.session.FormClose());
+    EXPECT_TRUE(w.state.DatabaseOpen);
+
+    w.io.answers = {DialogAnswer::Yes};
+    EXPECT_EQ(w.session.OpenDatabase(), OpenOutcome::kOpened);
+    EXPECT_FALSE(w.state.Modified);
+    EXPECT_EQ(w.data.DisplayText(1, 0), "Martin");
+}
+
+TEST(DatabaseSession, QuitClosesTheWindowWhoseCloseRemovesTheWorkingFiles) {
+    World w;
+    w.Cipher();
+    ASSERT_EQ(w.session.OpenDatabase(w.cip), OpenOutcome::kOpened);
+    w.Edit("Zola");
+    bool closed = false;
+    w.view.onCloseMainWindow = [&] { closed = w.session.FormClose(); };
+    w.io.answers = {DialogAnswer::Yes};
+    w.state.SearchAbandon = false;
+    w.session.QuitProgram();
+    EXPECT_TRUE(w.state.SearchAbandon);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(InOrder(w.journal, {"HideSearchNext", "ProcessEvents", "CloseMainWindow", "Message:Modifications not "
+                                    "saved\nForget modifications ?", "Widths:off", "Caption:  Morvane  V3.4 H",
+                                    "Grid:face"}));
+    EXPECT_FALSE(w.state.DatabaseOpen);
+    EXPECT_EQ(w.state.DecipheredPath, "");
+    EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.cip.bak", "B.par"}));
+}
+
+TEST(DatabaseSession, PlainSaveKeepsTheOpeningBackupAndConsumesTheSavePendingMark) {
+    World w;
+    ASSERT_EQ(WriteMark(w.par, Mark::SavePending, 'S'), FileStatus::Ok);
+    ASSERT_EQ(WriteMark(w.par, Mark::ReadOnly, 'P'), FileStatus::Ok);
+    ASSERT_EQ(w.session.OpenDatabase(w.xml), OpenOutcome::kOpened);
+    EXPECT_EQ(w.state.ReadOnlyMark, 'P');
+    EXPECT_EQ(w.state.SavePendingMark, 'S');
+    EXPECT_TRUE(w.view.saveEnabled);
+    EXPECT_FALSE(w.view.retypeEnabled);
+    const std::string atOpen = test::ReadBytes(w.xml);
+
+    w.Edit("Zola");
+    EXPECT_EQ(w.session.SaveDatabase(), SaveOutcome::kSavedPlain);
+    EXPECT_TRUE(w.io.shown.empty());
+    EXPECT_FALSE(w.state.Modified);
+    EXPECT_TRUE(w.state.SaveDone);
+    EXPECT_FALSE(w.state.CipheredSaveDone);
+    EXPECT_FALSE(w.view.saveEnabled);
+    EXPECT_FALSE(w.view.retypeEnabled);  // still read-only
+    EXPECT_NE(test::ReadBytes(w.xml).find("F01=\"Zola\""), std::string::npos);
+    EXPECT_EQ(test::ReadBytes(w.xml + ".bak"), atOpen);
+    char mark = 0;
+    ASSERT_EQ(ReadMark(w.par, Mark::SavePending, mark), FileStatus::Ok);
+    EXPECT_EQ(mark, ' ');
+
+    ASSERT_TRUE(w.session.CloseDatabase());
+    EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.par", "B.xml", "B.xml.bak"}));
+}
+
+TEST(DatabaseSession, CipheredSaveReplacesThePlainFiles) {
+    // Opened ciphered and saved with the same key: no warning, nothing plain left.
+    {
+        World w;
+        w.Cipher();
+        ASSERT_EQ(w.session.OpenDatabase(w.cip), OpenOutcome::kOpened);
+        ASSERT_EQ(WriteMark(w.par, Mark::Cipher, 'C'), FileStatus::Ok);
+        w.Edit("Zola");
+        EXPECT_EQ(w.session.SaveDatabase(), SaveOutcome::kSavedCiphered);
+        EXPECT_TRUE(w.io.shown.empty());
+        EXPECT_TRUE(w.state.CipheredSaveDone);
+        EXPECT_FALSE(w.state.Modified);
+        EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.cip.bak", "B.par"}));
+        EXPECT_NE(w.Deciphered("ab12").find("F01=\"Zola\""), std::string::npos);
+        ASSERT_TRUE(w.session.CloseDatabase());
+        EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.cip.bak", "B.par"}));
+    }
+    // Opened plain with the cipher mark: ciphered at this save, with the
+    // reminder to keep the key, and every plain copy goes.
+    {
+        World w;
+        ASSERT_EQ(WriteMark(w.par, Mark::Cipher, 'C'), FileStatus::Ok);
+        test::WriteBytes(w.xml + ".bak2", "before the retype");
+        w.state.OpenKeyCheck = ComputeKeyCheck("k9").value;  // left by an earlier ciphered open
+        ASSERT_EQ(w.session.OpenDatabase(w.xml), OpenOutcome::kOpened);
+        w.view.key = "k9";
+        EXPECT_EQ(w.session.SaveDatabase(), SaveOutcome::kSavedCiphered);
+        ASSERT_EQ(w.io.shown.size(), 1u);
+        EXPECT_EQ(w.io.shown[0].kind, MessageKind::Warning);
+        EXPECT_EQ(w.io.shown[0].text,
+                  "The password used to save the database is different as the one used to open it.\n\nDo not "
+                  "forget to memorize this new password : k9");
+        EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.par"}));
+        EXPECT_NE(w.Deciphered("k9").find("F01=\"Martin\""), std::string::npos);
+    }
+}
+
+TEST(DatabaseSession, SavingUnderAnotherKeyWarnsAndCiphersWithTheNewKey) {
+    World w;
+    w.Cipher();
+    ASSERT_EQ(WriteMark(w.par, Mark::Cipher, 'C'), FileStatus::Ok);
+    ASSERT_EQ(w.session.OpenDatabase(w.cip), OpenOutcome::kOpened);
+    w.view.key = "cd34";
+    EXPECT_EQ(w.session.SaveDatabase(), SaveOutcome::kSavedCiphered);
+    ASSERT_EQ(w.io.shown.size(), 1u);
+    EXPECT_EQ(w.io.shown[0].kind, MessageKind::Warning);
+    EXPECT_TRUE(w.io.shown[0].text.ends_with("memorize this new password : cd34"));
+    EXPECT_EQ(w.Deciphered("ab12"), "<cannot decipher>");
+    EXPECT_NE(w.Deciphered("cd34").find("F01=\"Dupont\""), std::string::npos);
+    ASSERT_TRUE(w.session.CloseDatabase());
+    EXPECT_EQ(w.session.OpenDatabase(w.cip), OpenOutcome::kOpened);
+    EXPECT_EQ(w.state.OpenKeyCheck, ComputeKeyCheck("cd34").value);
+}
+
+TEST(DatabaseSession, SavedPlainAfterACipheredOpenDropsTheCipheredFilesAtClose) {
+    // The cipher mark was removed in the restructure window.
+    {
+        World w;
+        w.Cipher();
+        ASSERT_EQ(w.session.OpenDatabase(w.cip), OpenOutcome::kOpened);
+        w.Edit("Zola");
+        EXPECT_EQ(w.session.SaveDatabase(), SaveOutcome::kSavedPlain);
+        EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.cip.bak", "B.par", "B.xml"}));
+        ASSERT_TRUE(w.session.CloseDatabase());
+        EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.par", "B.xml"}));
+        EXPECT_NE(test::ReadBytes(w.xml).find("F01=\"Zola\""), std::string::npos);
+    }
+    // The cipher mark is there but the key box holds no valid key.
+    {
+        World w;
+        w.Cipher();
+        ASSERT_EQ(WriteMark(w.par, Mark::Cipher, 'C'), FileStatus::Ok);
+        ASSERT_EQ(w.session.OpenDatabase(w.cip), OpenOutcome::kOpened);
+        w.Edit("Zola");
+        w.view.key = "";
+        EXPECT_EQ(w.session.SaveDatabase(), SaveOutcome::kKeyInvalid);
+        ASSERT_EQ(w.io.shown.size(), 1u);
+        EXPECT_EQ(w.io.shown[0].kind, MessageKind::Error);
+        EXPECT_EQ(w.io.shown[0].text,
+                  "THE DATA BASE THAT YOU WANT TO SAVE MUST BE CIPHERED. \n\nYou must enter the ciphering key, 2 "
+                  "to 6 alphanumeric characters long.\nWarning : This password is case sensitive.");
+        EXPECT_TRUE(w.view.saveEnabled);
+        EXPECT_TRUE(w.state.SaveDone);
+        EXPECT_FALSE(w.state.Modified);
+        EXPECT_TRUE(InOrder(w.journal, {"Busy", "Save:on", "NotBusy"}));
+        ASSERT_TRUE(w.session.CloseDatabase());
+        EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.par", "B.xml"}));
+        EXPECT_NE(test::ReadBytes(w.xml).find("F01=\"Zola\""), std::string::npos);
+    }
+}
+
+// Writes past `bytes` fail as on a full disk, for the lifetime of this object.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST(DatabaseSession, FailedCipheredSaveKeepsTheOldCipheredFileAndThePlainOnes) {
+    // No room for the new ".cip": the old one stays, and the changes count as unsaved.
+    {
+        World w;
+        w.Cipher();
+        ASSERT_EQ(WriteMark(w.par, Mark::Cipher, 'C'), FileStatus::Ok);
+        ASSERT_EQ(w.session.OpenDatabase(w.cip), OpenOutcome::kOpened);
+        const std::string oldCiphered = test::ReadBytes(w.cip);
+        w.Edit("Zola");
+        test::TempDir side;
+        w.data.SaveToFile(side.File("same.xml"));
+        // Room for the data file the save writes, not for its ciphered form.
+        const auto plainSize = fs::file_size(side.File("same.xml"));
+        SaveOutcome outcome;
+        {
+            FileSizeLimit limit(plainSize);
+            outcome = w.session.SaveDatabase();
+        }
+        EXPECT_EQ(outcome, SaveOutcome::kCipherFailed);
+        ASSERT_EQ(w.io.shown.size(), 1u);
+        EXPECT_EQ(w.io.shown[0].kind, MessageKind::Plain);
+        EXPECT_EQ(w.io.shown[0].text, "Cannot open file : Error 006");
+        EXPECT_EQ(test::ReadBytes(w.cip), oldCiphered);
+        EXPECT_NE(test::ReadBytes(w.xml).find("F01=\"Zola\""), std::string::npos);
+        EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.cip.bak", "B.par", "B.xml"}));
+        EXPECT_TRUE(w.state.Modified);
+        EXPECT_TRUE(w.view.saveEnabled);
+
+        w.io.answers = {DialogAnswer::Yes};
+        ASSERT_TRUE(w.session.CloseDatabase());
+        EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.cip.bak", "B.par"}));
+        EXPECT_EQ(test::ReadBytes(w.cip), oldCiphered);
+    }
+    // The ".cip" name is taken by a folder.
+    {
+        World w;
+        ASSERT_EQ(WriteMark(w.par, Mark::Cipher, 'C'), FileStatus::Ok);
+        ASSERT_EQ(w.session.OpenDatabase(w.xml), OpenOutcome::kOpened);
+        fs::create_directory(w.cip);
+        w.Edit("Zola");
+        EXPECT_EQ(w.session.SaveDatabase(), SaveOutcome::kCipherFailed);
+        ASSERT_EQ(w.io.shown.size(), 2u);  // the new-key reminder, then the failure
+        EXPECT_EQ(w.io.shown[1].text, "Cannot open file : Error 006");
+        EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.par", "B.xml", "B.xml.bak"}));
+        EXPECT_NE(test::ReadBytes(w.xml).find("F01=\"Zola\""), std::string::npos);
+    }
+}
+
+TEST(DatabaseSession, FailedDataFileSaveIsReportedAndNeverCostsTheCipheredFile) {
+    World w;
+    w.Cipher();
+    ASSERT_EQ(WriteMark(w.par, Mark::Cipher, 'C'), FileStatus::Ok);
+    ASSERT_EQ(w.session.OpenDatabase(w.cip), OpenOutcome::kOpened);
+    w.Edit("Zola");
+    ASSERT_EQ(w.session.SaveDatabase(), SaveOutcome::kSavedCiphered);
+    const std::string saved = test::ReadBytes(w.cip);
+
+    fs::create_directories(w.xml + "/inside");
+    w.Edit("Hugo");
+    EXPECT_EQ(w.session.SaveDatabase(), SaveOutcome::kDataFileFailed);
+    ASSERT_EQ(w.io.shown.size(), 1u);
+    EXPECT_EQ(w.io.shown[0].text.rfind("Write error on file :\n\n " + w.xml + "\n\n", 0), 0u) << w.io.shown[0].text;
+    EXPECT_TRUE(w.state.Modified);
+    EXPECT_TRUE(w.view.saveEnabled);
+
+    w.io.answers = {DialogAnswer::Yes};
+    ASSERT_TRUE(w.session.CloseDatabase());
+    EXPECT_EQ(test::ReadBytes(w.cip), saved);
+    EXPECT_TRUE(fs::exists(w.cip + ".bak"));
+}
+
+TEST(DatabaseSession, CloseKeepsAnOnlyCopyAndSweepsStrayCipherTemporaries) {
+    // Saved plain, but the plain file vanished before the close.
+    {
+        World w;
+        w.Cipher();
+        ASSERT_EQ(w.session.OpenDatabase(w.cip), OpenOutcome::kOpened);
+        ASSERT_EQ(w.session.SaveDatabase(), SaveOutcome::kSavedPlain);
+        fs::remove(w.xml);
+        ASSERT_TRUE(w.session.CloseDatabase());
+        EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.cip.bak", "B.par"}));
+    }
+    World w;
+    w.Cipher();
+    ASSERT_EQ(w.session.OpenDatabase(w.cip), OpenOutcome::kOpened);
+    test::WriteBytes(w.dir.File("B.cip.a1B2c3"), "MRVCIP01 and then the rest of a save cut short");
+    test::WriteBytes(w.dir.File("B.cip.Zz9Yy8"), "");
+    test::WriteBytes(w.dir.File("B.cip.backup"), "someone's notes");
+    fs::remove(w.cip);  // gone while the database was open
+
+    ASSERT_TRUE(w.session.CloseDatabase());
+    EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip.backup", "B.cip.bak", "B.par", "B.xml"}));
+}
+
+}  // namespace
