@@ -29,7 +29,9 @@ public:
     int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
     bool Chance(int percent) { return Below(100) < percent; }
     template <std::size_t N>
-    const char* Pick(const char* const (&items)[N]) { return items[Below(static_cast<int>(N))]; }
+    const char* Pick(const char* const (&items)[N]) {
+        return items[Below(static_cast<int>(N))];
+    }
 
 private:
     std::uint64_t state_;
@@ -37,52 +39,201 @@ private:
 
 // Windows-1252 text: \xE9 é, \xE8 è, \xEA ê, \xC9 É, \xE7 ç, \xEB ë, \xEF ï, \xEE î, \xF4 ô, \xE0 à, \xFB û.
 const char* const kLastNames[] = {
-    "Martin", "Bernard", "Dubois", "Thomas", "Robert", "Richard", "Petit", "Durand", "Leroy", "Moreau",
-    "Simon", "Laurent", "Lef\xE8vre", "Michel", "Garcia", "David", "Bertrand", "Roux", "Vincent", "Fournier",
-    "Morel", "Girard", "Andr\xE9", "Mercier", "Dupont", "Lambert", "Bonnet", "Fran\xE7ois", "Martinez", "Legrand",
-    "Garnier", "Faure", "Rousseau", "Blanc", "Gu\xE9rin", "Muller", "Henry", "Roussel", "Nicolas", "Perrin",
-    "Morin", "Mathieu", "Cl\xE9ment", "Gauthier", "Dumont", "Lopez", "Fontaine", "Chevalier", "Robin", "Masson",
-    "Sanchez", "G\xE9rard", "Nguyen", "Boyer", "Denis", "Lemaire", "Duval", "Joly", "Gautier", "Roger",
-    "Roche", "Roy", "No\xEBl", "Meyer", "Lucas", "Meunier", "Jean", "Perez", "Marchand", "Dufour",
-    "Blanchard", "Marie", "Barbier", "Brun", "Dumas", "Brunet", "Schmitt", "Leroux", "Colin", "Fernandez",
-    "Pierre", "Renard", "Arnaud", "Rolland", "Caron", "Aubert", "Giraud", "Leclerc", "Vidal", "Bourgeois",
-    "Renaud", "Lemoine", "Picard", "Gaillard", "Philippe", "Leclercq", "Lacroix", "Fabre", "Dupuis", "Olivier",
-    "Rodriguez", "Da Silva", "Hubert", "Louis", "Charles", "Guillot", "Rivi\xE8re", "Le Gall", "Guillaume", "Adam",
-    "Rey", "Moulin", "Gonzalez", "Berger", "Lecomte", "Menard", "Fleury", "Deschamps", "Carpentier", "Julien",
-    "Benoit", "Paris", "Maillard", "Marchal", "Aubry", "Vasseur", "Le Roux", "Renault", "Jacquet", "Collet",
-    "Prevost", "Poirier", "Charpentier", "Royer", "Huet", "Baron", "Dupuy", "Pons", "Paul", "Laine",
-    "Carr\xE9", "Breton", "Remy", "Schneider", "Perrot", "Guyot", "Barre", "Marty", "Cousin", "\xC9tienne",
-    "B\xE9rard", "Daniel", "Bouvier", "L\xE9ger", "Besson", "Hoarau", "Chauvin", "Pr\xE9vost", "Tessier", "Lebrun",
+    "Martin",     "Bernard",    "Dubois",     "Thomas",     "Robert",   "Richard",    "Petit",
+    "Durand",     "Leroy",      "Moreau",     "Simon",      "Laurent",  "Lef\xE8vre", "Michel",
+    "Garcia",     "David",      "Bertrand",   "Roux",       "Vincent",  "Fournier",   "Morel",
+    "Girard",     "Andr\xE9",   "Mercier",    "Dupont",     "Lambert",  "Bonnet",     "Fran\xE7ois",
+    "Martinez",   "Legrand",    "Garnier",    "Faure",      "Rousseau", "Blanc",      "Gu\xE9rin",
+    "Muller",     "Henry",      "Roussel",    "Nicolas",    "Perrin",   "Morin",      "Mathieu",
+    "Cl\xE9ment", "Gauthier",   "Dumont",     "Lopez",      "Fontaine", "Chevalier",  "Robin",
+    "Masson",     "Sanchez",    "G\xE9rard",  "Nguyen",     "Boyer",    "Denis",      "Lemaire",
+    "Duval",      "Joly",       "Gautier",    "Roger",      "Roche",    "Roy",        "No\xEBl",
+    "Meyer",      "Lucas",      "Meunier",    "Jean",       "Perez",    "Marchand",   "Dufour",
+    "Blanchard",  "Marie",      "Barbier",    "Brun",       "Dumas",    "Brunet",     "Schmitt",
+    "Leroux",     "Colin",      "Fernandez",  "Pierre",     "Renard",   "Arnaud",     "Rolland",
+    "Caron",      "Aubert",     "Giraud",     "Leclerc",    "Vidal",    "Bourgeois",  "Renaud",
+    "Lemoine",    "Picard",     "Gaillard",   "Philippe",   "Leclercq", "Lacroix",    "Fabre",
+    "Dupuis",     "Olivier",    "Rodriguez",  "Da Silva",   "Hubert",   "Louis",      "Charles",
+    "Guillot",    "Rivi\xE8re", "Le Gall",    "Guillaume",  "Adam",     "Rey",        "Moulin",
+    "Gonzalez",   "Berger",     "Lecomte",    "Menard",     "Fleury",   "Deschamps",  "Carpentier",
+    "Julien",     "Benoit",     "Paris",      "Maillard",   "Marchal",  "Aubry",      "Vasseur",
+    "Le Roux",    "Renault",    "Jacquet",    "Collet",     "Prevost",  "Poirier",    "Charpentier",
+    "Royer",      "Huet",       "Baron",      "Dupuy",      "Pons",     "Paul",       "Laine",
+    "Carr\xE9",   "Breton",     "Remy",       "Schneider",  "Perrot",   "Guyot",      "Barre",
+    "Marty",      "Cousin",     "\xC9tienne", "B\xE9rard",  "Daniel",   "Bouvier",    "L\xE9ger",
+    "Besson",     "Hoarau",     "Chauvin",    "Pr\xE9vost", "Tessier",  "Lebrun",
 };
 const char* const kFirstNames[] = {
-    "Jean", "Marie", "Pierre", "Anne", "Michel", "Fran\xE7oise", "Andr\xE9", "Monique", "Philippe", "Isabelle",
-    "Ren\xE9", "Sylvie", "Louis", "Catherine", "Alain", "Nathalie", "Jacques", "Christine", "Bernard", "Val\xE9rie",
-    "\xC9milie", "Emile", "Emmanuel", "H\xE9l\xE8ne", "J\xE9r\xF4me", "Fran\xE7ois", "Ana\xEFs", "Chlo\xE9", "L\xE9" "a",
-    "No\xEBl", "Ga\xEBlle", "Ma\xEBlle", "Beno\xEEt", "J\xE9r\xE9mie", "C\xE9line", "St\xE9phane", "S\xE9" "bastien",
-    "Fr\xE9" "d\xE9ric", "Th\xE9o", "Z\xF6" "e", "Agn\xE8s", "Ir\xE8ne", "In\xE8s", "C\xE9" "dric", "Aur\xE9lie", "Am\xE9lie",
-    "Lucas", "Hugo", "Camille", "Manon", "Julie", "Sarah", "Thomas", "Nicolas", "Julien", "Laurent",
-    "Olivier", "Christophe", "David", "Sophie", "Sandrine", "Laure", "Paul", "Claire", "Vincent", "Yves",
+    "Jean",
+    "Marie",
+    "Pierre",
+    "Anne",
+    "Michel",
+    "Fran\xE7oise",
+    "Andr\xE9",
+    "Monique",
+    "Philippe",
+    "Isabelle",
+    "Ren\xE9",
+    "Sylvie",
+    "Louis",
+    "Catherine",
+    "Alain",
+    "Nathalie",
+    "Jacques",
+    "Christine",
+    "Bernard",
+    "Val\xE9rie",
+    "\xC9milie",
+    "Emile",
+    "Emmanuel",
+    "H\xE9l\xE8ne",
+    "J\xE9r\xF4me",
+    "Fran\xE7ois",
+    "Ana\xEFs",
+    "Chlo\xE9",
+    "L\xE9"
+    "a",
+    "No\xEBl",
+    "Ga\xEBlle",
+    "Ma\xEBlle",
+    "Beno\xEEt",
+    "J\xE9r\xE9mie",
+    "C\xE9line",
+    "St\xE9phane",
+    "S\xE9"
+    "bastien",
+    "Fr\xE9"
+    "d\xE9ric",
+    "Th\xE9o",
+    "Z\xF6"
+    "e",
+    "Agn\xE8s",
+    "Ir\xE8ne",
+    "In\xE8s",
+    "C\xE9"
+    "dric",
+    "Aur\xE9lie",
+    "Am\xE9lie",
+    "Lucas",
+    "Hugo",
+    "Camille",
+    "Manon",
+    "Julie",
+    "Sarah",
+    "Thomas",
+    "Nicolas",
+    "Julien",
+    "Laurent",
+    "Olivier",
+    "Christophe",
+    "David",
+    "Sophie",
+    "Sandrine",
+    "Laure",
+    "Paul",
+    "Claire",
+    "Vincent",
+    "Yves",
 };
 const char* const kTowns[] = {
-    "Paris", "Marseille", "Lyon", "Toulouse", "Nice", "Nantes", "Strasbourg", "Montpellier", "Bordeaux", "Lille",
-    "Rennes", "Reims", "Saint-\xC9tienne", "Le Havre", "Toulon", "Grenoble", "Dijon", "Angers", "N\xEEmes",
-    "Villeurbanne", "Clermont-Ferrand", "Le Mans", "Aix-en-Provence", "Brest", "Tours", "Amiens", "Limoges",
-    "Annecy", "Perpignan", "Besan\xE7on", "Metz", "Orl\xE9\x61ns", "Rouen", "Mulhouse", "Caen", "Nancy",
-    "Argenteuil", "Saint-Denis", "Roubaix", "Tourcoing", "Avignon", "Cr\xE9teil", "Poitiers", "Fr\xE9jus",
-    "B\xE9ziers", "S\xE8te", "\xC9vry", "V\xE9nissieux", "Cergy", "Pessac", "Colmar", "Ch\xE2teauroux",
-    "Alen\xE7on", "Ch\xE2lons-en-Champagne", "Saint-Malo", "La Rochelle", "Quimper", "Vannes", "Lorient", "Niort",
+    "Paris",
+    "Marseille",
+    "Lyon",
+    "Toulouse",
+    "Nice",
+    "Nantes",
+    "Strasbourg",
+    "Montpellier",
+    "Bordeaux",
+    "Lille",
+    "Rennes",
+    "Reims",
+    "Saint-\xC9tienne",
+    "Le Havre",
+    "Toulon",
+    "Grenoble",
+    "Dijon",
+    "Angers",
+    "N\xEEmes",
+    "Villeurbanne",
+    "Clermont-Ferrand",
+    "Le Mans",
+    "Aix-en-Provence",
+    "Brest",
+    "Tours",
+    "Amiens",
+    "Limoges",
+    "Annecy",
+    "Perpignan",
+    "Besan\xE7on",
+    "Metz",
+    "Orl\xE9\x61ns",
+    "Rouen",
+    "Mulhouse",
+    "Caen",
+    "Nancy",
+    "Argenteuil",
+    "Saint-Denis",
+    "Roubaix",
+    "Tourcoing",
+    "Avignon",
+    "Cr\xE9teil",
+    "Poitiers",
+    "Fr\xE9jus",
+    "B\xE9ziers",
+    "S\xE8te",
+    "\xC9vry",
+    "V\xE9nissieux",
+    "Cergy",
+    "Pessac",
+    "Colmar",
+    "Ch\xE2teauroux",
+    "Alen\xE7on",
+    "Ch\xE2lons-en-Champagne",
+    "Saint-Malo",
+    "La Rochelle",
+    "Quimper",
+    "Vannes",
+    "Lorient",
+    "Niort",
 };
-const char* const kStreetKinds[] = {"rue", "avenue", "boulevard", "all\xE9\x65", "chemin", "impasse", "place", "quai"};
+const char* const kStreetKinds[] = {"rue",    "avenue",  "boulevard", "all\xE9\x65",
+                                    "chemin", "impasse", "place",     "quai"};
 const char* const kStreetNames[] = {
-    "de la R\xE9publique", "Victor Hugo", "Jean Jaur\xE8s", "des \xC9\x63oles", "du G\xE9n\xE9ral de Gaulle",
-    "de l'\xC9glise", "des Pr\xE9s", "\xC9mile Zola", "Pasteur", "de la Gare", "du Ch\xE2teau", "des Lilas",
-    "de la Libert\xE9", "Gambetta", "Carnot", "Voltaire", "du Moulin", "des Tilleuls", "de Verdun", "Anatole France",
-    "de la Fontaine", "Saint-Exup\xE9ry", "des H\xEAtres", "du March\xE9", "Jules Ferry", "de Bretagne",
+    "de la R\xE9publique",
+    "Victor Hugo",
+    "Jean Jaur\xE8s",
+    "des \xC9\x63oles",
+    "du G\xE9n\xE9ral de Gaulle",
+    "de l'\xC9glise",
+    "des Pr\xE9s",
+    "\xC9mile Zola",
+    "Pasteur",
+    "de la Gare",
+    "du Ch\xE2teau",
+    "des Lilas",
+    "de la Libert\xE9",
+    "Gambetta",
+    "Carnot",
+    "Voltaire",
+    "du Moulin",
+    "des Tilleuls",
+    "de Verdun",
+    "Anatole France",
+    "de la Fontaine",
+    "Saint-Exup\xE9ry",
+    "des H\xEAtres",
+    "du March\xE9",
+    "Jules Ferry",
+    "de Bretagne",
 };
 const char* const kJobs[] = {
-    "Ing\xE9nieur", "Infirmi\xE8re", "Professeur", "M\xE9\x64\x65\x63in", "Boulanger", "P\xE2tissier", "Comptable",
-    "Retrait\xE9", "\xC9tudiant", "Architecte", "Agriculteur", "\xC9lectricien", "Secr\xE9taire", "Avocat",
-    "Pharmacien", "Biblioth\xE9\x63\x61ire", "Ch\xE9miste", "Journaliste", "Menuisier", "Commer\xE7\x61nt",
+    "Ing\xE9nieur",  "Infirmi\xE8re", "Professeur",  "M\xE9\x64\x65\x63in",
+    "Boulanger",     "P\xE2tissier",  "Comptable",   "Retrait\xE9",
+    "\xC9tudiant",   "Architecte",    "Agriculteur", "\xC9lectricien",
+    "Secr\xE9taire", "Avocat",        "Pharmacien",  "Biblioth\xE9\x63\x61ire",
+    "Ch\xE9miste",   "Journaliste",   "Menuisier",   "Commer\xE7\x61nt",
 };
 const char* const kSentences[] = {
     "Membre depuis longtemps, tr\xE8s actif lors des r\xE9unions.",
@@ -105,13 +256,16 @@ std::string Digits(Random& rng, int n) {
     return s;
 }
 
-std::string Number(double v) { return morvane::dataset::FormatNumber(v); }
+std::string Number(double v) {
+    return morvane::dataset::FormatNumber(v);
+}
 
 RowValues MakeRow(Random& rng, long index) {
     RowValues r;
     std::string last = rng.Pick(kLastNames);
     if (rng.Chance(35)) last += std::string("-") + rng.Pick(kLastNames);
-    if (rng.Chance(10)) for (char& c : last) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    if (rng.Chance(10))
+        for (char& c : last) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
     std::string first = rng.Pick(kFirstNames);
     if (rng.Chance(15)) first += std::string("-") + rng.Pick(kFirstNames);
     r[0] = last;
@@ -123,8 +277,8 @@ RowValues MakeRow(Random& rng, long index) {
            Digits(rng, 2) + " " + Digits(rng, 2);
     if (rng.Chance(70)) r[6] = "contact" + std::to_string(index) + "@exemple.fr";
     r[7] = rng.Pick(kJobs);
-    r[8] = Number(18 + rng.Below(75));                                 // age
-    r[9] = Number((rng.Below(30000) + 1000) / 100.0);                  // membership fee
+    r[8] = Number(18 + rng.Below(75));                 // age
+    r[9] = Number((rng.Below(30000) + 1000) / 100.0);  // membership fee
     r[10] = std::to_string(1 + rng.Below(28)) + "/" + std::to_string(1 + rng.Below(12)) + "/" +
             std::to_string(1990 + rng.Below(35));
     r[11] = rng.Chance(90) ? "France" : "Belgique";
@@ -145,14 +299,16 @@ RowValues MakeRow(Random& rng, long index) {
         int used = 1 + rng.Below(10);
         for (int i = 0; i < 10; ++i) {
             list += "|";
-            if (i < used) list += "C:\\Photos\\" + std::to_string(index) + "_" + std::to_string(i + 1) + (i % 3 ? ".jpg" : ".bmp");
+            if (i < used)
+                list += "C:\\Photos\\" + std::to_string(index) + "_" + std::to_string(i + 1) +
+                        (i % 3 ? ".jpg" : ".bmp");
         }
         r[22] = list;
     }
     return r;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {

@@ -4,13 +4,13 @@
 // morvane-bench-gen; its path is in MORVANE_BENCH_DATA.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <pugixml.hpp>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
 
@@ -54,7 +54,8 @@ std::size_t ResidentBytes() {
 }
 
 void Check(int rc, sqlite3* db) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(db));
 }
 
 // The same records in an in-memory sqlite table, number fields as REAL.
@@ -65,7 +66,8 @@ sqlite3* Sqlite() {
         Check(sqlite3_open(":memory:", &h), h);
         std::string create = "CREATE TABLE t (", insert = "INSERT INTO t VALUES (";
         for (int f = 0; f < ds.FieldCount(); ++f) {
-            create += (f ? ", " : "") + ds.Field(f).name + (ds.Field(f).kind == FieldKind::Number ? " REAL" : " TEXT");
+            create += (f ? ", " : "") + ds.Field(f).name +
+                      (ds.Field(f).kind == FieldKind::Number ? " REAL" : " TEXT");
             insert += f ? ", ?" : "?";
         }
         Check(sqlite3_exec(h, (create + ")").c_str(), nullptr, nullptr, nullptr), h);
@@ -156,8 +158,12 @@ void Order(benchmark::State& state, const char* names) {
     for (auto _ : state) ds.SetIndexFieldNames(names);
     state.counters["records"] = ds.RecordCount();
 }
-void BM_OrderText(benchmark::State& state) { Order(state, "F01;F02"); }
-void BM_OrderNumber(benchmark::State& state) { Order(state, "F10;F01"); }
+void BM_OrderText(benchmark::State& state) {
+    Order(state, "F01;F02");
+}
+void BM_OrderNumber(benchmark::State& state) {
+    Order(state, "F10;F01");
+}
 
 void SqliteOrder(benchmark::State& state, const char* sql) {
     sqlite3* db = Sqlite();
@@ -172,8 +178,12 @@ void SqliteOrder(benchmark::State& state, const char* sql) {
     sqlite3_finalize(st);
     state.counters["records"] = static_cast<double>(rows);
 }
-void BM_SqliteOrderText(benchmark::State& state) { SqliteOrder(state, "SELECT rowid FROM t ORDER BY F01, F02"); }
-void BM_SqliteOrderNumber(benchmark::State& state) { SqliteOrder(state, "SELECT rowid FROM t ORDER BY F10, F01"); }
+void BM_SqliteOrderText(benchmark::State& state) {
+    SqliteOrder(state, "SELECT rowid FROM t ORDER BY F01, F02");
+}
+void BM_SqliteOrderNumber(benchmark::State& state) {
+    SqliteOrder(state, "SELECT rowid FROM t ORDER BY F10, F01");
+}
 
 void BM_LocatePrefixMissing(benchmark::State& state) {
     Dataset& ds = Loaded();
@@ -193,7 +203,7 @@ void BM_LocateExactLate(benchmark::State& state) {
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -17,9 +17,11 @@ inline int Level(std::string_view a, std::string_view b, const std::uint8_t* tab
     return 0;
 }
 
-inline bool IsUpper(char c) { return FoldCase(c) != static_cast<std::uint8_t>(c); }
+inline bool IsUpper(char c) {
+    return FoldCase(c) != static_cast<std::uint8_t>(c);
+}
 
-} // namespace
+}  // namespace
 
 int CompareCollated(std::string_view a, std::string_view b) {
     if (int c = Level(a, b, kBaseTable.data())) return c;
@@ -32,4 +34,4 @@ int CompareCollated(std::string_view a, std::string_view b) {
     return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
 }
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

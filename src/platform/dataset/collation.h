@@ -16,4 +16,4 @@ inline std::uint64_t OrderedNumberKey(double v) {
     return (bits & 0x8000000000000000ull) ? ~bits : bits | 0x8000000000000000ull;
 }
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

@@ -33,7 +33,9 @@ constexpr std::array<bool, 256> MakeSpecial() {
 }
 constexpr std::array<bool, 256> kSpecial = MakeSpecial();
 
-inline bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+inline bool IsSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
 
 constexpr std::array<bool, 256> MakeNameEnd() {
     std::array<bool, 256> t{};
@@ -253,7 +255,8 @@ private:
             if (!tag.empty) SkipContent(tag.name, 1);
             fields.push_back(Declaration(tag));
             for (std::size_t i = 0; i + 1 < fields.size(); ++i)
-                if (fields[i].name == fields.back().name) Fail("field " + fields.back().name + " declared twice");
+                if (fields[i].name == fields.back().name)
+                    Fail("field " + fields.back().name + " declared twice");
         }
     }
 
@@ -266,8 +269,8 @@ private:
         def.name = *name;
         const std::string* width = tag.Find("WIDTH");
         const std::string* subtype = tag.Find("SUBTYPE");
-        static const std::array<std::string_view, 9> numeric = {"r8", "i1", "i2", "i4", "i8",
-                                                                 "ui1", "ui2", "ui4", "fixed"};
+        static const std::array<std::string_view, 9> numeric = {"r8",  "i1",  "i2",  "i4",   "i8",
+                                                                "ui1", "ui2", "ui4", "fixed"};
         bool isNumber = false;
         for (auto n : numeric) isNumber = isNumber || *type == n;
         if (isNumber) {
@@ -312,11 +315,16 @@ private:
         if (semi >= limit || *semi != ';') Fail("bad character reference");
         std::string_view body(p_ + 1, static_cast<std::size_t>(semi - p_ - 1));
         int value = -1;
-        if (body == "amp") value = '&';
-        else if (body == "lt") value = '<';
-        else if (body == "gt") value = '>';
-        else if (body == "quot") value = '"';
-        else if (body == "apos") value = '\'';
+        if (body == "amp")
+            value = '&';
+        else if (body == "lt")
+            value = '<';
+        else if (body == "gt")
+            value = '>';
+        else if (body == "quot")
+            value = '"';
+        else if (body == "apos")
+            value = '\'';
         else if (body.size() > 1 && body[0] == '#') {
             bool hex = body[1] == 'x';
             std::string_view digits = body.substr(hex ? 2 : 1);
@@ -413,10 +421,11 @@ private:
 #if defined(__SSE2__)
             while (end_ - p_ >= 16) {
                 __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
-                __m128i hit = _mm_or_si128(
-                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(quote)), _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))),
-                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')),
-                                 _mm_cmplt_epi8(v, _mm_set1_epi8(0x20))));  // also bytes >= 0x80
+                __m128i hit =
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(quote)),
+                                              _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))),
+                                 _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')),
+                                              _mm_cmplt_epi8(v, _mm_set1_epi8(0x20))));  // also bytes >= 0x80
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
                 unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
                 if (mask == 0) {
@@ -535,7 +544,8 @@ private:
                     auto v = ParseNumber(text);
                     if (!v) v = ParseTypedNumber(text, &isNull);
                     if (!v && !isNull)
-                        Fail("field " + def.name + " holds a value that is not a number: " + std::string(text));
+                        Fail("field " + def.name +
+                             " holds a value that is not a number: " + std::string(text));
                     numbers_[static_cast<std::size_t>(f)] = v.value_or(0);
                     if (isNull) {
                         len = 0;
@@ -558,7 +568,8 @@ private:
             if (f < last) inOrder = false;
             last = f;
             expected = f + 1;
-            if (p_ < end_ && !IsSpace(*p_) && *p_ != '/' && *p_ != '>') Fail("expected a blank after a value");
+            if (p_ < end_ && !IsSpace(*p_) && *p_ != '/' && *p_ != '>')
+                Fail("expected a blank after a value");
         }
         if (!inOrder) {
             // Attributes came in another order than the fields: put the bytes in field order.
@@ -575,7 +586,8 @@ private:
         for (int f = 0; f < n; ++f) {
             std::memcpy(rec + 2 * f, &lengths_[static_cast<std::size_t>(f)], sizeof(std::uint16_t));
             if (int slot = layout.NumberSlot(f); slot >= 0) {
-                double v = lengths_[static_cast<std::size_t>(f)] ? numbers_[static_cast<std::size_t>(f)] : 0.0;
+                double v =
+                    lengths_[static_cast<std::size_t>(f)] ? numbers_[static_cast<std::size_t>(f)] : 0.0;
                 std::memcpy(rec + 2 * n + sizeof(double) * static_cast<std::size_t>(slot), &v, sizeof v);
             }
         }
@@ -596,7 +608,7 @@ private:
     std::vector<std::string> patterns_;  // ` F01="` for each field
 };
 
-} // namespace
+}  // namespace
 
 void ReadDatapacket(std::string_view bytes, RecordStore& store) {
     store.Reset({});
@@ -643,10 +655,11 @@ void ReadDatapacketFile(const std::string& path, RecordStore& store) {
     if (!file) throw DatasetError("Cannot open file " + path);
     std::string bytes;
     char buffer[1 << 16];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) bytes.append(buffer, got);
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
+        bytes.append(buffer, got);
     if (std::ferror(file.get())) throw DatasetError("Cannot read file " + path);
     ReadDatapacket(bytes, store);
 #endif
 }
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

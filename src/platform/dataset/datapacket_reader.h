@@ -13,4 +13,4 @@ namespace morvane::dataset {
 void ReadDatapacket(std::string_view bytes, RecordStore& store);
 void ReadDatapacketFile(const std::string& path, RecordStore& store);
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

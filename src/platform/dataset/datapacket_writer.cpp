@@ -33,12 +33,23 @@ std::array<Escape, 256> MakeEscapes() {
         Escape& e = t[static_cast<std::size_t>(c)];
         const char* named = nullptr;
         switch (c) {
-            case '&': named = "&amp;"; break;
-            case '<': named = "&lt;"; break;
-            case '>': named = "&gt;"; break;
-            case '"': named = "&quot;"; break;
-            case '\'': named = "&apos;"; break;
-            default: break;
+            case '&':
+                named = "&amp;";
+                break;
+            case '<':
+                named = "&lt;";
+                break;
+            case '>':
+                named = "&gt;";
+                break;
+            case '"':
+                named = "&quot;";
+                break;
+            case '\'':
+                named = "&apos;";
+                break;
+            default:
+                break;
         }
         if (named) {
             e.size = static_cast<std::uint8_t>(std::strlen(named));
@@ -142,7 +153,7 @@ private:
     bool done_ = false;
 };
 
-} // namespace
+}  // namespace
 
 void AppendEscaped(std::string& out, std::string_view value) {
     const char* p = value.data();
@@ -158,7 +169,8 @@ void AppendEscaped(std::string& out, std::string_view value) {
 }
 
 std::string DatapacketHeader(const std::vector<FieldDef>& fields) {
-    std::string h = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+    std::string h =
+        "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
     for (const FieldDef& f : fields) {
         h += "<FIELD attrname=\"";
         AppendEscaped(h, f.name);
@@ -171,7 +183,8 @@ std::string DatapacketHeader(const std::vector<FieldDef>& fields) {
     h += "</FIELDS><PARAMS";
     // Readers look for <ROWDATA> from byte 600 on; pad inside the tag, where blanks are no node.
     const std::string tail = "/></METADATA><ROWDATA>";
-    if (h.size() + tail.size() < kRowDataMinOffset + 9) h.append(kRowDataMinOffset + 9 - h.size() - tail.size(), ' ');
+    if (h.size() + tail.size() < kRowDataMinOffset + 9)
+        h.append(kRowDataMinOffset + 9 - h.size() - tail.size(), ' ');
     h += tail;
     return h;
 }
@@ -214,4 +227,4 @@ void WriteDatapacketFile(const std::string& path, const RecordStore& store) {
     file.Commit();
 }
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

@@ -18,4 +18,4 @@ void AppendEscaped(std::string& out, std::string_view value);
 // path. Throws DatasetError and leaves path untouched on any failure.
 void WriteDatapacketFile(const std::string& path, const RecordStore& store);
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

@@ -16,9 +16,11 @@ namespace {
 // greater part of what is held.
 constexpr std::size_t kCompactGarbageBytes = std::size_t{64} << 20;
 
-bool SameNameIgnoreCase(std::string_view a, std::string_view b) { return EqualsIgnoreCase(a, b); }
+bool SameNameIgnoreCase(std::string_view a, std::string_view b) {
+    return EqualsIgnoreCase(a, b);
+}
 
-} // namespace
+}  // namespace
 
 Dataset::Dataset() = default;
 Dataset::~Dataset() = default;
@@ -31,7 +33,8 @@ int Dataset::FieldIndex(std::string_view name) const {
 }
 
 void Dataset::RequireActive() const {
-    if (state_ == DatasetState::Inactive) throw DatasetError("Cannot perform this operation on a closed dataset");
+    if (state_ == DatasetState::Inactive)
+        throw DatasetError("Cannot perform this operation on a closed dataset");
 }
 
 void Dataset::LoadFromFile(const std::string& path) {
@@ -127,8 +130,12 @@ void Dataset::Last() {
     if (row_ != before) Notify([](DatasetObserver& o) { o.CurrentChanged(); });
 }
 
-void Dataset::Next() { MoveBy(1); }
-void Dataset::Prior() { MoveBy(-1); }
+void Dataset::Next() {
+    MoveBy(1);
+}
+void Dataset::Prior() {
+    MoveBy(-1);
+}
 
 int Dataset::MoveBy(int distance) {
     CheckBrowseMode();
@@ -360,7 +367,9 @@ void Dataset::SetIndexFieldNames(std::string_view names) {
     Notify([](DatasetObserver& o) { o.CurrentChanged(); });
 }
 
-void Dataset::BuildOrder() { order_ = SortedIds(store_, indexFields_); }
+void Dataset::BuildOrder() {
+    order_ = SortedIds(store_, indexFields_);
+}
 
 bool Dataset::Passes(const RecordAccess& record) const {
     return (!predicate_ || predicate_(record)) && (!onFilterRecord_ || onFilterRecord_(record));
@@ -477,4 +486,4 @@ std::size_t Dataset::ValueBytes() const {
     return total;
 }
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

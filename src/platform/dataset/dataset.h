@@ -175,4 +175,4 @@ private:
     std::vector<DatasetObserver*> observers_;
 };
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

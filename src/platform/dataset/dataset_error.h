@@ -18,4 +18,4 @@ public:
     using DatasetError::DatasetError;
 };
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

@@ -129,4 +129,4 @@ bool IsCanonicalNumberText(std::string_view t) {
     return significant <= 15;
 }
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

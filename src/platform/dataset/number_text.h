@@ -30,4 +30,4 @@ std::optional<double> ParseTypedNumber(std::string_view text, bool* isNull);
 // can keep the bytes it read instead of formatting them again.
 bool IsCanonicalNumberText(std::string_view text);
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

@@ -28,7 +28,8 @@ void RadixSortBy(std::vector<T>& items, int from, int to, KeyOf keyOf) {
     std::vector<std::size_t> count(kBuckets * static_cast<std::size_t>(digits), 0);
     for (const T& it : items) {
         std::uint64_t key = keyOf(it);
-        for (int d = 0; d < digits; ++d) ++count[kBuckets * d + ((key >> (from + d * kDigit)) & (kBuckets - 1))];
+        for (int d = 0; d < digits; ++d)
+            ++count[kBuckets * d + ((key >> (from + d * kDigit)) & (kBuckets - 1))];
     }
     std::vector<T> tmp(items.size());
     for (int d = 0; d < digits; ++d) {
@@ -53,8 +54,7 @@ void RadixSort(std::vector<Item>& items, int bits) {
 // First eight bytes of the base-letter level, as an integer with the same order.
 std::uint64_t BasePrefix(std::string_view s) {
     std::uint64_t key = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        key = (key << 8) | (i < s.size() ? FoldBase(s[i]) : 0u);
+    for (std::size_t i = 0; i < 8; ++i) key = (key << 8) | (i < s.size() ? FoldBase(s[i]) : 0u);
     return key;
 }
 
@@ -103,7 +103,8 @@ public:
                 return static_cast<std::uint32_t>(entries_.size() - 1);
             }
             const Entry& e = entries_[d - 1];
-            if (e.hash == static_cast<std::uint32_t>(h) && e.size == v.size() && Same(Bytes(e), v)) return d - 1;
+            if (e.hash == static_cast<std::uint32_t>(h) && e.size == v.size() && Same(Bytes(e), v))
+                return d - 1;
         }
     }
     std::size_t Count() const { return entries_.size(); }
@@ -186,7 +187,8 @@ private:
             i = j;
         }
         std::vector<std::uint32_t> rankOf(texts_.Count());
-        for (std::size_t r = 0; r < byPrefix.size(); ++r) rankOf[byPrefix[r].pos] = static_cast<std::uint32_t>(r + 1);
+        for (std::size_t r = 0; r < byPrefix.size(); ++r)
+            rankOf[byPrefix[r].pos] = static_cast<std::uint32_t>(r + 1);
         for (auto& d : distinctOf_) d = d == kNull ? 0 : rankOf[d];
         *maxRank = static_cast<std::uint32_t>(texts_.Count());
         return std::move(distinctOf_);
@@ -237,10 +239,12 @@ private:
         }
         if (few) {
             std::vector<Item> order(distinct.size());
-            for (std::size_t d = 0; d < distinct.size(); ++d) order[d] = {distinct[d], static_cast<std::uint32_t>(d)};
+            for (std::size_t d = 0; d < distinct.size(); ++d)
+                order[d] = {distinct[d], static_cast<std::uint32_t>(d)};
             std::sort(order.begin(), order.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
             std::vector<std::uint32_t> rankOf(distinct.size());
-            for (std::size_t r = 0; r < order.size(); ++r) rankOf[order[r].pos] = static_cast<std::uint32_t>(r + 1);
+            for (std::size_t r = 0; r < order.size(); ++r)
+                rankOf[order[r].pos] = static_cast<std::uint32_t>(r + 1);
             for (auto& r : rank) r = r == kNull ? 0 : rankOf[r];
             *maxRank = static_cast<std::uint32_t>(distinct.size());
             return rank;
@@ -264,7 +268,7 @@ private:
     DistinctTexts texts_;
 };
 
-} // namespace
+}  // namespace
 
 std::vector<std::uint32_t> SortedIds(const RecordStore& store, const std::vector<int>& keys) {
     std::vector<std::uint32_t> ids;
@@ -310,7 +314,8 @@ std::vector<std::uint32_t> SortedIds(const RecordStore& store, const std::vector
         auto keyAt = [&](std::size_t i) {
             std::uint64_t key = 0;
             for (int k = first; k <= last; ++k)
-                key = (key << bits[static_cast<std::size_t>(k)]) | ranks[static_cast<std::size_t>(k)][perm[i]];
+                key =
+                    (key << bits[static_cast<std::size_t>(k)]) | ranks[static_cast<std::size_t>(k)][perm[i]];
             return key;
         };
         if (total + posBits <= 64) {
@@ -318,7 +323,8 @@ std::vector<std::uint32_t> SortedIds(const RecordStore& store, const std::vector
             for (std::size_t i = 0; i < perm.size(); ++i) packed[i] = (keyAt(i) << posBits) | perm[i];
             RadixSortBy(packed, posBits, posBits + total, [](std::uint64_t v) { return v; });
             const std::uint64_t mask = (std::uint64_t{1} << posBits) - 1;
-            for (std::size_t i = 0; i < perm.size(); ++i) perm[i] = static_cast<std::uint32_t>(packed[i] & mask);
+            for (std::size_t i = 0; i < perm.size(); ++i)
+                perm[i] = static_cast<std::uint32_t>(packed[i] & mask);
         } else {
             std::vector<Item> items(perm.size());
             for (std::size_t i = 0; i < perm.size(); ++i) items[i] = {keyAt(i), perm[i]};
@@ -352,4 +358,4 @@ int CompareOnKeys(const RecordStore& store, const std::vector<int>& keys, const 
     return 0;
 }
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

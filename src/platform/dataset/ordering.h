@@ -15,4 +15,4 @@ std::vector<std::uint32_t> SortedIds(const RecordStore& store, const std::vector
 int CompareOnKeys(const RecordStore& store, const std::vector<int>& keys, const StoredRecord& a,
                   const StoredRecord& b);
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

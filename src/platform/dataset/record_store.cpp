@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t kChunkBytes = std::size_t{8} << 20;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-} // namespace
+}  // namespace
 
 RecordLayout::RecordLayout(const std::vector<FieldDef>& fields)
     : fieldCount_(static_cast<int>(fields.size())), slots_(fields.size(), -1) {
@@ -51,7 +51,9 @@ std::size_t StoredSize(const RecordLayout& layout, const char* record) {
     return total;
 }
 
-void Arena::Free::operator()(char* p) const { std::free(p); }
+void Arena::Free::operator()(char* p) const {
+    std::free(p);
+}
 
 // Whole passes over the records (order, filter, search) touch every chunk; huge
 // pages spare them most TLB misses. Only the whole huge pages inside the chunk
@@ -186,4 +188,4 @@ void RecordStore::Compact() {
     Shrink();
 }
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

@@ -58,7 +58,9 @@ public:
     const char* Data() const { return data_; }
 
 private:
-    bool Has(int field) const { return static_cast<unsigned>(field) < static_cast<unsigned>(layout_->FieldCount()); }
+    bool Has(int field) const {
+        return static_cast<unsigned>(field) < static_cast<unsigned>(layout_->FieldCount());
+    }
 
     const RecordLayout* layout_ = nullptr;
     const char* data_ = nullptr;
@@ -133,4 +135,4 @@ private:
     std::size_t garbage_ = 0;
 };
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

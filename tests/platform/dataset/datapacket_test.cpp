@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 #include <signal.h>
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <pugixml.hpp>
 #include <random>
 
-#include "platform/dataset/dataset.h"
 #include "platform/dataset/datapacket_writer.h"
+#include "platform/dataset/dataset.h"
 #include "storage/data_file.h"
 #include "support/test_files.h"
 
@@ -51,11 +51,14 @@ storage::RowValues Row(std::initializer_list<std::pair<int, std::string>> values
     return r;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Datapacket, ProgramWrittenRowsSurviveLoadSaveLoad) {
     std::vector<storage::RowValues> rows = {
-        Row({{0, "Dupont"}, {1, "\xC9mile"}, {2, "a\"b<c>&d'e\\f"}, {21, "line one\r\nline two\nthree\rfour"},
+        Row({{0, "Dupont"},
+             {1, "\xC9mile"},
+             {2, "a\"b<c>&d'e\\f"},
+             {21, "line one\r\nline two\nthree\rfour"},
              {22, "|C:\\pic\\a.jpg|||||||||"}}),
         Row({}),  // all 23 attributes empty
         Row({{0, "\x80 \xA1\xFF"}, {5, "  double  blanks "}}),
@@ -178,8 +181,8 @@ TEST(Datapacket, WriterEscapesEveryByteLosslessly) {
     EXPECT_EQ(sample, "a&#013;&#010;&#128;&#233;\\&amp;&apos;&quot;&lt;&gt;&#127;");
 
     Dataset ds;
-    ds.LoadFromBytes(Packet("<FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"255\"/>",
-                            "<ROW A=\"" + escaped + "\"/>"));
+    ds.LoadFromBytes(
+        Packet("<FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"255\"/>", "<ROW A=\"" + escaped + "\"/>"));
     EXPECT_EQ(ds.DisplayText(0, 0), all);
 }
 
@@ -189,11 +192,13 @@ TEST(Datapacket, NumberFieldsAndOtherDeclarations) {
     Dataset ds;
     ds.LoadFromBytes(
         "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-        "<FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"30\"/><FIELD attrname=\"Area\" fieldtype=\"i4\"/>"
+        "<FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"30\"/><FIELD attrname=\"Area\" "
+        "fieldtype=\"i4\"/>"
         "<FIELD attrname=\"Notes\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
         "<FIELD fieldname=\"Length (cm)\" attrname=\"Length__cm_\" fieldtype=\"r8\" required=\"true\"/>"
         "</FIELDS><PARAMS LCID=\"1033\" DEFAULT_ORDER=\"1\"><!-- c --></PARAMS></METADATA><ROWDATA>"
-        "<ROW Name=\"    NYSE\" Area=\"2777815\" Notes=\"one&#013;&#010;two\" Length__cm_=\"19.6850393700787\"/>"
+        "<ROW Name=\"    NYSE\" Area=\"2777815\" Notes=\"one&#013;&#010;two\" "
+        "Length__cm_=\"19.6850393700787\"/>"
         "<ROW Length__cm_=\"1e3\" Name=\"J.W.  Luscher Mfg.\" Area=\"-0.50\"/>\n"
         "<ROW Area=\"+2\" Length__cm_=\"0.000001\"></ROW>"
         "<ROW Area=\" 12,5 \" Length__cm_=\"  \"/>"  // a text field retyped as number keeps typed values
@@ -238,7 +243,8 @@ TEST(Datapacket, UnreadableFilesGiveTheLoadError) {
         {"text without width", Packet("<FIELD attrname=\"A\" fieldtype=\"string\"/>", "")},
         {"field declared twice", Packet(kTwoText + kTwoText, "")},
         {"value longer than width", Packet(kTwoText, "<ROW A=\"12345678901\"/>")},
-        {"escaped value longer than width", Packet(kTwoText, "<ROW A=\"&#233;&#233;&#233;&#233;&#233;&#233;&#233;&#233;&#233;&#233;&#233;\"/>")},
+        {"escaped value longer than width",
+         Packet(kTwoText, "<ROW A=\"&#233;&#233;&#233;&#233;&#233;&#233;&#233;&#233;&#233;&#233;&#233;\"/>")},
         {"raw byte above 127", Packet(kTwoText, "<ROW A=\"\xE9t\xE9\"/>")},
         {"reference above 255", Packet(kTwoText, "<ROW A=\"&#256;\"/>")},
         {"reference to byte 0", Packet(kTwoText, "<ROW A=\"&#0;\"/>")},
@@ -257,7 +263,8 @@ TEST(Datapacket, UnreadableFilesGiveTheLoadError) {
         {"two decimal commas", Packet(r8, "<ROW N=\"1,5,0\"/>")},
         {"infinite number", Packet(r8, "<ROW N=\"inf\"/>")},
         {"number out of range", Packet(r8, "<ROW N=\"1e999\"/>")},
-        {"mismatched end tag", "<DATAPACKET><METADATA><FIELDS>" + kTwoText + "</FIELD></METADATA></DATAPACKET>"},
+        {"mismatched end tag",
+         "<DATAPACKET><METADATA><FIELDS>" + kTwoText + "</FIELD></METADATA></DATAPACKET>"},
         {"content after the packet", Packet(kTwoText, "") + "<MORE/>"},
         {"nested far too deep", "<DATAPACKET><METADATA><FIELDS>" + kTwoText + "</FIELDS>" + nested},
         {"doctype", "<!DOCTYPE x [<!ENTITY e \"v\">]><DATAPACKET/>"},
@@ -282,16 +289,24 @@ TEST(Datapacket, EveryTruncationAndRandomDamageIsRefusedOrRead) {
         ASSERT_THROW(ds.LoadFromBytes(std::string_view(valid).substr(0, n)), DatasetError) << n;
     }
     std::mt19937 rng(12345);
-    const char alphabet[] = "<>/=\"'&#;ROW F01 \r\n\x80\xE9" "0123456789x";
+    const char alphabet[] =
+        "<>/=\"'&#;ROW F01 \r\n\x80\xE9"
+        "0123456789x";
     for (int i = 0; i < 3000; ++i) {
         std::string damaged = valid;
         int edits = 1 + static_cast<int>(rng() % 4);
         for (int e = 0; e < edits; ++e) {
             std::size_t at = rng() % damaged.size();
             switch (rng() % 3) {
-                case 0: damaged[at] = alphabet[rng() % (sizeof alphabet - 1)]; break;
-                case 1: damaged.erase(at, 1 + rng() % 8); break;
-                default: damaged.insert(at, 1, alphabet[rng() % (sizeof alphabet - 1)]); break;
+                case 0:
+                    damaged[at] = alphabet[rng() % (sizeof alphabet - 1)];
+                    break;
+                case 1:
+                    damaged.erase(at, 1 + rng() % 8);
+                    break;
+                default:
+                    damaged.insert(at, 1, alphabet[rng() % (sizeof alphabet - 1)]);
+                    break;
             }
             if (damaged.empty()) damaged = "<";
         }

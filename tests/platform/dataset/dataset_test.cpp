@@ -14,7 +14,8 @@ namespace {
 
 // Fields: F01 text, F02 text, F05 number (named as in a database).
 void Fill(Dataset& ds, const std::vector<std::tuple<std::string, std::string, std::string>>& rows) {
-    ds.CreateDataset({{"F01", FieldKind::Text, 40}, {"F02", FieldKind::Text, 40}, {"F05", FieldKind::Number, 0}});
+    ds.CreateDataset(
+        {{"F01", FieldKind::Text, 40}, {"F02", FieldKind::Text, 40}, {"F05", FieldKind::Number, 0}});
     for (const auto& [a, b, n] : rows) {
         ds.Append();
         ds.SetFieldText(0, a);
@@ -40,18 +41,27 @@ struct Recorder : DatasetObserver {
     void StateChanged() override { ++states; }
 };
 
-} // namespace
+}  // namespace
 
 TEST(NumberText, DisplayForms) {
     struct Case {
         double value;
         const char* text;
     } cases[] = {
-        {0.0, "0"},      {-0.0, "0"},         {9, "9"},
-        {2777815, "2777815"}, {-0.5, "-0.5"}, {0.1 + 0.2, "0.3"},
-        {19.6850393700787, "19.6850393700787"}, {1.0 / 3, "0.333333333333333"},
-        {123456789012345, "123456789012345"},   {1e15, "1E15"},
-        {1e-5, "0.00001"}, {1.5e-6, "1.5E-6"}, {-2.5e20, "-2.5E20"}, {999999999999999.9, "1E15"},
+        {0.0, "0"},
+        {-0.0, "0"},
+        {9, "9"},
+        {2777815, "2777815"},
+        {-0.5, "-0.5"},
+        {0.1 + 0.2, "0.3"},
+        {19.6850393700787, "19.6850393700787"},
+        {1.0 / 3, "0.333333333333333"},
+        {123456789012345, "123456789012345"},
+        {1e15, "1E15"},
+        {1e-5, "0.00001"},
+        {1.5e-6, "1.5E-6"},
+        {-2.5e20, "-2.5E20"},
+        {999999999999999.9, "1E15"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.value), c.text) << c.value;
 }
@@ -64,7 +74,8 @@ TEST(NumberText, CanonicalTextIsExactlyWhatFormattingGives) {
         double v = std::ldexp(static_cast<double>(rng() >> 11), exp(rng) * 3 - 52);
         if (rng() & 1) v = -v;
         std::string formatted = FormatNumber(v);
-        if (formatted.find('E') == std::string::npos) ASSERT_TRUE(IsCanonicalNumberText(formatted)) << formatted;
+        if (formatted.find('E') == std::string::npos)
+            ASSERT_TRUE(IsCanonicalNumberText(formatted)) << formatted;
         // Text as a file may have it: random digit strings.
         std::string t = (rng() & 1) ? "-" : "";
         int n = digits(rng);
@@ -90,15 +101,29 @@ TEST(NumberText, TypedNumbers) {
 }
 
 TEST(Ordering, FrenchCollationKeepsAccentsAndCaseTogether) {
-    std::vector<std::string> values = {"Emmanuel", "EMILE", "\xE9mile", "Emile", "", "emile",
-                                       "\xC9mile", "zo\xE9", "Zoe", "abc", "\xC7" "a", "ca"};
+    std::vector<std::string> values = {"Emmanuel",
+                                       "EMILE",
+                                       "\xE9mile",
+                                       "Emile",
+                                       "",
+                                       "emile",
+                                       "\xC9mile",
+                                       "zo\xE9",
+                                       "Zoe",
+                                       "abc",
+                                       "\xC7"
+                                       "a",
+                                       "ca"};
     std::vector<std::tuple<std::string, std::string, std::string>> rows;
     for (const auto& v : values) rows.emplace_back(v, "", "");
     Dataset ds;
     Fill(ds, rows);
     ds.SetIndexFieldNames("F01");
-    EXPECT_EQ(Column(ds, 0), (std::vector<std::string>{"", "abc", "ca", "\xC7" "a", "emile", "Emile", "EMILE",
-                                                       "\xE9mile", "\xC9mile", "Emmanuel", "Zoe", "zo\xE9"}));
+    EXPECT_EQ(Column(ds, 0), (std::vector<std::string>{"", "abc", "ca",
+                                                       "\xC7"
+                                                       "a",
+                                                       "emile", "Emile", "EMILE", "\xE9mile", "\xC9mile",
+                                                       "Emmanuel", "Zoe", "zo\xE9"}));
     EXPECT_LT(CompareCollated("\xC9mile", "Emmanuel"), 0);
     EXPECT_EQ(CompareCollated("Emile", "Emile"), 0);
 }
@@ -116,8 +141,11 @@ TEST(Ordering, NumbersByValueTextByCharacters) {
 
 TEST(Ordering, SecondKeyThenStorageOrderBreakTies) {
     Dataset ds;
-    Fill(ds, {{"Martin", "Paul", "1"}, {"Dupont", "Zo\xE9", "1"}, {"Martin", "Anne", "1"},
-                       {"dupont", "Anne", "1"}, {"Martin", "Anne", "2"}});
+    Fill(ds, {{"Martin", "Paul", "1"},
+              {"Dupont", "Zo\xE9", "1"},
+              {"Martin", "Anne", "1"},
+              {"dupont", "Anne", "1"},
+              {"Martin", "Anne", "2"}});
     ds.SetIndexFieldNames("F01;F02");
     EXPECT_EQ(Column(ds, 1), (std::vector<std::string>{"Anne", "Zo\xE9", "Anne", "Anne", "Paul"}));
     EXPECT_EQ(Column(ds, 2), (std::vector<std::string>{"1", "1", "1", "2", "1"}));
@@ -135,47 +163,52 @@ TEST(Ordering, RankedSortAgreesWithDirectComparison) {
     const char* pieces[] = {"e", "E", "\xE9", "\xC9", "a", "b", "", "z", " ", "1"};
     // Few distinct numbers, then many: the two ways numbers are ranked.
     for (int wide : {0, 1}) {
-    std::vector<std::tuple<std::string, std::string, std::string>> rows;
-    for (int i = 0; i < 3000; ++i) {
-        std::string a, b;
-        for (int k = static_cast<int>(rng() % 4); k > 0; --k) a += pieces[rng() % 10];
-        for (int k = static_cast<int>(rng() % 3); k > 0; --k) b += pieces[rng() % 10];
-        std::string n = rng() % 7 == 0 ? ""
-                        : wide    ? FormatNumber(static_cast<double>(rng() % 2000000) / 7.0 - 1000)
-                                  : std::to_string(static_cast<int>(rng() % 50) - 25) + (rng() % 2 ? ".5" : "");
-        rows.emplace_back(a, b, n);
-    }
-    Dataset ds;
-    Fill(ds, rows);
-    // The last list packs too many bits for the position to ride along.
-    for (const char* index : {"F01;F02", "F05;F01", "F02;F05;F01", "F05;F01;F02;F05;F01;F02"}) {
-        ds.SetIndexFieldNames(index);
-        std::vector<std::tuple<std::string, std::string, std::string>> sorted = rows;
-        std::vector<int> keys;
-        for (char c : std::string(index)) if (c == '1' || c == '2' || c == '5') keys.push_back(c == '5' ? 2 : c - '1');
-        auto key = [&](const std::tuple<std::string, std::string, std::string>& r, int k) -> const std::string& {
-            return k == 0 ? std::get<0>(r) : k == 1 ? std::get<1>(r) : std::get<2>(r);
-        };
-        std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& x, const auto& y) {
-            for (int k : keys) {
-                int c;
-                if (k == 2) {
-                    bool nx = key(x, k).empty(), ny = key(y, k).empty();
-                    double vx = nx ? 0 : std::stod(key(x, k)), vy = ny ? 0 : std::stod(key(y, k));
-                    c = nx != ny ? (nx ? -1 : 1) : (vx < vy ? -1 : vy < vx);
-                } else {
-                    c = CompareCollated(key(x, k), key(y, k));
+        std::vector<std::tuple<std::string, std::string, std::string>> rows;
+        for (int i = 0; i < 3000; ++i) {
+            std::string a, b;
+            for (int k = static_cast<int>(rng() % 4); k > 0; --k) a += pieces[rng() % 10];
+            for (int k = static_cast<int>(rng() % 3); k > 0; --k) b += pieces[rng() % 10];
+            std::string n = rng() % 7 == 0 ? ""
+                            : wide
+                                ? FormatNumber(static_cast<double>(rng() % 2000000) / 7.0 - 1000)
+                                : std::to_string(static_cast<int>(rng() % 50) - 25) + (rng() % 2 ? ".5" : "");
+            rows.emplace_back(a, b, n);
+        }
+        Dataset ds;
+        Fill(ds, rows);
+        // The last list packs too many bits for the position to ride along.
+        for (const char* index : {"F01;F02", "F05;F01", "F02;F05;F01", "F05;F01;F02;F05;F01;F02"}) {
+            ds.SetIndexFieldNames(index);
+            std::vector<std::tuple<std::string, std::string, std::string>> sorted = rows;
+            std::vector<int> keys;
+            for (char c : std::string(index))
+                if (c == '1' || c == '2' || c == '5') keys.push_back(c == '5' ? 2 : c - '1');
+            auto key = [&](const std::tuple<std::string, std::string, std::string>& r,
+                           int k) -> const std::string& {
+                return k == 0 ? std::get<0>(r) : k == 1 ? std::get<1>(r) : std::get<2>(r);
+            };
+            std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& x, const auto& y) {
+                for (int k : keys) {
+                    int c;
+                    if (k == 2) {
+                        bool nx = key(x, k).empty(), ny = key(y, k).empty();
+                        double vx = nx ? 0 : std::stod(key(x, k)), vy = ny ? 0 : std::stod(key(y, k));
+                        c = nx != ny ? (nx ? -1 : 1) : (vx < vy ? -1 : vy < vx);
+                    } else {
+                        c = CompareCollated(key(x, k), key(y, k));
+                    }
+                    if (c) return c < 0;
                 }
-                if (c) return c < 0;
+                return false;
+            });
+            for (int r = 0; r < ds.RecordCount(); ++r) {
+                ASSERT_EQ(ds.DisplayText(r, 0), std::get<0>(sorted[static_cast<std::size_t>(r)]))
+                    << index << " row " << r;
+                ASSERT_EQ(ds.DisplayText(r, 1), std::get<1>(sorted[static_cast<std::size_t>(r)]))
+                    << index << " row " << r;
             }
-            return false;
-        });
-        for (int r = 0; r < ds.RecordCount(); ++r) {
-            ASSERT_EQ(ds.DisplayText(r, 0), std::get<0>(sorted[static_cast<std::size_t>(r)])) << index << " row " << r;
-            ASSERT_EQ(ds.DisplayText(r, 1), std::get<1>(sorted[static_cast<std::size_t>(r)])) << index << " row " << r;
         }
     }
-}
 }
 
 TEST(Locate, OptionsAndCurrentOrder) {
@@ -187,15 +220,18 @@ TEST(Locate, OptionsAndCurrentOrder) {
         bool ci, partial;
         const char* found;  // nullptr: no match
     } cases[] = {
-        {"dup", true, true, "Dupont"},   {"pont", true, true, nullptr}, {"Dupont", false, false, "Dupont"},
-        {"dupont", true, false, "Dupont"}, {"dupont", false, false, nullptr}, {"dupont", false, true, "dupontel"},
-        {"", false, true, "Dupont"},  {"DUPONT", false, false, "DUPONT"},     {"MARTIN", true, false, "Martin"},
+        {"dup", true, true, "Dupont"},      {"pont", true, true, nullptr},
+        {"Dupont", false, false, "Dupont"}, {"dupont", true, false, "Dupont"},
+        {"dupont", false, false, nullptr},  {"dupont", false, true, "dupontel"},
+        {"", false, true, "Dupont"},        {"DUPONT", false, false, "DUPONT"},
+        {"MARTIN", true, false, "Martin"},
     };
     for (const auto& c : cases) {
         ds.Last();
         bool ok = ds.Locate("F01", c.value, {c.ci, c.partial});
         EXPECT_EQ(ok, c.found != nullptr) << c.value;
-        EXPECT_EQ(ds.FieldText(0), c.found ? c.found : "Martin") << c.value << ": current unchanged on failure";
+        EXPECT_EQ(ds.FieldText(0), c.found ? c.found : "Martin")
+            << c.value << ": current unchanged on failure";
     }
     EXPECT_TRUE(ds.Locate("f05", "3,5"));
     EXPECT_EQ(ds.FieldText(0), "Martin");
@@ -341,7 +377,9 @@ TEST(Filtering, PredicateEventAndRecheckOnPost) {
     Fill(ds, {{"Paul", "", "10"}, {"Pierre", "", "200"}, {"Jean-Paul", "", "30"}, {"Zo\xE9", "", ""}});
     ds.SetIndexFieldNames("F01");
     int eventCalls = 0;
-    ds.SetFilterPredicate([](const RecordAccess& r) { return r.Text(0).find("Paul") != std::string_view::npos || r.IsNull(2); });
+    ds.SetFilterPredicate([](const RecordAccess& r) {
+        return r.Text(0).find("Paul") != std::string_view::npos || r.IsNull(2);
+    });
     ds.SetOnFilterRecord([&](const RecordAccess& r) {
         ++eventCalls;
         return r.IsNull(2) || r.Number(2) < 100;
