@@ -7,11 +7,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QShowEvent>
-#include <QStandardItemModel>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -22,12 +19,14 @@
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/icons.h"
+#include "platform/ui/navigator_link.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
 #include "shell/configuration.h"
 #include "shell/file_path.h"
 #include "shell/text_codec.h"
 #include "shell/texts.h"
+#include "view/record_view_controller.h"
 
 namespace morvane {
 namespace {
@@ -136,6 +135,10 @@ TForm1::TForm1(DialogService& dialogs, QWidget* parent) : QMainWindow(parent), d
     setWindowTitle(ToQString(Text(TextId::MainCaption, 'F')));
     setWindowIcon(MakeIcon(IconKind::ImportDbf));
 
+    DataSource1 = new DataSource(ClientDataSet1, dialogs_, this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    DataSource1->SetLanguage([this] { return state_.LanguageFlag; });
+
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
@@ -156,6 +159,7 @@ TForm1::TForm1(DialogService& dialogs, QWidget* parent) : QMainWindow(parent), d
     BuildPictureArea(canvas);
     BuildGridArea(canvas);
     SetInitialCommandState();
+    recordView_ = std::make_unique<view::RecordViewController>(*this);
 
     // As designed: the engine holds a built-in skin and is active.
     skinData1_.Load(1);
@@ -166,7 +170,15 @@ TForm1::TForm1(DialogService& dialogs, QWidget* parent) : QMainWindow(parent), d
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // The bound controls and the data source let go of the dataset before it goes.
+    recordView_.reset();
+    delete centralWidget();
+    delete NavigatorLink1;
+    delete DataSource1;
+}
+
+void TForm1::MarkModified() { recordView_->MarkModified(); }
 
 QToolButton* TForm1::ToolButton(int number) const {
     switch (number) {
@@ -266,26 +278,19 @@ void TForm1::BuildToolbar(QWidget* header) {
 }
 
 void TForm1::BuildGridArea(QWidget* canvas) {
-    GridModel = new QStandardItemModel(0, kFieldCount, this);
-    for (int c = 0; c < kFieldCount; ++c) GridModel->setHorizontalHeaderItem(c, new QStandardItem());
-    DBGrid1 = Named(new QTableView(canvas), "DBGrid1");
-    DBGrid1->setModel(GridModel);
+    DBGrid1 = Named(new DbGrid(*DataSource1, canvas), "DBGrid1");
+    GridModel = &DBGrid1->Model();
     DBGrid1->setGeometry(8, kTop, kGridNormalWidth, kGridHeight);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    DBGrid1->horizontalHeader()->setDefaultSectionSize(64);
-    DBGrid1->horizontalHeader()->setHighlightSections(false);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(18);
-    DBGrid1->verticalHeader()->setFixedWidth(12);
-    DBGrid1->setShowGrid(true);
-    SetColours(DBGrid1, kFieldCyan, Qt::black);
+    DBGrid1->SetBackgroundColor(kFieldCyan);
+    QPalette gridText = DBGrid1->palette();
+    gridText.setColor(QPalette::Text, Qt::black);
+    DBGrid1->setPalette(gridText);
     // Widened, the grid lies over the field panel.
     DBGrid1->raise();
 
     DBNavigator1 = Named(new DBNavigator(canvas), "DBNavigator1");
     DBNavigator1->move(8, kTop + kGridHeight + 8);
+    NavigatorLink1 = new NavigatorLink(*DBNavigator1, *DataSource1);
 
     Label14 = MakeLabel(canvas, "Label14", QRect(222, kTop + kGridHeight + 8, 147, 25), Qt::AlignCenter);
     MakeRedBold(Label14);
@@ -332,14 +337,13 @@ void TForm1::BuildFieldRows(QWidget* canvas) {
             row.SortButton->move(kSortX, y + (kRowPitch - kSortSize) / 2);
         }
         if (i == kUserFieldCount - 1) {
-            row.Memo = Named(new QPlainTextEdit(canvas), names.Editor);
+            row.Memo = Named(new DbMemo(*DataSource1, names.Field, canvas), names.Editor);
             row.Memo->setGeometry(kEditorX, y + 2, kEditorWidth, 62);
             row.Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             row.Memo->setToolTip(ToQString(Text(TextId::TextFieldHint, 'F')));
             SetColours(row.Memo, kMemoOrange, Qt::black);
         } else {
-            row.Editor = Named(new QLineEdit(canvas), names.Editor);
-            row.Editor->setMaxLength(4000);
+            row.Editor = Named(new DbEdit(*DataSource1, names.Field, canvas), names.Editor);
             if (i < 2) {
                 row.Editor->setGeometry(kEditorX, y + 1, kEditorWidth, 21);
                 SetColours(row.Editor, kFieldCyan, Qt::black);
@@ -349,7 +353,7 @@ void TForm1::BuildFieldRows(QWidget* canvas) {
                 SetColours(row.Editor, Qt::white, Qt::black);
             }
             if (i == kFieldCount - 1) {
-                row.Editor->setMaxLength(9000);
+                row.Editor->SetMaxLength(9000);
                 row.Editor->hide();
             } else {
                 row.Editor->setToolTip(ToQString(Text(TextId::TextFieldHint, 'F')));
@@ -473,7 +477,7 @@ void TForm1::FormShow() {
     ToolButton19->setEnabled(false);
 
     for (int i = 0; i < kUserFieldCount; ++i) fieldRows_[static_cast<std::size_t>(i)].Label->clear();
-    for (int c = 0; c < kFieldCount; ++c) GridModel->horizontalHeaderItem(c)->setText(QString());
+    for (int c = 0; c < kFieldCount; ++c) GridModel->SetColumnTitle(c, std::string());
     Label14->hide();
     Edit21->clear();
 

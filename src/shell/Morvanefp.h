@@ -5,7 +5,13 @@
 // in the designer) or FieldRowAt().
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
+#include "platform/dataset/dataset.h"
+#include "platform/ui/data_source.h"
+#include "platform/ui/db_edit.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/db_memo.h"
 #include "platform/ui/skin_engine.h"
 #include "shell/field_rows.h"
 #include "shell/session_state.h"
@@ -14,22 +20,23 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QProgressBar;
-class QStandardItemModel;
-class QTableView;
 class QToolButton;
 
 namespace morvane {
 
 class DBNavigator;
 class DialogService;
+class NavigatorLink;
 class RadioGroup;
+namespace view {
+class RecordViewController;
+}
 
 struct FieldRow {
     QLabel* Label = nullptr;            // null for F23
-    QLineEdit* Editor = nullptr;        // null for F22
-    QPlainTextEdit* Memo = nullptr;     // F22 only
+    DbEdit* Editor = nullptr;           // null for F22
+    DbMemo* Memo = nullptr;             // F22 only
     QToolButton* SortButton = nullptr;  // null for F23
     QComboBox* PickList = nullptr;      // null for F22 and F23
     QLineEdit* FilterBox = nullptr;     // null for F23
@@ -60,6 +67,9 @@ public:
     // The window that FormActivate hides (the large picture view).
     void SetLargePictureWindow(QWidget* window) { largePictureWindow_ = window; }
 
+    view::RecordViewController& RecordView() { return *recordView_; }
+    void MarkModified();
+
     void FormCreate();
     void FormShow();
     void FormActivate();
@@ -76,10 +86,13 @@ public:
     QLabel *Label11{}, *Label15{};
     QLineEdit* Edit14{};
     QProgressBar* ProgressBar1{};
-    // Grid, navigator, counters, searches
-    QTableView* DBGrid1{};
-    QStandardItemModel* GridModel{};
+    // The open database and the controls bound to it
+    dataset::Dataset ClientDataSet1;
+    DataSource* DataSource1{};
+    DbGrid* DBGrid1{};
+    DbGridModel* GridModel{};
     DBNavigator* DBNavigator1{};
+    NavigatorLink* NavigatorLink1{};
     QLabel *Label13{}, *Label24{}, *Label14{}, *Label21{}, *Label22{};
     QLineEdit *Edit2{}, *Edit22{}, *Edit1{}, *Edit15{};
     QToolButton *BitBtn18{}, *BitBtn24{}, *BitBtn25{}, *BitBtn26{};
@@ -113,6 +126,7 @@ private:
     std::array<FieldRow, kFieldCount> fieldRows_{};
     QWidget* largePictureWindow_ = nullptr;
     bool shown_ = false;
+    std::unique_ptr<view::RecordViewController> recordView_;
 };
 
 } // namespace morvane
