@@ -170,6 +170,29 @@ TEST(Datapacket, ReferencesAndEntitiesDecodeToSingleBytes) {
     EXPECT_EQ(ds.DisplayText(0, 1), "say \"hi\"");
 }
 
+TEST(Datapacket, BlanksQuotesAndWidthLimits) {
+    Dataset ds;
+    ds.LoadFromBytes(Packet(kTwoText, "<ROW\n A = \"1\"\tB='2' /><ROW  B=\"y\"  A=\"x\"  ></ROW >"));
+    EXPECT_EQ(AllValues(ds), (std::vector<std::vector<std::string>>{{"1", "2"}, {"x", "y"}}));
+    // A value may fill its field exactly, escaped or not, short or long.
+    for (int width : {10, 40}) {
+        std::string fields =
+            "<FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"" + std::to_string(width) + "\"/>";
+        std::string full(static_cast<std::size_t>(width), 'x');
+        std::string escaped;
+        for (int i = 0; i < width; ++i) escaped += "&#233;";
+        for (const std::string& value : {full, escaped}) {
+            Dataset fits;
+            fits.LoadFromBytes(Packet(fields, "<ROW A=\"" + value + "\"/>"));
+            EXPECT_EQ(fits.DisplayText(0, 0).size(), static_cast<std::size_t>(width));
+            Dataset over;
+            std::string longer = value + (value == full ? "x" : "&#233;");
+            EXPECT_THROW(over.LoadFromBytes(Packet(fields, "<ROW A=\"" + longer + "\"/>")), DatasetError)
+                << width;
+        }
+    }
+}
+
 TEST(Datapacket, WriterEscapesEveryByteLosslessly) {
     std::string all;
     for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
