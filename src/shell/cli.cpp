@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <random>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 #include "definition/definition_commands.h"
 #include "finding/filtering.h"
@@ -14,6 +16,8 @@
 #include "platform/dataset/dataset.h"
 #include "shell/text_codec.h"
 #include "shell/texts.h"
+#include "storage/cipher.h"
+#include "storage/database_session.h"
 #include "storage/parameter_summary.h"
 
 namespace morvane {
@@ -30,7 +34,11 @@ constexpr const char* kUsage =
     "  rows FILE.xml [--order F05;F01] [--filter EXPR] [--pictures-only] [--format json|tsv]\n"
     "  locate FILE.xml WORD [--order ..] [--filter ..]   first record whose F01 begins with WORD\n"
     "  search FILE.xml WORD [--order ..] [--filter ..]   every record that contains WORD\n"
-    "  save FILE.xml [--to OTHER.xml]        load and save through the record engine\n";
+    "  save FILE.xml [--to OTHER.xml]        load and save through the record engine, ciphered\n"
+    "                                        under --key when the cipher mark is 'C'\n"
+    "  cipher FILE.xml --key KEY             write FILE.cip beside it\n"
+    "  decipher FILE.cip --key KEY           write FILE.xml beside it\n"
+    "  Every command that reads a database reads a ciphered FILE.cip with --key KEY.\n";
 
 // A failure the command reports with one of the program's messages.
 struct CliFailure {
@@ -52,7 +60,7 @@ std::string Replace(std::string text, const std::string& value) {
 
 Options ParseOptions(const std::vector<std::string>& args) {
     static const std::map<std::string, bool> known = {
-        {"--lang", true}, {"--order", true}, {"--format", true}, {"--to", true},
+        {"--lang", true}, {"--order", true}, {"--format", true}, {"--to", true}, {"--key", true},
         {"--filter", true}, {"--pictures-only", false}};
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -108,12 +116,63 @@ storage::ParameterSummary CheckParameterFile(const std::string& dataPath, char l
     return summary;
 }
 
-void Load(Dataset& data, const std::string& path, char lang) {
+void Load(Dataset& data, const std::string& path, char lang, const std::string& shownPath) {
     try {
         data.LoadFromFile(path);
     } catch (const DatasetError&) {
-        throw CliFailure{Replace(Text(TextId::DatabaseIncorrectlyFormatted, lang), Utf8ToAnsi(path))};
+        throw CliFailure{Replace(Text(TextId::DatabaseIncorrectlyFormatted, lang), Utf8ToAnsi(shownPath))};
     }
+}
+
+// The key as the key box would hold it.
+std::string Key(const Options& o) {
+    return Utf8ToAnsi(Named(o, "--key"));
+}
+
+// A folder of our own for plaintext that must not outlive the command.
+class PrivateFolder {
+public:
+    PrivateFolder() {
+        std::random_device random;
+        std::error_code ec;
+        const fs::path base = fs::temp_directory_path(ec);
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            char name[32];
+            std::snprintf(name, sizeof name, "morvane-%08x%08x", random(), random());
+            fs::path candidate = base / name;
+            if (fs::create_directory(candidate, ec) && !ec) path_ = candidate;
+        }
+        if (path_.empty()) throw CliFailure{"Cannot create a temporary folder in " + Utf8ToAnsi(base.string())};
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+    ~PrivateFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    fs::path File(const char* name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+// A plain data file, or a ciphered one through a plaintext that lives only in
+// a private folder while it is read.
+void Load(Dataset& data, const Options& o, const std::string& path) {
+    if (!storage::HasSuffix(path, ".cip")) return Load(data, path, o.language, path);
+    const std::string key = Key(o);
+    if (!storage::KeyIsValid(key)) throw CliFailure{Text(TextId::OpenKeyInvalid, o.language)};
+    PrivateFolder folder;
+    const fs::path plain = folder.File("data.xml");
+    const storage::WorkingFileStatus status = storage::DecipherWorkingFile(path, plain, key);
+    if (status != storage::WorkingFileStatus::kOk) throw CliFailure{storage::WorkingFileMessage(status, o.language)};
+    Load(data, plain.string(), o.language, path);
+}
+
+void RemoveFileIfThere(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) fs::remove(path, ec);
 }
 
 std::string MarkText(char mark) {
@@ -125,7 +184,7 @@ int Info(const Options& o, std::ostream& out) {
     const std::string& path = OnePath(o);
     storage::ParameterSummary par = CheckParameterFile(path, o.language);
     Dataset data;
-    Load(data, path, o.language);
+    Load(data, o, path);
     out << "identifier: " << AnsiToUtf8(par.identifier) << "\n";
     out << "read-only mark: " << MarkText(par.readOnlyMark) << "\n";
     out << "cipher mark: " << MarkText(par.cipherMark) << "\n";
@@ -183,7 +242,7 @@ std::string TsvEscape(std::string_view utf8) {
 void LoadRecordSet(Dataset& data, const Options& o, std::size_t arguments) {
     const std::string& path = OnePath(o, arguments);
     CheckParameterFile(path, o.language);
-    Load(data, path, o.language);
+    Load(data, o, path);
     try {
         data.SetIndexFieldNames(Utf8ToAnsi(Named(o, "--order", "F01;F02")));
     } catch (const DatasetError& e) {
@@ -270,17 +329,71 @@ int Rows(const Options& o, std::ostream& out) {
     return 0;
 }
 
+void SaveTo(Dataset& data, const std::string& path, const std::string& shownPath) {
+    try {
+        data.SaveToFile(path);
+    } catch (const DatasetError& e) {
+        throw CliFailure{"Write error on file :\n\n " + Utf8ToAnsi(shownPath) + "\n\n" + e.what()};
+    }
+}
+
+// As the Save command followed by a close: ciphered under --key when the
+// target's cipher mark is 'C' (its plain files then deleted), plain otherwise
+// (a ".cip" saved in place then deleted with its backup); the save-pending
+// mark consumed.
 int Save(const Options& o, std::ostream&) {
     const std::string& path = OnePath(o);
     CheckParameterFile(path, o.language);
+    const bool fromCiphered = storage::HasSuffix(path, ".cip");
+    const bool elsewhere = o.named.count("--to") != 0;
+    const std::string target = Named(o, "--to", fromCiphered ? storage::CompanionPath(path, "xml") : path);
+    if (storage::HasSuffix(target, ".cip")) throw std::invalid_argument("--to names the plain data file (.xml)");
+    const std::string targetPar = storage::CompanionPath(target, "par");
+    char cipherMark = '\0';
+    if (storage::ReadMark(targetPar, storage::Mark::Cipher, cipherMark) != storage::FileStatus::Ok) cipherMark = '\0';
+    const std::string key = Key(o);
+    // Refused before anything is written.
+    if (cipherMark == 'C' && !storage::KeyIsValid(key)) throw CliFailure{Text(TextId::SaveKeyInvalid, o.language)};
+
     Dataset data;
-    Load(data, path, o.language);
-    const std::string target = Named(o, "--to", path);
-    try {
-        data.SaveToFile(target);
-    } catch (const DatasetError& e) {
-        throw CliFailure{"Write error on file :\n\n " + Utf8ToAnsi(target) + "\n\n" + e.what()};
+    Load(data, o, path);
+    if (cipherMark == 'C') {
+        PrivateFolder folder;
+        const fs::path plain = folder.File("data.xml");
+        SaveTo(data, plain.string(), target);
+        const storage::CipherStatus status =
+            storage::EncipherFile(plain, storage::CompanionPath(target, "cip"), key);
+        if (status != storage::CipherStatus::kOk) throw CliFailure{storage::EncipherMessage(status, o.language)};
+        for (const std::string& stale : {target, target + ".bak", target + ".bak2"}) RemoveFileIfThere(stale);
+    } else {
+        SaveTo(data, target, target);
+        if (fromCiphered && !elsewhere) {
+            RemoveFileIfThere(path);
+            RemoveFileIfThere(path + ".bak");
+        }
     }
+    storage::WriteMark(targetPar, storage::Mark::SavePending, ' ');
+    return 0;
+}
+
+int Cipher(const Options& o) {
+    const std::string& path = OnePath(o);
+    if (!storage::HasSuffix(path, ".xml")) throw std::invalid_argument("cipher takes a .xml data file");
+    const std::string key = Key(o);
+    if (!storage::KeyIsValid(key)) throw CliFailure{Text(TextId::SaveKeyInvalid, o.language)};
+    const storage::CipherStatus status = storage::EncipherFile(path, storage::CompanionPath(path, "cip"), key);
+    if (status != storage::CipherStatus::kOk) throw CliFailure{storage::EncipherMessage(status, o.language)};
+    return 0;
+}
+
+int Decipher(const Options& o) {
+    const std::string& path = OnePath(o);
+    if (!storage::HasSuffix(path, ".cip")) throw std::invalid_argument("decipher takes a .cip data file");
+    const std::string key = Key(o);
+    if (!storage::KeyIsValid(key)) throw CliFailure{Text(TextId::OpenKeyInvalid, o.language)};
+    const storage::WorkingFileStatus status =
+        storage::DecipherWorkingFile(path, storage::CompanionPath(path, "xml"), key);
+    if (status != storage::WorkingFileStatus::kOk) throw CliFailure{storage::WorkingFileMessage(status, o.language)};
     return 0;
 }
 
@@ -294,6 +407,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (o.command == "info") return Info(o, out);
         if (o.command == "rows") return Rows(o, out);
         if (o.command == "save") return Save(o, out);
+        if (o.command == "cipher") return Cipher(o);
+        if (o.command == "decipher") return Decipher(o);
         if (o.command == "locate") return Locate(o, out);
         if (o.command == "search") return Search(o, out);
         if (o.command.empty() || o.command == "help" || o.command == "--help") {

@@ -106,6 +106,8 @@ TEST_F(CliTest, RowsInOrderAsJsonAndTsv) {
 TEST_F(CliTest, SaveRoundTripKeepsRows) {
     const std::string before = Cli({"rows", dir.File("B.xml")}).out;
     test::WriteBytes(dir.File("C.par"), test::ReadBytes(dir.File("B.par")));
+    // Without the cipher mark: save would cipher C and need a key.
+    ASSERT_EQ(WriteMark(dir.File("C.par"), Mark::Cipher, ' '), FileStatus::Ok);
     ASSERT_EQ(Cli({"save", dir.File("B.xml"), "--to", dir.File("C.xml")}).status, 0);
     EXPECT_EQ(Cli({"rows", dir.File("C.xml")}).out, before);
     ASSERT_EQ(Cli({"save", dir.File("C.xml")}).status, 0);

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "shell/cli.h"
+#include "storage/cipher.h"
+#include "storage/data_file.h"
+#include "storage/parameter_file.h"
+#include "support/test_files.h"
+
+using namespace morvane;
+using namespace morvane::storage;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Result Cli(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+const std::string kOpenKeyInvalid =
+    "THE DATA BASE THAT YOU WANT TO OPEN IS CIPHERED. \n\nYou must enter the unciphering key, 2 to 6 alphanumeric "
+    "characters long.\nWarning : This password is case sensitive.\n";
+const std::string kSaveKeyInvalid =
+    "THE DATA BASE THAT YOU WANT TO SAVE MUST BE CIPHERED. \n\nYou must enter the ciphering key, 2 to 6 "
+    "alphanumeric characters long.\nWarning : This password is case sensitive.\n";
+
+// A database "B" of two records.
+class CliCipherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::WriteBytes(par, test::ReadBytes(test::DataDir() + "/Morvane_par.ref"));
+        std::vector<RowValues> rows(2);
+        rows[0][0] = "Martin";
+        rows[0][1] = "Alice";
+        rows[1][0] = "Dupont";
+        rows[1][1] = "Jean";
+        std::size_t next = 0;
+        ASSERT_EQ(BuildDataFile(test::DataDir() + "/Morvane_xml.ref", xml,
+                                [&](RowValues& v) {
+                                    if (next == rows.size()) return false;
+                                    v = rows[next++];
+                                    return true;
+                                }),
+                  FileStatus::Ok);
+        plainRows = Cli({"rows", xml}).out;
+        ASSERT_NE(plainRows.find("Dupont"), std::string::npos);
+    }
+
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    test::TempDir dir;
+    std::string par = dir.File("B.par"), xml = dir.File("B.xml"), cip = dir.File("B.cip");
+    std::string plainRows;
+};
+
+TEST_F(CliCipherTest, CipherAndDecipherWriteTheOtherFormBesideIt) {
+    const std::string plain = test::ReadBytes(xml);
+    Result r = Cli({"cipher", xml, "--key", "ab12"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::ReadBytes(xml), plain);
+    EXPECT_EQ(test::ReadBytes(cip).find("Dupont"), std::string::npos);
+
+    fs::remove(xml);
+    r = Cli({"decipher", cip, "--key", "ab12"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::ReadBytes(xml), plain);
+
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    fs::remove(xml);
+    const Case cases[] = {
+        {{"decipher", cip, "--key", "ab13"}, 1, "Wrong password !\n"},
+        {{"decipher", cip}, 1, kOpenKeyInvalid},
+        {{"decipher", dir.File("none.cip"), "--key", "ab12"}, 1, "Open error n\xC2\xB0 002 bis\n"},
+        {{"cipher", dir.File("none.xml"), "--key", "ab12"}, 1, "Cannot reopen XML file\n"},
+        {{"cipher", dir.File("none.xml"), "--key", "abcdef"}, 1, kSaveKeyInvalid},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--lang", "en"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        r = Cli(args);
+        EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(Cli({"cipher", cip, "--key", "ab12"}).status, 2);
+    EXPECT_EQ(Cli({"decipher", dir.File("B.CIP"), "--key", "ab12"}).status, 2);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B.cip", "B.par"}));
+}
+
+TEST_F(CliCipherTest, ReadingCommandsReadACipheredFileWithItsKey) {
+    ASSERT_EQ(Cli({"cipher", xml, "--key", "ab12"}).status, 0);
+    fs::remove(xml);
+
+    Result r = Cli({"rows", cip, "--key", "ab12"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, plainRows);
+    r = Cli({"info", cip, "--key", "ab12"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("records: 2\n"), std::string::npos);
+    EXPECT_EQ(Cli({"search", cip, "jean", "--key", "ab12"}).out, "1\tDupont\n");
+    // The plaintext never appears beside the database.
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B.cip", "B.par"}));
+
+    r = Cli({"rows", cip, "--key", "Ab12"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Mot de passe incorrect !\n");
+    r = Cli({"--lang", "en", "info", cip});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, kOpenKeyInvalid);
+}
+
+TEST_F(CliCipherTest, SaveFollowsTheCipherMark) {
+    ASSERT_EQ(WriteMark(par, Mark::Cipher, 'C'), FileStatus::Ok);
+    ASSERT_EQ(WriteMark(par, Mark::SavePending, 'S'), FileStatus::Ok);
+    test::WriteBytes(xml + ".bak", "copy taken at an open");
+    const std::string plain = test::ReadBytes(xml);
+
+    // Refused before anything is written.
+    Result r = Cli({"--lang", "en", "save", xml});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, kSaveKeyInvalid);
+    EXPECT_EQ(test::ReadBytes(xml), plain);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B.par", "B.xml", "B.xml.bak"}));
+
+    r = Cli({"save", xml, "--key", "ab12"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B.cip", "B.par"}));
+    EXPECT_EQ(Cli({"rows", cip, "--key", "ab12"}).out, plainRows);
+    char mark = 0;
+    ASSERT_EQ(ReadMark(par, Mark::SavePending, mark), FileStatus::Ok);
+    EXPECT_EQ(mark, ' ');
+
+    // Saved in place: ciphered afresh, nothing plain left.
+    const std::string before = test::ReadBytes(cip);
+    ASSERT_EQ(Cli({"save", cip, "--key", "ab12"}).status, 0);
+    EXPECT_NE(test::ReadBytes(cip), before);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B.cip", "B.par"}));
+    EXPECT_EQ(Cli({"rows", cip, "--key", "ab12"}).out, plainRows);
+
+    // The mark removed: the plain file becomes the database again.
+    test::WriteBytes(cip + ".bak", test::ReadBytes(cip));
+    ASSERT_EQ(WriteMark(par, Mark::Cipher, ' '), FileStatus::Ok);
+    r = Cli({"save", cip, "--key", "ab12"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B.par", "B.xml"}));
+    EXPECT_EQ(Cli({"rows", xml}).out, plainRows);
+}
+
+}  // namespace
