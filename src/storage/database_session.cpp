@@ -52,15 +52,21 @@ bool CopyReplacing(const std::string& from, const std::string& to) {
 }  // namespace
 
 bool HasSuffix(const std::string& path, std::string_view suffix) {
-    return path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return path.size() >= suffix.size() &&
+           path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-WorkingFileStatus DecipherWorkingFile(const fs::path& cipheredPath, const fs::path& plainPath, std::string_view key) {
+WorkingFileStatus DecipherWorkingFile(const fs::path& cipheredPath, const fs::path& plainPath,
+                                      std::string_view key) {
     switch (DecipherFile(cipheredPath, plainPath, key)) {
-        case CipherStatus::kOk: break;
-        case CipherStatus::kInputUnreadable: return WorkingFileStatus::kCipheredUnreadable;
-        case CipherStatus::kOutputUnwritable: return WorkingFileStatus::kUnwritable;
-        case CipherStatus::kWrongKeyOrDamaged: return WorkingFileStatus::kWrongKey;
+        case CipherStatus::kOk:
+            break;
+        case CipherStatus::kInputUnreadable:
+            return WorkingFileStatus::kCipheredUnreadable;
+        case CipherStatus::kOutputUnwritable:
+            return WorkingFileStatus::kUnwritable;
+        case CipherStatus::kWrongKeyOrDamaged:
+            return WorkingFileStatus::kWrongKey;
     }
     // Authenticated already; this still catches a file that was never a data
     // file, ciphered with the right key.
@@ -84,21 +90,29 @@ WorkingFileStatus DecipherWorkingFile(const fs::path& cipheredPath, const fs::pa
 
 std::string WorkingFileMessage(WorkingFileStatus status, char languageFlag) {
     switch (status) {
-        case WorkingFileStatus::kOk: return {};
-        case WorkingFileStatus::kCipheredUnreadable: return Text(TextId::CipheredFileOpenError, languageFlag);
-        case WorkingFileStatus::kUnwritable: return Text(TextId::WorkingFileCannotOpen, languageFlag);
-        case WorkingFileStatus::kWrongKey: return Text(TextId::WrongPassword, languageFlag);
-        case WorkingFileStatus::kUnreadable: return Text(TextId::WorkingFileInvalidHandle, languageFlag);
+        case WorkingFileStatus::kOk:
+            return {};
+        case WorkingFileStatus::kCipheredUnreadable:
+            return Text(TextId::CipheredFileOpenError, languageFlag);
+        case WorkingFileStatus::kUnwritable:
+            return Text(TextId::WorkingFileCannotOpen, languageFlag);
+        case WorkingFileStatus::kWrongKey:
+            return Text(TextId::WrongPassword, languageFlag);
+        case WorkingFileStatus::kUnreadable:
+            return Text(TextId::WorkingFileInvalidHandle, languageFlag);
     }
     return {};
 }
 
 std::string EncipherMessage(CipherStatus status, char languageFlag) {
     switch (status) {
-        case CipherStatus::kOk: return {};
-        case CipherStatus::kInputUnreadable: return Text(TextId::CannotReopenXml, languageFlag);
+        case CipherStatus::kOk:
+            return {};
+        case CipherStatus::kInputUnreadable:
+            return Text(TextId::CannotReopenXml, languageFlag);
         case CipherStatus::kOutputUnwritable:
-        case CipherStatus::kWrongKeyOrDamaged: return Text(TextId::CipheredFileCannotOpen, languageFlag);
+        case CipherStatus::kWrongKeyOrDamaged:
+            return Text(TextId::CipheredFileCannotOpen, languageFlag);
     }
     return {};
 }
@@ -151,8 +165,8 @@ void DatabaseSession::Plain(const std::string& text) {
 
 bool DatabaseSession::AskForgetChanges() {
     if (!state_.Modified) return true;
-    return interaction_.Message(MessageKind::Confirmation, T(TextId::ForgetChanges), MessageButtons::YesCancel) ==
-           DialogAnswer::Yes;
+    return interaction_.Message(MessageKind::Confirmation, T(TextId::ForgetChanges),
+                                MessageButtons::YesCancel) == DialogAnswer::Yes;
 }
 
 void DatabaseSession::CloseDataset() {
@@ -282,9 +296,14 @@ OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
         case FileStatus::OpenFailed:
             Error(T(TextId::NotAMorvaneDatabase));
             return AbandonOpen(OpenOutcome::kNotMorvaneDatabase, true);
-        case FileStatus::SeekFailed: Plain(FillIn(T(TextId::ViewParSeekFailure), state_.ParameterFilePath)); break;
-        case FileStatus::ReadFailed: Plain(FillIn(T(TextId::ViewParReadError), state_.ParameterFilePath)); break;
-        default: break;
+        case FileStatus::SeekFailed:
+            Plain(FillIn(T(TextId::ViewParSeekFailure), state_.ParameterFilePath));
+            break;
+        case FileStatus::ReadFailed:
+            Plain(FillIn(T(TextId::ViewParReadError), state_.ParameterFilePath));
+            break;
+        default:
+            break;
     }
 
     try {
@@ -333,10 +352,18 @@ OpenOutcome DatabaseSession::Decipher() {
     if (status != WorkingFileStatus::kOk) {
         const std::string message = WorkingFileMessage(status, state_.LanguageFlag);
         switch (status) {
-            case WorkingFileStatus::kWrongKey: Error(message); return OpenOutcome::kWrongKey;
-            case WorkingFileStatus::kCipheredUnreadable: Plain(message); return OpenOutcome::kCipheredUnreadable;
-            case WorkingFileStatus::kUnwritable: Plain(message); return OpenOutcome::kWorkingFileUnwritable;
-            default: Plain(message); return OpenOutcome::kWorkingFileUnreadable;
+            case WorkingFileStatus::kWrongKey:
+                Error(message);
+                return OpenOutcome::kWrongKey;
+            case WorkingFileStatus::kCipheredUnreadable:
+                Plain(message);
+                return OpenOutcome::kCipheredUnreadable;
+            case WorkingFileStatus::kUnwritable:
+                Plain(message);
+                return OpenOutcome::kWorkingFileUnwritable;
+            default:
+                Plain(message);
+                return OpenOutcome::kWorkingFileUnreadable;
         }
     }
     state_.OpenedPath = working;
@@ -374,7 +401,8 @@ SaveOutcome DatabaseSession::SaveDatabase() {
         Plain(FillIn(T(TextId::DataFileSaveFailed), state_.DataFilePath) + e.what());
         return SaveOutcome::kDataFileFailed;
     }
-    const bool wasModified = state_.Modified, wasSaved = state_.SaveDone, wasCiphered = state_.CipheredSaveDone;
+    const bool wasModified = state_.Modified, wasSaved = state_.SaveDone,
+               wasCiphered = state_.CipheredSaveDone;
     state_.Modified = false;
     view_.EnableSave(false);
     state_.SaveDone = true;
@@ -419,7 +447,8 @@ SaveOutcome DatabaseSession::Encipher() {
         interaction_.Message(MessageKind::Warning, T(TextId::DifferentSaveKey) + key, MessageButtons::Ok);
 
     const std::string& plain = state_.DataFilePath;
-    const CipherStatus status = EncipherFile(ToFsPath(plain), ToFsPath(CompanionPath(plain, "cip")), key, cipherCost_);
+    const CipherStatus status =
+        EncipherFile(ToFsPath(plain), ToFsPath(CompanionPath(plain, "cip")), key, cipherCost_);
     if (status != CipherStatus::kOk) {
         // The previous ".cip" is untouched; Save stays available to try again.
         view_.SetBusyCursor(false);

@@ -35,7 +35,8 @@ public:
     // The text of the key box.
     virtual std::string KeyText() = 0;
     // The open dialog; nullopt when it is cancelled.
-    virtual std::optional<std::string> ChooseDatabaseToOpen(const std::string& title, const std::string& filter,
+    virtual std::optional<std::string> ChooseDatabaseToOpen(const std::string& title,
+                                                            const std::string& filter,
                                                             const std::string& folder) = 0;
     virtual void SetBusyCursor(bool busy) = 0;
 
@@ -74,8 +75,8 @@ public:
 
 enum class OpenOutcome {
     kOpened,
-    kCancelled,         // the forget-changes question, or the open dialog
-    kNoSuchFile,        // silently, as a cancelled dialog
+    kCancelled,   // the forget-changes question, or the open dialog
+    kNoSuchFile,  // silently, as a cancelled dialog
     kParameterMissing,
     kSixteenFields,
     kKeyInvalid,
@@ -103,8 +104,8 @@ inline constexpr const char* kOpenDialogFilter = "*.XML        *.CIP|*.XML;*.CIP
 
 class DatabaseSession {
 public:
-    DatabaseSession(SessionState& state, dataset::Dataset& dataset, Interaction& interaction, SessionView& view,
-                    const KdfLimits& cipherCost = kDefaultKdfLimits);
+    DatabaseSession(SessionState& state, dataset::Dataset& dataset, Interaction& interaction,
+                    SessionView& view, const KdfLimits& cipherCost = kDefaultKdfLimits);
 
     // False when the user keeps the changes (Cancel): the calling command stops.
     bool AskForgetChanges();

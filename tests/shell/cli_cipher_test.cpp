@@ -28,7 +28,8 @@ Result Cli(std::vector<std::string> args) {
 }
 
 const std::string kOpenKeyInvalid =
-    "THE DATA BASE THAT YOU WANT TO OPEN IS CIPHERED. \n\nYou must enter the unciphering key, 2 to 6 alphanumeric "
+    "THE DATA BASE THAT YOU WANT TO OPEN IS CIPHERED. \n\nYou must enter the unciphering key, 2 to 6 "
+    "alphanumeric "
     "characters long.\nWarning : This password is case sensitive.\n";
 const std::string kSaveKeyInvalid =
     "THE DATA BASE THAT YOU WANT TO SAVE MUST BE CIPHERED. \n\nYou must enter the ciphering key, 2 to 6 "
@@ -58,7 +59,8 @@ protected:
 
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir.Path()))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

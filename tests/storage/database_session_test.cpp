@@ -81,7 +81,9 @@ public:
         return choice;
     }
     void SetBusyCursor(bool busy) override { Log(busy ? "Busy" : "NotBusy"); }
-    void HideSearchContinuation(bool show) override { Log(show ? "HideSearchNext+ShowSearch" : "HideSearchNext"); }
+    void HideSearchContinuation(bool show) override {
+        Log(show ? "HideSearchNext+ShowSearch" : "HideSearchNext");
+    }
     void PrepareForClose() override { Log("PrepareForClose"); }
     void ResetAfterClose() override { Log("ResetAfterClose"); }
     void SetCaption(const std::string& text) override {
@@ -126,7 +128,8 @@ private:
         if (at == journal.size()) {
             std::string all;
             for (const auto& j : journal) all += "\n  " + j;
-            return ::testing::AssertionFailure() << "missing or out of order: " << item << "\njournal:" << all;
+            return ::testing::AssertionFailure()
+                   << "missing or out of order: " << item << "\njournal:" << all;
         }
         ++at;
     }
@@ -145,7 +148,8 @@ struct World {
         view.key = "ab12";
     }
 
-    static void WriteData(const std::string& path, const std::vector<std::pair<std::string, std::string>>& rows) {
+    static void WriteData(const std::string& path,
+                          const std::vector<std::pair<std::string, std::string>>& rows) {
         std::error_code ec;
         fs::remove(path, ec);
         std::size_t next = 0;
@@ -171,7 +175,8 @@ struct World {
     std::map<std::string, std::string> Files() const {
         std::map<std::string, std::string> files;
         for (const auto& e : fs::directory_iterator(dir.Path()))
-            files[e.path().filename().string()] = e.is_directory() ? "<dir>" : test::ReadBytes(e.path().string());
+            files[e.path().filename().string()] =
+                e.is_directory() ? "<dir>" : test::ReadBytes(e.path().string());
         return files;
     }
     std::vector<std::string> Names() const {
@@ -223,10 +228,11 @@ TEST(DatabaseSession, OpenPlainLaysTheViewOutInOrderAndBacksTheFileUp) {
     EXPECT_EQ(w.view.dialogTitle, "Data base to be loaded");
     EXPECT_EQ(w.view.dialogFilter, "*.XML        *.CIP|*.XML;*.CIP|*.XML|*.XML|*.CIP|*.CIP");
     EXPECT_EQ(w.view.dialogFolder, w.state.InstallFolder);
-    EXPECT_TRUE(InOrder(w.journal, {"HideSearchNext", "ProcessEvents", "PrepareForClose", "Choose", "Grid:face",
-                                    "Save:off", "Caption:  Morvane  V3.4 H                  " + w.xml,
-                                    "SetUpRecordView", "Save:off", "Count:2", "Widths:on", "Retype:on",
-                                    "Beep:information", "ShowOpened", "ResetFiltering"}));
+    EXPECT_TRUE(
+        InOrder(w.journal,
+                {"HideSearchNext", "ProcessEvents", "PrepareForClose", "Choose", "Grid:face", "Save:off",
+                 "Caption:  Morvane  V3.4 H                  " + w.xml, "SetUpRecordView", "Save:off",
+                 "Count:2", "Widths:on", "Retype:on", "Beep:information", "ShowOpened", "ResetFiltering"}));
     EXPECT_TRUE(w.io.shown.empty());
     EXPECT_TRUE(w.state.SearchAbandon);
     EXPECT_TRUE(w.state.DatabaseOpen);
@@ -267,7 +273,8 @@ TEST(DatabaseSession, CipheredOpenWorksOnADecipheredFileThatCloseRemoves) {
     EXPECT_TRUE(InOrder(w.journal, {"Busy", "NotBusy", "Grid:yellow", "Retype:off", "ShowOpened"}));
     EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.cip.bak", "B.par", "B.xml"}));
     EXPECT_EQ(test::ReadBytes(w.cip + ".bak"), test::ReadBytes(w.cip));
-    EXPECT_EQ(fs::status(w.xml).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    EXPECT_EQ(fs::status(w.xml).permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
 
     ASSERT_TRUE(w.session.CloseDatabase());
     ExpectClosed(w);
@@ -295,8 +302,12 @@ TEST(DatabaseSession, FailedOpensShowTheirMessageAndLeaveTheFilesAsTheyWere) {
     };
     const std::string wrong = "Wrong password !";
     const Case cases[] = {
-        {"missing parameter file", [](World& w) { fs::remove(w.par); return w.xml; }, "", OpenOutcome::kParameterMissing,
-         MessageKind::Error, fixed("The PAR file cannot be found")},
+        {"missing parameter file",
+         [](World& w) {
+             fs::remove(w.par);
+             return w.xml;
+         },
+         "", OpenOutcome::kParameterMissing, MessageKind::Error, fixed("The PAR file cannot be found")},
         {"16-field database",
          [](World& w) {
              BinaryFile f;
@@ -306,9 +317,14 @@ TEST(DatabaseSession, FailedOpensShowTheirMessageAndLeaveTheFilesAsTheyWere) {
              return w.xml;
          },
          "", OpenOutcome::kSixteenFields, MessageKind::Error,
-         fixed("This is a 16 fields database\n\nUse the \"Morvane_Convert.exe\" utility\nto convert it into a 22 "
+         fixed("This is a 16 fields database\n\nUse the \"Morvane_Convert.exe\" utility\nto convert it into "
+               "a 22 "
                "fields database")},
-        {"not a data file", [](World& w) { test::WriteBytes(w.xml, "<?xml version=\"1.0\"?>\n<nothing/>"); return w.xml; },
+        {"not a data file",
+         [](World& w) {
+             test::WriteBytes(w.xml, "<?xml version=\"1.0\"?>\n<nothing/>");
+             return w.xml;
+         },
          "", OpenOutcome::kIncorrectlyFormatted, MessageKind::Error,
          [](const World& w) { return "The database\n\"" + w.xml + "\"\nis incorrectly formatted."; }},
         {"upper-case .CIP is loaded as it is",
@@ -318,16 +334,33 @@ TEST(DatabaseSession, FailedOpensShowTheirMessageAndLeaveTheFilesAsTheyWere) {
              return w.dir.File("B.CIP");
          },
          "ab12", OpenOutcome::kIncorrectlyFormatted, MessageKind::Error,
-         [](const World& w) { return "The database\n\"" + w.dir.File("B.CIP") + "\"\nis incorrectly formatted."; }},
-        {"key of letters only", [](World& w) { w.Cipher(); return w.cip; }, "abcdef", OpenOutcome::kKeyInvalid,
-         MessageKind::Error,
-         fixed("THE DATA BASE THAT YOU WANT TO OPEN IS CIPHERED. \n\nYou must enter the unciphering key, 2 to 6 "
+         [](const World& w) {
+             return "The database\n\"" + w.dir.File("B.CIP") + "\"\nis incorrectly formatted.";
+         }},
+        {"key of letters only",
+         [](World& w) {
+             w.Cipher();
+             return w.cip;
+         },
+         "abcdef", OpenOutcome::kKeyInvalid, MessageKind::Error,
+         fixed("THE DATA BASE THAT YOU WANT TO OPEN IS CIPHERED. \n\nYou must enter the unciphering key, 2 "
+               "to 6 "
                "alphanumeric characters long.\nWarning : This password is case sensitive.")},
-        {"empty key box", [](World& w) { w.Cipher(); return w.cip; }, "", OpenOutcome::kKeyInvalid, MessageKind::Error,
-         fixed("THE DATA BASE THAT YOU WANT TO OPEN IS CIPHERED. \n\nYou must enter the unciphering key, 2 to 6 "
+        {"empty key box",
+         [](World& w) {
+             w.Cipher();
+             return w.cip;
+         },
+         "", OpenOutcome::kKeyInvalid, MessageKind::Error,
+         fixed("THE DATA BASE THAT YOU WANT TO OPEN IS CIPHERED. \n\nYou must enter the unciphering key, 2 "
+               "to 6 "
                "alphanumeric characters long.\nWarning : This password is case sensitive.")},
-        {"key differing in the case of one letter", [](World& w) { w.Cipher(); return w.cip; }, "aB12",
-         OpenOutcome::kWrongKey, MessageKind::Error, fixed(wrong)},
+        {"key differing in the case of one letter",
+         [](World& w) {
+             w.Cipher();
+             return w.cip;
+         },
+         "aB12", OpenOutcome::kWrongKey, MessageKind::Error, fixed(wrong)},
         {"ciphered file cut by one byte",
          [](World& w) {
              w.Cipher();
@@ -346,8 +379,9 @@ TEST(DatabaseSession, FailedOpensShowTheirMessageAndLeaveTheFilesAsTheyWere) {
          "ab12", OpenOutcome::kWrongKey, MessageKind::Error, fixed(wrong)},
         {"deciphers to something that is no data file", ciphered("Dear diary, nothing here is XML."), "ab12",
          OpenOutcome::kWrongKey, MessageKind::Error, fixed(wrong)},
-        {"deciphers to a damaged data file", ciphered("<?xml version=\"1.0\"?><DATAPACKET><ROWDATA><ROW F01="),
-         "ab12", OpenOutcome::kIncorrectlyFormatted, MessageKind::Error,
+        {"deciphers to a damaged data file",
+         ciphered("<?xml version=\"1.0\"?><DATAPACKET><ROWDATA><ROW F01="), "ab12",
+         OpenOutcome::kIncorrectlyFormatted, MessageKind::Error,
          [](const World& w) { return "The database\n\"" + w.xml + "\"\nis incorrectly formatted."; }},
         {"ciphered file unreadable",
          [](World& w) {
@@ -362,7 +396,8 @@ TEST(DatabaseSession, FailedOpensShowTheirMessageAndLeaveTheFilesAsTheyWere) {
              fs::create_directories(w.xml + "/inside");
              return w.cip;
          },
-         "ab12", OpenOutcome::kWorkingFileUnwritable, MessageKind::Plain, fixed("Cannot open file : Error 006 bis")},
+         "ab12", OpenOutcome::kWorkingFileUnwritable, MessageKind::Plain,
+         fixed("Cannot open file : Error 006 bis")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -422,7 +457,8 @@ TEST(DatabaseSession, UnsavedChangesAreForgottenOnlyOnYes) {
     EXPECT_EQ(w.io.shown[0].kind, MessageKind::Confirmation);
     EXPECT_EQ(w.io.shown[0].buttons, MessageButtons::YesCancel);
     EXPECT_EQ(w.io.shown[0].text,
-              "Les modifications n'ont pas \xE9t\xE9 sauvegard\xE9" "es\nIgnorer ces modifications ?");
+              "Les modifications n'ont pas \xE9t\xE9 sauvegard\xE9"
+              "es\nIgnorer ces modifications ?");
     EXPECT_FALSE(InOrder(w.journal, {"Choose"}));
     EXPECT_TRUE(w.state.DatabaseOpen);
     EXPECT_TRUE(w.state.Modified);
@@ -451,9 +487,10 @@ TEST(DatabaseSession, QuitClosesTheWindowWhoseCloseRemovesTheWorkingFiles) {
     w.session.QuitProgram();
     EXPECT_TRUE(w.state.SearchAbandon);
     EXPECT_TRUE(closed);
-    EXPECT_TRUE(InOrder(w.journal, {"HideSearchNext", "ProcessEvents", "CloseMainWindow", "Message:Modifications not "
-                                    "saved\nForget modifications ?", "Widths:off", "Caption:  Morvane  V3.4 H",
-                                    "Grid:face"}));
+    EXPECT_TRUE(InOrder(w.journal, {"HideSearchNext", "ProcessEvents", "CloseMainWindow",
+                                    "Message:Modifications not "
+                                    "saved\nForget modifications ?",
+                                    "Widths:off", "Caption:  Morvane  V3.4 H", "Grid:face"}));
     EXPECT_FALSE(w.state.DatabaseOpen);
     EXPECT_EQ(w.state.DecipheredPath, "");
     EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.cip.bak", "B.par"}));
@@ -566,9 +603,10 @@ TEST(DatabaseSession, SavedPlainAfterACipheredOpenDropsTheCipheredFilesAtClose) 
         EXPECT_EQ(w.session.SaveDatabase(), SaveOutcome::kKeyInvalid);
         ASSERT_EQ(w.io.shown.size(), 1u);
         EXPECT_EQ(w.io.shown[0].kind, MessageKind::Error);
-        EXPECT_EQ(w.io.shown[0].text,
-                  "THE DATA BASE THAT YOU WANT TO SAVE MUST BE CIPHERED. \n\nYou must enter the ciphering key, 2 "
-                  "to 6 alphanumeric characters long.\nWarning : This password is case sensitive.");
+        EXPECT_EQ(
+            w.io.shown[0].text,
+            "THE DATA BASE THAT YOU WANT TO SAVE MUST BE CIPHERED. \n\nYou must enter the ciphering key, 2 "
+            "to 6 alphanumeric characters long.\nWarning : This password is case sensitive.");
         EXPECT_TRUE(w.view.saveEnabled);
         EXPECT_TRUE(w.state.SaveDone);
         EXPECT_FALSE(w.state.Modified);
@@ -660,7 +698,8 @@ TEST(DatabaseSession, FailedDataFileSaveIsReportedAndNeverCostsTheCipheredFile) 
     w.Edit("Hugo");
     EXPECT_EQ(w.session.SaveDatabase(), SaveOutcome::kDataFileFailed);
     ASSERT_EQ(w.io.shown.size(), 1u);
-    EXPECT_EQ(w.io.shown[0].text.rfind("Write error on file :\n\n " + w.xml + "\n\n", 0), 0u) << w.io.shown[0].text;
+    EXPECT_EQ(w.io.shown[0].text.rfind("Write error on file :\n\n " + w.xml + "\n\n", 0), 0u)
+        << w.io.shown[0].text;
     EXPECT_TRUE(w.state.Modified);
     EXPECT_TRUE(w.view.saveEnabled);
 
