@@ -5,6 +5,7 @@
 
 #include "shell/file_path.h"
 #include "shell/texts.h"
+#include "storage/database_session.h"
 #include "storage/parameter_file.h"
 #include "storage/parameter_summary.h"
 
@@ -66,6 +67,8 @@ DeleteResult DeleteDatabaseFiles(const std::string& chosenPath) {
         // The chosen file was tried already; a second failure would only repeat it.
         if (path != chosenPath) RemoveOne(path, result);
     }
+    // Left-overs of a ciphered save that was cut short.
+    storage::RemoveStrayCipherTemporaries(ToFsPath(cipher));
     return result;
 }
 

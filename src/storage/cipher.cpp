@@ -111,7 +111,7 @@ constexpr std::size_t kKeyBytes = 6;
 
 // ---- file format -------------------------------------------------------------
 
-constexpr std::array<unsigned char, 8> kMagic = {'M', 'R', 'V', 'C', 'I', 'P', '0', '1'};
+constexpr std::string_view kMagic = kCipheredMagic;
 constexpr uint32_t kAlgorithm = crypto_pwhash_ALG_ARGON2ID13;
 constexpr std::size_t kSaltBytes = crypto_pwhash_argon2id_SALTBYTES;
 constexpr std::size_t kAlgorithmAt = kMagic.size();

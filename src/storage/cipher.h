@@ -14,6 +14,9 @@
 
 namespace morvane::storage {
 
+// The first bytes of every ".cip" file.
+inline constexpr std::string_view kCipheredMagic = "MRVCIP01";
+
 struct KeyCheck {
     int32_t value = 0;
     bool digitSeen = false;

@@ -17,9 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The first bytes of every ".cip" file (see the layout in cipher.h).
-constexpr std::string_view kCipheredMagic = "MRVCIP01";
-
 std::string FillIn(std::string text, std::string_view value) {
     if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
     return text;

@@ -33,6 +33,7 @@ TEST(DeleteDatabase, RemovesTheListedFilesOfTheBaseNameAndNothingElse) {
     for (const char* name : {"B.cip", "B.xml", "B.xml.bak", "B.xml.bak2", "B.cip.bak", "B.par.bak", "B.txt",
                              "BB.xml", "C.xml", "C.par", "B.cip.bak2"})
         WriteBytes(dir.File(name), name);
+    WriteBytes(dir.File("B.cip.Xy12Ab"), "MRVCIP01 cut short");  // left by an interrupted ciphered save
 
     const DeleteCheck check = CheckDeletable(dir.File("B.cip"));
     ASSERT_EQ(check.status, DeleteCheckStatus::Deletable);
