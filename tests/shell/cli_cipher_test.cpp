@@ -7,6 +7,7 @@
 #include "storage/cipher.h"
 #include "storage/data_file.h"
 #include "storage/parameter_file.h"
+#include "support/cli_run.h"
 #include "support/test_files.h"
 
 using namespace morvane;
@@ -15,17 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Result Cli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using test::Cli;
+using Result = test::CliResult;
 
 const std::string kOpenKeyInvalid =
     "THE DATA BASE THAT YOU WANT TO OPEN IS CIPHERED. \n\nYou must enter the unciphering key, 2 to 6 "

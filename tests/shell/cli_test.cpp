@@ -7,6 +7,7 @@
 
 #include "storage/data_file.h"
 #include "storage/parameter_file.h"
+#include "support/cli_run.h"
 #include "support/test_files.h"
 
 using namespace morvane;
@@ -14,17 +15,8 @@ using namespace morvane::storage;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Result Cli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using test::Cli;
+using Result = test::CliResult;
 
 // A database "B" with F03 "Ville" (text) and F05 "Age" (number).
 class CliTest : public ::testing::Test {
