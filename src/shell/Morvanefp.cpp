@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "definition/definition_controller.h"
 #include "platform/os/registry.h"
 #include "platform/ui/apply_texts.h"
 #include "platform/ui/db_navigator.h"
@@ -165,6 +166,13 @@ TForm1::TForm1(DialogService& dialogs, QWidget* parent) : QMainWindow(parent), d
     skinData1_.Load(1);
     skinData1_.Activate();
     BitBtn2->setText(QStringLiteral("1"));
+
+    // Stands in for the session's shared close: with a database open it refuses, asking nothing.
+    definition_ = std::make_unique<definition::DefinitionController>(*this, [this] { return !state_.DatabaseOpen; });
+    connect(ToolButton2, &QToolButton::clicked, this, [this] { definition_->ToolButton2Click(); });
+    connect(ToolButton3, &QToolButton::clicked, this, [this] { definition_->ToolButton3Click(); });
+    connect(ToolButton9, &QToolButton::clicked, this, [this] { definition_->ToolButton9Click(); });
+    connect(ToolButton10, &QToolButton::clicked, this, [this] { definition_->ToolButton10Click(); });
 
     resize(1344, 694);
     FormCreate();
@@ -500,6 +508,7 @@ void TForm1::BitBtn28Click() {
     state_.LanguageFlag = french ? 'F' : 'E';
     const char flag = state_.LanguageFlag;
     ApplyControlTexts(this, ControlTexts("TForm1"), flag);
+    definition_->ApplyLanguage(flag);
 
     // The editor hint is the view's record of the field type: keep the type, change the language.
     const QString numberInOtherLanguage = ToQString(Text(TextId::NumberFieldHint, french ? 'E' : 'F'));

@@ -29,6 +29,9 @@ class DBNavigator;
 class DialogService;
 class NavigatorLink;
 class RadioGroup;
+namespace definition {
+class DefinitionController;
+}
 namespace view {
 class RecordViewController;
 }
@@ -59,6 +62,8 @@ public:
     const SessionState& State() const { return state_; }
     DialogService& Dialogs() { return dialogs_; }
     SkinEngine& SkinData1() { return skinData1_; }
+    // The new, restructure, retype and delete commands with their windows.
+    definition::DefinitionController& Definition() { return *definition_; }
 
     // Field 0 (F01) .. 22 (F23).
     const FieldRow& FieldRowAt(int field) const { return fieldRows_.at(static_cast<std::size_t>(field)); }
@@ -126,6 +131,7 @@ private:
     std::array<FieldRow, kFieldCount> fieldRows_{};
     QWidget* largePictureWindow_ = nullptr;
     bool shown_ = false;
+    std::unique_ptr<definition::DefinitionController> definition_;
     std::unique_ptr<view::RecordViewController> recordView_;
 };
 

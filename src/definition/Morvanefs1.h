@@ -1,0 +1,58 @@
+#pragma once
+// The new-database window: a name, a label and a type for each field, and the
+// button that makes the two files of an empty database.
+#include <QWidget>
+#include <array>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace morvane {
+
+class RadioGroup;
+class TForm1;
+
+class TForm2 : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kFieldRows = 22;
+    static constexpr int kWidthBoxes = 12;  // F01..F11, then F23
+
+    explicit TForm2(TForm1& main);
+
+    void FormShow();
+    void FormClose();
+    void BitBtn1Click();  // create
+    void BitBtn2Click();  // close
+    void BitBtn3Click();  // erase
+
+    void ApplyLanguage(char languageFlag);
+
+    // Field k = 0 (F01) .. 21 (F22).
+    QLineEdit* LabelBox(int k) const { return labelBoxes_.at(static_cast<std::size_t>(k)); }
+    // Null for F01 and F22, which are always text.
+    RadioGroup* TypeChoice(int k) const { return typeChoices_.at(static_cast<std::size_t>(k)); }
+    QLineEdit* WidthBox(int entry) const { return widthBoxes_.at(static_cast<std::size_t>(entry)); }
+
+    QLineEdit* Edit25{};  // name of the new database
+    QLabel *Label13{}, *Label14{}, *Label15{}, *Label16{}, *Label17{}, *Label29{};
+    QPushButton *BitBtn1{}, *BitBtn2{}, *BitBtn3{};
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildRows(QGridLayout* grid);
+    void ReturnToMain();
+
+    TForm1& main_;
+    std::array<QLabel*, kFieldRows> captions_{};
+    std::array<QLineEdit*, kFieldRows> labelBoxes_{};
+    std::array<RadioGroup*, kFieldRows> typeChoices_{};
+    std::array<QLineEdit*, kWidthBoxes> widthBoxes_{};
+};
+
+} // namespace morvane

@@ -1,0 +1,265 @@
+#include "definition/Morvanefs2.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "definition/definition_controller.h"
+#include "platform/ui/apply_texts.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/qt_text.h"
+#include "shell/Morvanefp.h"
+#include "shell/texts.h"
+#include "storage/parameter_summary.h"
+
+namespace morvane {
+namespace {
+
+struct RowNames {
+    const char* Caption;
+    const char* LabelBox;
+    const char* TypeMarker;
+};
+
+// F01 .. F22, as designed.
+constexpr RowNames kRows[TForm3::kFieldRows] = {
+    {"Label1", "Edit1", "Label15"},    {"Label2", "Edit2", "Label16"},    {"Label3", "Edit3", "Label17"},
+    {"Label4", "Edit4", "Label18"},    {"Label5", "Edit5", "Label19"},    {"Label6", "Edit6", "Label20"},
+    {"Label7", "Edit7", "Label21"},    {"Label8", "Edit8", "Label22"},    {"Label9", "Edit9", "Label23"},
+    {"Label10", "Edit10", "Label24"},  {"Label11", "Edit11", "Label25"},  {"Label28", "Edit14", "Label33"},
+    {"Label29", "Edit15", "Label34"},  {"Label30", "Edit16", "Label35"},  {"Label31", "Edit17", "Label36"},
+    {"Label32", "Edit18", "Label37"},  {"Label40", "Edit19", "Label46"},  {"Label41", "Edit20", "Label47"},
+    {"Label42", "Edit21", "Label48"},  {"Label43", "Edit22", "Label49"},  {"Label44", "Edit23", "Label50"},
+    {"Label45", "Edit24", "Label51"},
+};
+
+const QColor kOlive(0x80, 0x80, 0x00);
+const QColor kNavy(0x00, 0x00, 0x80);
+const QColor kHeadingPaper(0xF7, 0xF5, 0xE1);
+const QColor kMarkerYellow(0xFF, 0xFF, 0xA0);
+// The marker of a type not read yet.
+const char* const kUnreadType = "--------";
+
+template <class W>
+W* Named(W* widget, const char* designerName) {
+    widget->setObjectName(QString::fromLatin1(designerName));
+    return widget;
+}
+
+void SetRole(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+    QPalette p = widget->palette();
+    p.setColor(role, colour);
+    widget->setPalette(p);
+}
+
+void Embolden(QWidget* widget) {
+    QFont f = widget->font();
+    f.setBold(true);
+    widget->setFont(f);
+}
+
+} // namespace
+
+TForm3::TForm3(TForm1& main, std::function<void()> clearMainWindow)
+    : QWidget(&main, Qt::Window), main_(main), clearMainWindow_(std::move(clearMainWindow)) {
+    setObjectName(QStringLiteral("Form3"));
+    setAutoFillBackground(true);
+    SetRole(this, QPalette::Window, kOlive);
+    SetRole(this, QPalette::WindowText, Qt::white);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 14, 18, 14);
+    column->setSpacing(12);
+
+    Label14 = Named(new QLabel(this), "Label14");
+    Label14->setAlignment(Qt::AlignCenter);
+    Label14->setAutoFillBackground(true);
+    Label14->setFrameShape(QFrame::StyledPanel);
+    Label14->setMinimumHeight(30);
+    Label14->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    SetRole(Label14, QPalette::Window, kHeadingPaper);
+    SetRole(Label14, QPalette::WindowText, kNavy);
+    Embolden(Label14);
+    column->addWidget(Label14);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(28);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(3);
+    BuildRows(grid);
+    body->addLayout(grid);
+
+    auto* side = new QVBoxLayout;
+    side->setSpacing(10);
+    CheckBox1 = Named(new QCheckBox(this), "CheckBox1");
+    CheckBox2 = Named(new QCheckBox(this), "CheckBox2");
+    side->addSpacing(24);
+    side->addWidget(CheckBox1);
+    side->addWidget(CheckBox2);
+    side->addStretch(1);
+    BitBtn2 = Named(new QPushButton(this), "BitBtn2");
+    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    BitBtn1 = Named(new QPushButton(this), "BitBtn1");
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    SetRole(BitBtn1, QPalette::ButtonText, Qt::red);
+    Embolden(BitBtn1);
+    for (QPushButton* b : {BitBtn2, BitBtn1}) {
+        b->setMinimumSize(150, 34);
+        side->addWidget(b);
+    }
+    body->addLayout(side);
+    column->addLayout(body, 1);
+
+    for (QLineEdit* box : labelBoxes_) connect(box, &QLineEdit::textEdited, this, &TForm3::Champs1a12_modif);
+    // Clicked covers the keyboard too, which changes the box just as well.
+    connect(CheckBox1, &QCheckBox::clicked, this, &TForm3::CheckBox1MouseUp);
+    connect(CheckBox2, &QCheckBox::clicked, this, &TForm3::CheckBox2MouseUp);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm3::BitBtn2Click);
+
+    ApplyLanguage('F');
+    FormShow();
+}
+
+void TForm3::BuildRows(QGridLayout* grid) {
+    Label13 = Named(new QLabel(this), "Label13");
+    Label27 = Named(new QLabel(QStringLiteral("Type"), this), "Label27");
+    Embolden(Label13);
+    Embolden(Label27);
+    grid->addWidget(Label13, 0, 1);
+    grid->addWidget(Label27, 0, 2);
+    for (int k = 0; k < kFieldRows; ++k) {
+        const RowNames& names = kRows[k];
+        const auto at = static_cast<std::size_t>(k);
+        captions_[at] = Named(new QLabel(this), names.Caption);
+        captions_[at]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        labelBoxes_[at] = Named(new QLineEdit(this), names.LabelBox);
+        labelBoxes_[at]->setMaxLength(15);
+        labelBoxes_[at]->setFixedWidth(170);
+        captions_[at]->setBuddy(labelBoxes_[at]);
+        typeMarkers_[at] = Named(new QLabel(this), names.TypeMarker);
+        typeMarkers_[at]->setMinimumWidth(70);
+        SetRole(typeMarkers_[at], QPalette::WindowText, kMarkerYellow);
+        Embolden(typeMarkers_[at]);
+        grid->addWidget(captions_[at], k + 1, 0);
+        grid->addWidget(labelBoxes_[at], k + 1, 1);
+        grid->addWidget(typeMarkers_[at], k + 1, 2);
+    }
+}
+
+void TForm3::ApplyLanguage(char languageFlag) {
+    ApplyControlTexts(this, ControlTexts("TForm3"), languageFlag);
+    // The heading and the type markers belong to the database being shown.
+    if (!restructurePath_.empty()) Label14->setText(ToQString(storage::CompanionPath(restructurePath_, "xml")));
+    ShowTypeMarkers();
+}
+
+void TForm3::FormShow() {
+    SessionState& state = main_.State();
+    for (QLineEdit* box : labelBoxes_) {
+        box->clear();
+        box->setReadOnly(true);
+    }
+    restructurePath_.clear();
+    definitionRead_ = false;
+    Label14->setText(ToQString(Text(TextId::NoDatabaseSelected, state.LanguageFlag)));
+    BitBtn1->setEnabled(false);
+    CheckBox1->setChecked(false);
+    CheckBox2->setChecked(false);
+    cipherBoxClicked_ = false;
+    ShowTypeMarkers();
+    if (state.DataFilePath.empty()) return;
+
+    const std::string dataPath = state.DataFilePath;
+    Label14->setText(ToQString(dataPath));
+    state.DataFilePath.clear();
+    restructurePath_ = storage::CompanionPath(dataPath, "par");
+    const storage::FileStatus status = definition::ReadDefinition(dataPath, definition_);
+    if (status != storage::FileStatus::Ok)
+        main_.Dialogs().ShowMessage(definition::RestructureReadMessage(status, dataPath));
+    if (status == storage::FileStatus::OpenFailed) return;
+
+    definitionRead_ = true;
+    for (int k = 0; k < kFieldRows; ++k) LabelBox(k)->setText(ToQString(definition_.labels[static_cast<std::size_t>(k)]));
+    ShowTypeMarkers();
+    CheckBox1->setChecked(definition_.readOnly);
+    // A protected database keeps its labels until the protection is removed and the window shown again.
+    for (QLineEdit* box : labelBoxes_) box->setReadOnly(definition_.readOnly);
+    CheckBox2->setChecked(definition_.ciphered);
+    BitBtn2->setFocus();
+}
+
+void TForm3::ShowTypeMarkers() {
+    const char flag = main_.State().LanguageFlag;
+    for (int k = 0; k < kFieldRows; ++k) {
+        const auto at = static_cast<std::size_t>(k);
+        QLabel* marker = typeMarkers_[at];
+        if (!definitionRead_) {
+            marker->setText(QString::fromLatin1(kUnreadType));
+            marker->setVisible(true);
+            continue;
+        }
+        const bool number = definition_.types[at] == storage::FieldType::Number;
+        marker->setText(ToQString(Text(number ? TextId::FieldTypeNumber : TextId::FieldTypeText, flag)));
+        marker->setVisible(k < 2 || !definition_.labels[at].empty());
+    }
+}
+
+void TForm3::Champs1a12_modif() { BitBtn1->setEnabled(true); }
+
+void TForm3::CheckBox1MouseUp() { BitBtn1->setEnabled(true); }
+
+void TForm3::CheckBox2MouseUp() {
+    BitBtn1->setEnabled(true);
+    cipherBoxClicked_ = true;
+}
+
+void TForm3::BitBtn1Click() {
+    using namespace definition;
+    const char flag = main_.State().LanguageFlag;
+    Restructuring change;
+    for (int k = 0; k < kFieldRows; ++k) change.labels[static_cast<std::size_t>(k)] = FromQString(LabelBox(k)->text());
+    change.readOnly = CheckBox1->isChecked();
+    change.ciphered = CheckBox2->isChecked();
+    change.cipherBoxClicked = cipherBoxClicked_;
+    if (restructurePath_.empty() || change.labels[0].empty() || change.labels[1].empty()) {
+        RestructureResult refused;
+        refused.status = RestructureStatus::LabelsMissing;
+        ShowReport(main_.Dialogs(), DescribeRestructure(refused, flag));
+        return;
+    }
+    clearMainWindow_();
+    const RestructureResult result =
+        RestructureDatabase(storage::CompanionPath(restructurePath_, "xml"), change);
+    ShowReport(main_.Dialogs(), DescribeRestructure(result, flag));
+    if (result.status == RestructureStatus::Done) ReturnToMain();
+}
+
+void TForm3::BitBtn2Click() { ReturnToMain(); }
+
+void TForm3::FormClose() { main_.show(); }
+
+void TForm3::ReturnToMain() {
+    hide();
+    main_.show();
+}
+
+void TForm3::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TForm3::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    FormClose();
+}
+
+} // namespace morvane

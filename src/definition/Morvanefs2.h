@@ -1,0 +1,73 @@
+#pragma once
+// The restructure window: the labels of the database that was open, its
+// read-only and cipher marks; the field types are shown, not changed.
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <string>
+
+#include "definition/restructure.h"
+
+class QCheckBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace morvane {
+
+class TForm1;
+
+class TForm3 : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kFieldRows = 22;
+
+    // clearMainWindow leaves the main window with no database, before the
+    // parameter file is written.
+    TForm3(TForm1& main, std::function<void()> clearMainWindow);
+
+    void FormShow();
+    void FormClose();
+    void BitBtn1Click();  // validate
+    void BitBtn2Click();  // cancel
+    void Champs1a12_modif();
+    void CheckBox1MouseUp();
+    void CheckBox2MouseUp();
+
+    void ApplyLanguage(char languageFlag);
+
+    // Field k = 0 (F01) .. 21 (F22).
+    QLineEdit* LabelBox(int k) const { return labelBoxes_.at(static_cast<std::size_t>(k)); }
+    QLabel* TypeMarker(int k) const { return typeMarkers_.at(static_cast<std::size_t>(k)); }
+
+    // The parameter file being restructured; empty when no database was taken.
+    const std::string& RestructurePath() const { return restructurePath_; }
+    bool CipherBoxClicked() const { return cipherBoxClicked_; }
+
+    QLabel *Label13{}, *Label14{}, *Label27{};
+    QCheckBox *CheckBox1{}, *CheckBox2{};
+    QPushButton *BitBtn1{}, *BitBtn2{};
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildRows(QGridLayout* grid);
+    void ShowTypeMarkers();
+    void ReturnToMain();
+
+    TForm1& main_;
+    std::function<void()> clearMainWindow_;
+    std::array<QLabel*, kFieldRows> captions_{};
+    std::array<QLineEdit*, kFieldRows> labelBoxes_{};
+    std::array<QLabel*, kFieldRows> typeMarkers_{};
+    std::string restructurePath_;
+    bool cipherBoxClicked_ = false;
+    // What the showing read, so that a language switch can name the types again.
+    bool definitionRead_ = false;
+    definition::Definition definition_;
+};
+
+} // namespace morvane

@@ -1,0 +1,236 @@
+#include "definition/Morvanefs5.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "definition/definition_controller.h"
+#include "definition/retype.h"
+#include "platform/ui/apply_texts.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/qt_text.h"
+#include "platform/ui/radio_group.h"
+#include "shell/Morvanefp.h"
+#include "shell/texts.h"
+#include "storage/parameter_summary.h"
+
+namespace morvane {
+namespace {
+
+struct RowNames {
+    const char* LabelBox;
+    const char* TypeChoice;  // null for F01 and F22
+};
+
+// F01 .. F22, as designed: F17's group is RadioGroup12.
+constexpr RowNames kRows[TForm6::kFieldRows] = {
+    {"Edit1", nullptr},          {"Edit2", "RadioGroup2"},    {"Edit3", "RadioGroup3"},
+    {"Edit4", "RadioGroup4"},    {"Edit5", "RadioGroup5"},    {"Edit6", "RadioGroup6"},
+    {"Edit7", "RadioGroup7"},    {"Edit8", "RadioGroup8"},    {"Edit9", "RadioGroup9"},
+    {"Edit10", "RadioGroup10"},  {"Edit11", "RadioGroup11"},  {"Edit12", "RadioGroup13"},
+    {"Edit13", "RadioGroup14"},  {"Edit14", "RadioGroup15"},  {"Edit15", "RadioGroup16"},
+    {"Edit16", "RadioGroup17"},  {"Edit17", "RadioGroup12"},  {"Edit18", "RadioGroup18"},
+    {"Edit19", "RadioGroup19"},  {"Edit20", "RadioGroup20"},  {"Edit21", "RadioGroup21"},
+    {"Edit22", nullptr},
+};
+
+// Rows F01..F11 in the left column, F12..F22 in the right one.
+constexpr int kRowsPerColumn = 11;
+const char* const kUnreadType = "--------";
+
+template <class W>
+W* Named(W* widget, const char* designerName) {
+    widget->setObjectName(QString::fromLatin1(designerName));
+    return widget;
+}
+
+void Embolden(QWidget* widget) {
+    QFont f = widget->font();
+    f.setBold(true);
+    widget->setFont(f);
+}
+
+} // namespace
+
+TForm6::TForm6(TForm1& main) : QWidget(&main, Qt::Window), main_(main) {
+    setObjectName(QStringLiteral("Form6"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 14, 18, 14);
+    column->setSpacing(12);
+
+    Label1 = Named(new QLabel(this), "Label1");
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Embolden(Label1);
+    column->addWidget(Label1);
+
+    auto* rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    column->addWidget(rule);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(3);
+    for (int k = 0; k < kFieldRows; ++k) {
+        const auto at = static_cast<std::size_t>(k);
+        const int row = k % kRowsPerColumn;
+        const int col = k < kRowsPerColumn ? 0 : 3;
+        QLineEdit* box = Named(new QLineEdit(this), kRows[k].LabelBox);
+        box->setReadOnly(true);
+        box->setFrame(false);
+        box->setFocusPolicy(Qt::NoFocus);
+        box->setFixedWidth(150);
+        // Borderless on the window's colour, the label reads as a caption.
+        QPalette p = box->palette();
+        p.setColor(QPalette::Base, palette().color(QPalette::Window));
+        box->setPalette(p);
+        labelBoxes_[at] = box;
+        grid->addWidget(box, row, col);
+        if (kRows[k].TypeChoice) {
+            auto* choice = Named(new RadioGroup(this, Qt::Horizontal), kRows[k].TypeChoice);
+            choice->SetItems({QStringLiteral("Texte"), QStringLiteral("Nombre")});
+            choice->setFlat(true);
+            choice->layout()->setContentsMargins(0, 0, 0, 0);
+            choice->layout()->setSpacing(14);
+            connect(choice, &RadioGroup::Clicked, this, &TForm6::ClickRadioGroups_2to11);
+            typeChoices_[at] = choice;
+            grid->addWidget(choice, row, col + 1);
+        }
+    }
+    Label2 = Named(new QLabel(this), "Label2");
+    Label3 = Named(new QLabel(this), "Label3");
+    grid->addWidget(Label2, 0, 1);
+    grid->addWidget(Label3, (kFieldRows - 1) % kRowsPerColumn, 4);
+    // A gap between the two columns.
+    grid->setColumnMinimumWidth(2, 36);
+    column->addLayout(grid);
+    column->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    BitBtn2 = Named(new QPushButton(this), "BitBtn2");
+    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    BitBtn1 = Named(new QPushButton(this), "BitBtn1");
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    for (QPushButton* b : {BitBtn2, BitBtn1}) b->setMinimumSize(140, 32);
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn2);
+    buttons->addWidget(BitBtn1);
+    column->addLayout(buttons);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm6::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm6::BitBtn2Click);
+
+    ApplyLanguage('F');
+    FormShow();
+}
+
+void TForm6::ApplyLanguage(char languageFlag) {
+    ApplyControlTexts(this, ControlTexts("TForm6"), languageFlag);
+    if (retypePath_.empty()) Label1->setText(ToQString(Text(TextId::NoDatabaseSelected, languageFlag)));
+    ShowFixedTypes();
+}
+
+void TForm6::FormShow() {
+    SessionState& state = main_.State();
+    for (QLineEdit* box : labelBoxes_) box->clear();
+    retypePath_.clear();
+    definitionRead_ = false;
+    ApplyLanguage(state.LanguageFlag);
+    BitBtn1->setEnabled(false);
+
+    std::string dataPath;
+    if (!state.DataFilePath.empty()) {
+        dataPath = state.DataFilePath;
+        retypePath_ = storage::CompanionPath(dataPath, "par");
+        state.DataFilePath.clear();
+        Label1->setText(ToQString(dataPath));
+        const storage::FileStatus status = definition::ReadDefinition(dataPath, definition_);
+        if (status != storage::FileStatus::Ok)
+            main_.Dialogs().ShowMessage(definition::RetypeReadMessage(status, dataPath));
+        definitionRead_ = status != storage::FileStatus::OpenFailed;
+    }
+    if (!definitionRead_) definition_ = definition::Definition{};
+
+    for (int k = 0; k < kFieldRows; ++k) {
+        const auto at = static_cast<std::size_t>(k);
+        const bool shown = k < 2 || !definition_.labels[at].empty();
+        labelBoxes_[at]->setText(ToQString(definition_.labels[at]));
+        labelBoxes_[at]->setVisible(shown);
+        if (RadioGroup* choice = typeChoices_[at]) {
+            // A hidden choice still holds the stored type, which validation writes back.
+            choice->SetItemIndex(definition_.types[at] == storage::FieldType::Number ? 1 : 0);
+            choice->setVisible(shown);
+            choice->setEnabled(definitionRead_);
+        }
+    }
+    ShowFixedTypes();
+    Label3->setVisible(!definition_.labels[kFieldRows - 1].empty());
+    BitBtn2->setFocus();
+}
+
+void TForm6::ShowFixedTypes() {
+    const char flag = main_.State().LanguageFlag;
+    const auto typeText = [&](int k) {
+        if (!definitionRead_) return QString::fromLatin1(kUnreadType);
+        const bool number = definition_.types[static_cast<std::size_t>(k)] == storage::FieldType::Number;
+        return ToQString(Text(number ? TextId::FieldTypeNumber : TextId::FieldTypeText, flag));
+    };
+    Label2->setText(typeText(0));
+    Label3->setText(typeText(kFieldRows - 1));
+}
+
+void TForm6::ClickRadioGroups_2to11() { BitBtn1->setEnabled(true); }
+
+void TForm6::BitBtn1Click() {
+    using namespace definition;
+    if (!definitionRead_) return;
+    DialogService& dialogs = main_.Dialogs();
+    const SessionState& state = main_.State();
+    const char flag = state.LanguageFlag;
+    Retyping request;
+    request.installFolder = state.InstallFolder;
+    request.dataPath = storage::CompanionPath(retypePath_, "xml");
+    for (int k = 1; k <= 20; ++k) {
+        request.types[static_cast<std::size_t>(k)] =
+            TypeChoice(k)->ItemIndex() == 1 ? storage::FieldType::Number : storage::FieldType::Text;
+    }
+    RetypeResult result = RetypeDatabase(request);
+    if (result.status == RetypeStatus::NeedsConfirmation) {
+        // Every field is asked about before anything is written; one Cancel keeps all as it was.
+        for (const NonNumberCount& count : result.nonNumbers) {
+            if (ShowReport(dialogs, NonNumberQuestion(count, flag)) != DialogAnswer::Yes) return;
+        }
+        request.nonNumbersAccepted = true;
+        result = RetypeDatabase(request);
+    }
+    ShowReport(dialogs, DescribeRetype(result, flag));
+    if (result.status == RetypeStatus::Done) ReturnToMain();
+}
+
+void TForm6::BitBtn2Click() { ReturnToMain(); }
+
+void TForm6::FormClose() { main_.show(); }
+
+void TForm6::ReturnToMain() {
+    hide();
+    main_.show();
+}
+
+void TForm6::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TForm6::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    FormClose();
+}
+
+} // namespace morvane

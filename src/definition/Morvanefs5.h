@@ -1,0 +1,61 @@
+#pragma once
+// The retype window: text or number for the fields F02..F21 of the database
+// that was open, written to its parameter file and a rebuilt data file.
+#include <QWidget>
+#include <array>
+#include <string>
+
+#include "definition/restructure.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace morvane {
+
+class RadioGroup;
+class TForm1;
+
+class TForm6 : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kFieldRows = 22;
+
+    explicit TForm6(TForm1& main);
+
+    void FormShow();
+    void FormClose();
+    void ClickRadioGroups_2to11();
+    void BitBtn1Click();  // validate
+    void BitBtn2Click();  // cancel
+
+    void ApplyLanguage(char languageFlag);
+
+    // Field k = 0 (F01) .. 21 (F22).
+    QLineEdit* LabelBox(int k) const { return labelBoxes_.at(static_cast<std::size_t>(k)); }
+    // Null for F01 and F22, whose types cannot change.
+    RadioGroup* TypeChoice(int k) const { return typeChoices_.at(static_cast<std::size_t>(k)); }
+
+    // The parameter file of the database being retyped; empty when none was taken.
+    const std::string& RetypePath() const { return retypePath_; }
+
+    QLabel *Label1{}, *Label2{}, *Label3{};
+    QPushButton *BitBtn1{}, *BitBtn2{};
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ShowFixedTypes();
+    void ReturnToMain();
+
+    TForm1& main_;
+    std::array<QLineEdit*, kFieldRows> labelBoxes_{};
+    std::array<RadioGroup*, kFieldRows> typeChoices_{};
+    std::string retypePath_;
+    bool definitionRead_ = false;
+    definition::Definition definition_;
+};
+
+} // namespace morvane

@@ -1,0 +1,172 @@
+#include "definition/definition_controller.h"
+
+#include <QLabel>
+#include <QToolButton>
+#include <filesystem>
+#include <system_error>
+
+#include "definition/Morvanefs1.h"
+#include "definition/Morvanefs2.h"
+#include "definition/Morvanefs5.h"
+#include "definition/delete_database.h"
+#include "platform/os/media_player.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/radio_group.h"
+#include "shell/Morvanefp.h"
+#include "shell/file_path.h"
+#include "shell/texts.h"
+
+namespace morvane::definition {
+namespace {
+
+constexpr const char* kWarningSound = "big-dog-barking.wav";
+// The open command's chooser, which the delete command shares.
+constexpr const char* kDatabaseFilter = "*.XML        *.CIP|*.XML;*.CIP|*.XML|*.XML|*.CIP|*.CIP";
+
+void ChangeToFolder(const std::string& folder) {
+    // A folder that does not exist leaves the current one.
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::current_path(ToFsPath(folder), ignored);
+}
+
+} // namespace
+
+MessageKind MessageKindOf(BoxKind kind) {
+    switch (kind) {
+        case BoxKind::Plain: return MessageKind::Plain;
+        case BoxKind::Error: return MessageKind::Error;
+        case BoxKind::Warning: return MessageKind::Warning;
+        case BoxKind::Information: return MessageKind::Information;
+        case BoxKind::Confirmation: return MessageKind::Confirmation;
+    }
+    return MessageKind::Plain;
+}
+
+DialogAnswer ShowReport(DialogService& dialogs, const Report& report) {
+    if (report.text.empty()) return DialogAnswer::Ok;
+    const MessageButtons buttons =
+        report.kind == BoxKind::Confirmation ? MessageButtons::YesCancel : MessageButtons::Ok;
+    return dialogs.Message(MessageKindOf(report.kind), report.text, buttons);
+}
+
+DefinitionController::DefinitionController(TForm1& main, std::function<bool()> closeOpenDatabase)
+    : main_(main),
+      closeOpenDatabase_(std::move(closeOpenDatabase)),
+      form2_(new TForm2(main)),
+      form3_(new TForm3(main, [this] { ClearMainWindow(); })),
+      form6_(new TForm6(main)),
+      mediaPlayer1_(std::make_unique<MediaPlayer>()) {}
+
+DefinitionController::~DefinitionController() {
+    // The main window may have deleted them already.
+    delete form2_.data();
+    delete form3_.data();
+    delete form6_.data();
+}
+
+TForm2& DefinitionController::Form2() { return *form2_; }
+TForm3& DefinitionController::Form3() { return *form3_; }
+TForm6& DefinitionController::Form6() { return *form6_; }
+
+void DefinitionController::ApplyLanguage(char languageFlag) {
+    form2_->ApplyLanguage(languageFlag);
+    form3_->ApplyLanguage(languageFlag);
+    form6_->ApplyLanguage(languageFlag);
+}
+
+void DefinitionController::StopWaitingSearch() {
+    main_.State().SearchAbandon = true;
+    main_.BitBtn25->hide();
+    main_.BitBtn26->hide();
+    main_.Dialogs().ProcessEvents();
+}
+
+bool DefinitionController::CloseOpenDatabase() {
+    if (!closeOpenDatabase_()) return false;
+    // Only once the database is gone: a refused close keeps its filter mode usable.
+    main_.RadioGroup1->SetItemIndex(0);
+    main_.RadioGroup1->setEnabled(false);
+    return true;
+}
+
+bool DefinitionController::CloseKeepingDataPath() {
+    const std::string dataPath = main_.State().DataFilePath;
+    if (!CloseOpenDatabase()) return false;
+    main_.State().DataFilePath = dataPath;
+    return true;
+}
+
+void DefinitionController::ClearMainWindow() {
+    SessionState& state = main_.State();
+    // The shared close empties the record view; the main window is hidden
+    // meanwhile, so normally nothing is open any more.
+    if (state.DatabaseOpen) closeOpenDatabase_();
+    state.DatabaseOpen = false;
+    main_.ToolButton19->setEnabled(false);
+    for (int i = 0; i < kFieldCount; ++i)
+        if (QLabel* label = main_.FieldRowAt(i).Label) label->clear();
+}
+
+void DefinitionController::ShowInsteadOfMain(QWidget* window) {
+    window->show();
+    window->activateWindow();
+    main_.hide();
+}
+
+void DefinitionController::ToolButton2Click() {
+    StopWaitingSearch();
+    if (!CloseOpenDatabase()) return;
+    ShowInsteadOfMain(form2_);
+}
+
+void DefinitionController::ToolButton9Click() {
+    StopWaitingSearch();
+    if (!CloseKeepingDataPath()) return;
+    ShowInsteadOfMain(form3_);
+}
+
+void DefinitionController::ToolButton10Click() {
+    StopWaitingSearch();
+    if (!CloseKeepingDataPath()) return;
+    ShowInsteadOfMain(form6_);
+}
+
+void DefinitionController::ToolButton3Click() {
+    StopWaitingSearch();
+    if (!CloseOpenDatabase()) return;
+    SessionState& state = main_.State();
+    DialogService& dialogs = main_.Dialogs();
+    const char flag = state.LanguageFlag;
+
+    ChangeToFolder(state.InstallFolder);
+    FileChoice choice;
+    choice.Title = Text(TextId::DeleteDialogTitle, flag);
+    choice.Filter = kDatabaseFilter;
+    choice.InitialFolder = state.InstallFolder;
+    const std::optional<std::string> chosen = dialogs.OpenFileName(choice);
+    if (!chosen) return;
+
+    const DeleteCheck check = CheckDeletable(*chosen);
+    if (check.status != DeleteCheckStatus::ParameterMissing) state.ReadOnlyMark = check.readOnlyMark;
+    if (check.status != DeleteCheckStatus::Deletable) {
+        ShowReport(dialogs, DescribeDeleteCheck(check, flag));
+        return;
+    }
+
+    // The bark plays while the question waits; a sound that cannot be played ends the command.
+    mediaPlayer1_->SetFileName(state.InstallFolder + kWarningSound);
+    if (!mediaPlayer1_->Open()) {
+        dialogs.Message(MessageKind::Error, mediaPlayer1_->ErrorMessage(), MessageButtons::Ok);
+        return;
+    }
+    mediaPlayer1_->Play();
+    const Report question = DescribeDeleteCheck(check, flag);
+    if (dialogs.Message(MessageKindOf(question.kind), question.text, MessageButtons::OkAbort) != DialogAnswer::Ok)
+        return;
+
+    dialogs.ProcessEvents();
+    const DeleteResult result = DeleteDatabaseFiles(*chosen);
+    for (const Report& warning : DeleteWarnings(result, flag)) ShowReport(dialogs, warning);
+}
+
+} // namespace morvane::definition

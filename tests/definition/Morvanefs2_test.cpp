@@ -1,0 +1,177 @@
+#include "definition/Morvanefs2.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "definition/definition_window_fixture.h"
+#include "platform/dataset/dataset.h"
+#include "platform/ui/qt_text.h"
+#include "storage/parameter_summary.h"
+
+using namespace morvane;
+using morvane::test::ReadBytes;
+
+namespace {
+
+class RestructureWindow : public test::DefinitionWindows {
+protected:
+    void SetUp() override {
+        DefinitionWindows::SetUp();
+        data_ = MakeDatabase("Base", {{0, "Nom"}, {1, "Age"}, {2, "Ville"}, {4, "Pays"}}, {1});
+        definition::test_support::AddRecords(data_, {{{0, "Durand"}, {1, "42"}, {4, "France"}},
+                                                     {{0, "Martin"}, {4, "Belgique"}}});
+        par_ = storage::CompanionPath(data_, "par");
+    }
+
+    TForm3& Form3() { return Commands().Form3(); }
+    // The database was open when the restructure button was pressed.
+    void ShowFor(const std::string& dataPath) {
+        form_->State().DataFilePath = dataPath;
+        Commands().ToolButton9Click();
+        ASSERT_TRUE(Form3().isVisible());
+    }
+    char MarkByte(int offset) const { return ReadBytes(par_).at(static_cast<std::size_t>(offset)); }
+    storage::ParameterSummary Summary() const {
+        storage::ParameterSummary summary;
+        EXPECT_EQ(storage::ReadParameterSummary(par_, summary), storage::FileStatus::Ok);
+        return summary;
+    }
+
+    std::string data_, par_;
+};
+
+TEST_F(RestructureWindow, ShowingTakesTheDatabaseThatWasOpen) {
+    TForm1& main = Start();
+    ShowFor(data_);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(main.State().DataFilePath.empty());
+    EXPECT_EQ(FromQString(Form3().Label14->text()), data_);
+    EXPECT_EQ(Form3().RestructurePath(), par_);
+    EXPECT_EQ(Form3().LabelBox(0)->text(), "Nom");
+    EXPECT_EQ(Form3().findChild<QLineEdit*>("Edit5")->text(), "Pays");
+    struct Marker {
+        int field;
+        const char* text;  // null when hidden
+    };
+    for (const Marker& m : {Marker{0, "Texte"}, Marker{1, "Nombre"}, Marker{2, "Texte"}, Marker{3, nullptr},
+                            Marker{4, "Texte"}, Marker{21, nullptr}}) {
+        SCOPED_TRACE(m.field);
+        EXPECT_EQ(Form3().TypeMarker(m.field)->isVisibleTo(&Form3()), m.text != nullptr);
+        if (m.text) EXPECT_EQ(Form3().TypeMarker(m.field)->text(), m.text);
+    }
+    EXPECT_EQ(Form3().findChild<QLabel*>("Label16"), Form3().TypeMarker(1));
+    EXPECT_FALSE(Form3().CheckBox1->isChecked());
+    EXPECT_FALSE(Form3().CheckBox2->isChecked());
+    EXPECT_FALSE(Form3().BitBtn1->isEnabled());
+    EXPECT_FALSE(Form3().LabelBox(3)->isReadOnly());
+    EXPECT_TRUE(dialogs_.Messages().empty());
+
+    // Cancelling writes nothing and leaves no database behind.
+    const std::string before = ReadBytes(par_);
+    Form3().BitBtn2Click();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(Form3().isVisible());
+    EXPECT_EQ(ReadBytes(par_), before);
+    EXPECT_TRUE(main.State().DataFilePath.empty());
+}
+
+TEST_F(RestructureWindow, NoDatabaseOrNoParameterFileShowsNothingToEdit) {
+    Start();
+    struct Case {
+        std::string dataPath;
+        std::vector<std::string> messages;
+    };
+    const std::string lost = work_.File("Lost.xml");
+    for (const Case& c : {Case{"", {}}, Case{lost, {"Cannot open file :\n\n " + work_.File("Lost.par") + "\n\nError 31"}}}) {
+        SCOPED_TRACE(c.dataPath);
+        dialogs_.ClearTranscript();
+        ShowFor(c.dataPath);
+        EXPECT_EQ(MessageTexts(), c.messages);
+        EXPECT_EQ(FromQString(Form3().Label14->text()),
+                  c.dataPath.empty() ? Ansi("AUCUNE BASE SELECTIONNÉE") : c.dataPath);
+        EXPECT_TRUE(Form3().LabelBox(0)->isReadOnly());
+        EXPECT_EQ(Form3().TypeMarker(0)->text(), "--------");
+        Form3().BitBtn2Click();
+    }
+}
+
+TEST_F(RestructureWindow, EmptiedLabelHidesTheFieldAndANewLabelBringsItBack) {
+    TForm1& main = Start();
+    const std::string dataBefore = ReadBytes(data_);
+    ShowFor(data_);
+    Retype(Form3().findChild<QLineEdit*>("Edit5"), "");
+    EXPECT_TRUE(Form3().BitBtn1->isEnabled());
+    Form3().BitBtn1Click();
+    ASSERT_EQ(dialogs_.Messages().size(), 1u);
+    EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Information);
+    EXPECT_EQ(dialogs_.Messages()[0].Text, definition::FillIn(Text(TextId::RestructureDone, 'F'), data_));
+    EXPECT_FALSE(Form3().isVisible());
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(Summary().FieldDefined(4));
+    EXPECT_EQ(ReadBytes(par_).substr(storage::LabelOffset(4), 15), std::string(1, '\0') + std::string(14, ' '));
+    EXPECT_EQ(ReadBytes(data_), dataBefore);
+
+    ShowFor(data_);
+    EXPECT_FALSE(Form3().TypeMarker(4)->isVisibleTo(&Form3()));
+    Retype(Form3().findChild<QLineEdit*>("Edit5"), QString::fromUtf8("Région"));
+    Form3().BitBtn1Click();
+    EXPECT_TRUE(Summary().FieldDefined(4));
+    EXPECT_EQ(Summary().labels[4], "R\xE9gion");
+    EXPECT_EQ(ReadBytes(data_), dataBefore);
+    dataset::Dataset data;
+    data.LoadFromFile(data_);
+    data.First();
+    EXPECT_EQ(data.FieldText(4), "France");
+}
+
+TEST_F(RestructureWindow, FirstTwoLabelsAreRequired) {
+    Start('E');
+    const std::string before = ReadBytes(par_);
+    ShowFor(data_);
+    Retype(Form3().findChild<QLineEdit*>("Edit2"), "");
+    Form3().BitBtn1Click();
+    ASSERT_EQ(dialogs_.Messages().size(), 1u);
+    EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Error);
+    EXPECT_EQ(dialogs_.Messages()[0].Text,
+              "You must load an existing database, \nand provide a name for at least the two first fields");
+    EXPECT_EQ(ReadBytes(par_), before);
+    EXPECT_TRUE(Form3().isVisible());
+}
+
+TEST_F(RestructureWindow, MarksFollowTheCheckBoxesAndTheCipherBoxClick) {
+    Start();
+    // Ciphering chosen: the next open starts with Save enabled.
+    ShowFor(data_);
+    Form3().CheckBox2->click();
+    EXPECT_TRUE(Form3().BitBtn1->isEnabled());
+    EXPECT_TRUE(Form3().CipherBoxClicked());
+    Form3().BitBtn1Click();
+    EXPECT_EQ(ReadBytes(par_).substr(13, 3), " CS");
+
+    // Validated again without touching the cipher box: the save-pending mark goes.
+    ShowFor(data_);
+    EXPECT_TRUE(Form3().CheckBox2->isChecked());
+    EXPECT_FALSE(Form3().CipherBoxClicked());
+    Retype(Form3().LabelBox(0), "Nom");
+    Form3().BitBtn1Click();
+    EXPECT_EQ(ReadBytes(par_).substr(13, 3), " C ");
+
+    // Protected: the labels stay read-only until the protection is removed and the window shown again.
+    ShowFor(data_);
+    Form3().CheckBox1->click();
+    Form3().BitBtn1Click();
+    EXPECT_EQ(MarkByte(13), 'P');
+    ShowFor(data_);
+    EXPECT_TRUE(Form3().CheckBox1->isChecked());
+    EXPECT_TRUE(Form3().LabelBox(5)->isReadOnly());
+    Form3().CheckBox1->click();
+    EXPECT_TRUE(Form3().LabelBox(5)->isReadOnly());
+    Form3().BitBtn1Click();
+    EXPECT_EQ(ReadBytes(par_).substr(13, 3), " C ");
+    ShowFor(data_);
+    EXPECT_FALSE(Form3().LabelBox(5)->isReadOnly());
+}
+
+} // namespace
