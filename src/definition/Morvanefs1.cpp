@@ -158,7 +158,8 @@ void TForm2::BuildRows(QGridLayout* grid) {
         if (names.TypeChoice) {
             auto* choice = Named(new RadioGroup(this, Qt::Horizontal), names.TypeChoice);
             choice->SetItems({QStringLiteral("Texte"), QStringLiteral("Nombre")});
-            choice->setFlat(true);
+            // A row's choice reads as two radio buttons, not as a framed group.
+            choice->setStyleSheet(QStringLiteral("QGroupBox { border: none; margin: 0px; padding: 0px; }"));
             choice->layout()->setContentsMargins(0, 0, 0, 0);
             choice->layout()->setSpacing(14);
             typeChoices_[at] = choice;

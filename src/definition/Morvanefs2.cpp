@@ -109,7 +109,11 @@ TForm3::TForm3(TForm1& main, std::function<void()> clearMainWindow)
     BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     BitBtn1 = Named(new QPushButton(this), "BitBtn1");
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    SetRole(BitBtn1, QPalette::ButtonText, Qt::red);
+    // Red only while it can be pressed; disabled it greys like any button.
+    QPalette red = BitBtn1->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        red.setColor(group, QPalette::ButtonText, Qt::red);
+    BitBtn1->setPalette(red);
     Embolden(BitBtn1);
     for (QPushButton* b : {BitBtn2, BitBtn1}) {
         b->setMinimumSize(150, 34);

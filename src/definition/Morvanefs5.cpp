@@ -40,8 +40,6 @@ constexpr RowNames kRows[TForm6::kFieldRows] = {
     {"Edit22", nullptr},
 };
 
-// Rows F01..F11 in the left column, F12..F22 in the right one.
-constexpr int kRowsPerColumn = 11;
 const char* const kUnreadType = "--------";
 
 template <class W>
@@ -60,6 +58,7 @@ void Embolden(QWidget* widget) {
 
 TForm6::TForm6(TForm1& main) : QWidget(&main, Qt::Window), main_(main) {
     setObjectName(QStringLiteral("Form6"));
+    setMinimumWidth(420);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(18, 14, 18, 14);
     column->setSpacing(12);
@@ -80,36 +79,35 @@ TForm6::TForm6(TForm1& main) : QWidget(&main, Qt::Window), main_(main) {
     grid->setVerticalSpacing(3);
     for (int k = 0; k < kFieldRows; ++k) {
         const auto at = static_cast<std::size_t>(k);
-        const int row = k % kRowsPerColumn;
-        const int col = k < kRowsPerColumn ? 0 : 3;
         QLineEdit* box = Named(new QLineEdit(this), kRows[k].LabelBox);
         box->setReadOnly(true);
         box->setFrame(false);
         box->setFocusPolicy(Qt::NoFocus);
         box->setFixedWidth(150);
-        // Borderless on the window's colour, the label reads as a caption.
+        // Borderless on the window's colour, whichever skin, the label reads as a caption.
         QPalette p = box->palette();
-        p.setColor(QPalette::Base, palette().color(QPalette::Window));
+        p.setColor(QPalette::Base, Qt::transparent);
         box->setPalette(p);
         labelBoxes_[at] = box;
-        grid->addWidget(box, row, col);
+        grid->addWidget(box, k, 0);
         if (kRows[k].TypeChoice) {
             auto* choice = Named(new RadioGroup(this, Qt::Horizontal), kRows[k].TypeChoice);
             choice->SetItems({QStringLiteral("Texte"), QStringLiteral("Nombre")});
-            choice->setFlat(true);
+            // A row's choice reads as two radio buttons, not as a framed group.
+            choice->setStyleSheet(QStringLiteral("QGroupBox { border: none; margin: 0px; padding: 0px; }"));
             choice->layout()->setContentsMargins(0, 0, 0, 0);
             choice->layout()->setSpacing(14);
             connect(choice, &RadioGroup::Clicked, this, &TForm6::ClickRadioGroups_2to11);
             typeChoices_[at] = choice;
-            grid->addWidget(choice, row, col + 1);
+            grid->addWidget(choice, k, 1);
         }
     }
     Label2 = Named(new QLabel(this), "Label2");
     Label3 = Named(new QLabel(this), "Label3");
     grid->addWidget(Label2, 0, 1);
-    grid->addWidget(Label3, (kFieldRows - 1) % kRowsPerColumn, 4);
-    // A gap between the two columns.
-    grid->setColumnMinimumWidth(2, 36);
+    // Rows of undefined fields are hidden and the others close up.
+    grid->addWidget(Label3, kFieldRows - 1, 1);
+    grid->setColumnStretch(2, 1);
     column->addLayout(grid);
     column->addStretch(1);
 
@@ -172,6 +170,7 @@ void TForm6::FormShow() {
     }
     ShowFixedTypes();
     Label3->setVisible(!definition_.labels[kFieldRows - 1].empty());
+    adjustSize();
     BitBtn2->setFocus();
 }
 
