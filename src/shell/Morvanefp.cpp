@@ -1,5 +1,6 @@
 #include "shell/Morvanefp.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -27,6 +28,7 @@
 #include "shell/file_path.h"
 #include "shell/text_codec.h"
 #include "shell/texts.h"
+#include "storage/session_controller.h"
 #include "view/record_view_controller.h"
 
 namespace morvane {
@@ -161,14 +163,14 @@ TForm1::TForm1(DialogService& dialogs, QWidget* parent) : QMainWindow(parent), d
     BuildGridArea(canvas);
     SetInitialCommandState();
     recordView_ = std::make_unique<view::RecordViewController>(*this);
+    session_ = std::make_unique<storage::SessionController>(*this);
 
     // As designed: the engine holds a built-in skin and is active.
     skinData1_.Load(1);
     skinData1_.Activate();
     BitBtn2->setText(QStringLiteral("1"));
 
-    // Stands in for the session's shared close: with a database open it refuses, asking nothing.
-    definition_ = std::make_unique<definition::DefinitionController>(*this, [this] { return !state_.DatabaseOpen; });
+    definition_ = std::make_unique<definition::DefinitionController>(*this, [this] { return CloseOpenDatabase(); });
     connect(ToolButton2, &QToolButton::clicked, this, [this] { definition_->ToolButton2Click(); });
     connect(ToolButton3, &QToolButton::clicked, this, [this] { definition_->ToolButton3Click(); });
     connect(ToolButton9, &QToolButton::clicked, this, [this] { definition_->ToolButton9Click(); });
@@ -179,14 +181,16 @@ TForm1::TForm1(DialogService& dialogs, QWidget* parent) : QMainWindow(parent), d
 }
 
 TForm1::~TForm1() {
-    // The bound controls and the data source let go of the dataset before it goes.
-    recordView_.reset();
-    delete centralWidget();
+    // The dataset goes before the widgets: what is bound to it lets go first.
     delete NavigatorLink1;
     delete DataSource1;
 }
 
 void TForm1::MarkModified() { recordView_->MarkModified(); }
+
+bool TForm1::CloseOpenDatabase() { return session_->CloseOpenDatabase(); }
+
+void TForm1::OpenDatabaseFile(const std::string& path) { session_->OpenDatabaseFile(path); }
 
 QToolButton* TForm1::ToolButton(int number) const {
     switch (number) {
@@ -540,6 +544,13 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     FormResize();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (session_->FormClose())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -35,6 +35,9 @@ class DefinitionController;
 namespace view {
 class RecordViewController;
 }
+namespace storage {
+class SessionController;
+}
 
 struct FieldRow {
     QLabel* Label = nullptr;            // null for F23
@@ -73,6 +76,12 @@ public:
     void SetLargePictureWindow(QWidget* window) { largePictureWindow_ = window; }
 
     view::RecordViewController& RecordView() { return *recordView_; }
+    storage::SessionController& Session() { return *session_; }
+    // The shared close run first by the commands that replace the open
+    // database; false when the user keeps the unsaved changes.
+    bool CloseOpenDatabase();
+    // Opens this file as the open command does, without the file chooser.
+    void OpenDatabaseFile(const std::string& path);
     void MarkModified();
 
     void FormCreate();
@@ -115,6 +124,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // FormClose: the unsaved-changes question can keep the program running.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildToolbar(QWidget* parent);
@@ -133,6 +144,7 @@ private:
     bool shown_ = false;
     std::unique_ptr<definition::DefinitionController> definition_;
     std::unique_ptr<view::RecordViewController> recordView_;
+    std::unique_ptr<storage::SessionController> session_;
 };
 
 } // namespace morvane

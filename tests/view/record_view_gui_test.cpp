@@ -1,0 +1,263 @@
+// The main record view over a database opened through the window: layout from
+// the parameter file, typing, the navigator hooks, the extended grid and the
+// stored column widths.
+#include <QComboBox>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+
+#include "platform/ui/db_navigator.h"
+#include "platform/ui/radio_group.h"
+#include "view/main_window_fixture.h"
+#include "view/record_view_controller.h"
+
+using namespace morvane;
+using namespace morvane::test;
+
+namespace {
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class RecordView : public MainWindowTest {};
+
+const QColor kCyan(0xC3, 0xF4, 0xFD);
+const QColor kOrange(0xE6, 0x91, 0x52);
+
+// Whether the controls of a field row and its grid column are shown.
+bool RowShown(TForm1& form, int field) {
+    const FieldRow& row = form.FieldRowAt(field);
+    const bool editor = row.EditorWidget()->isVisible();
+    EXPECT_EQ(row.SortButton->isVisible(), editor) << field;
+    EXPECT_EQ(row.FilterBox->isVisible(), editor) << field;
+    if (row.PickList) EXPECT_EQ(row.PickList->isVisible(), editor) << field;
+    EXPECT_EQ(form.DBGrid1->ColumnVisible(field), editor) << field;
+    return editor;
+}
+
+} // namespace
+
+TEST_F(RecordView, DemoDatabaseIsLaidOutFromItsParameterFile) {
+    TForm1& form = Start();
+    Open(CopyDemo());
+    ASSERT_TRUE(form.State().DatabaseOpen) << (MessageTexts().empty() ? "" : MessageTexts()[0]);
+
+    EXPECT_EQ(form.ClientDataSet1.IndexFieldNames(), "F01;F02");
+    EXPECT_FALSE(form.FieldRowAt(0).SortButton->isEnabled());
+    EXPECT_TRUE(form.FieldRowAt(1).SortButton->isEnabled());
+    EXPECT_EQ(form.FieldRowAt(1).Label->text(), Q("Prénom"));
+    EXPECT_EQ(form.FieldRowAt(9).Label->text(), Q("Cotisation €"));
+    EXPECT_EQ(form.GridModel->headerData(8, Qt::Horizontal).toString(), Q("Âge"));
+    // F23's title is the stored label, trailing blanks and all.
+    EXPECT_EQ(form.GridModel->headerData(22, Qt::Horizontal).toString(), "PHOTO          ");
+
+    for (int i = 0; i < 22; ++i) EXPECT_EQ(RowShown(form, i), i < 10 || i == 21) << i;
+    EXPECT_TRUE(form.DBGrid1->ColumnVisible(22));
+    EXPECT_FALSE(form.FieldRowAt(22).Editor->isVisible());
+    EXPECT_EQ(form.DBGrid1->columnWidth(0), 110);
+    EXPECT_EQ(form.DBGrid1->columnWidth(21), 260);
+    EXPECT_EQ(form.DBGrid1->columnWidth(22), 200);
+
+    // The hint records the type; number fields read right-aligned.
+    EXPECT_EQ(form.FieldRowAt(8).Editor->toolTip(), Q("Valeur numérique"));
+    EXPECT_EQ(form.FieldRowAt(2).Editor->toolTip(), Q("Texte  (Double-cliquez pour éditer)"));
+    EXPECT_EQ(form.FieldRowAt(21).Memo->toolTip(), Q("Texte  (Double-cliquez pour éditer)"));
+    EXPECT_TRUE(form.FieldRowAt(8).Editor->alignment() & Qt::AlignRight);
+    EXPECT_TRUE(form.FieldRowAt(2).Editor->alignment() & Qt::AlignLeft);
+    EXPECT_TRUE(form.GridModel->data(form.GridModel->index(0, 9), Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+
+    const DbGridModel& model = *form.GridModel;
+    EXPECT_EQ(model.ColumnBackground(1), kCyan);
+    EXPECT_EQ(model.ColumnBackground(2), QColor(Qt::white));
+    EXPECT_EQ(model.ColumnBackground(21), kOrange);
+    EXPECT_EQ(model.ColumnBackground(22), QColor(Qt::black));
+    EXPECT_EQ(model.ColumnForeground(22), QColor(Qt::yellow));
+
+    EXPECT_EQ(form.Edit2->text(), "36");
+    EXPECT_EQ(form.Edit22->text().toInt(), form.ClientDataSet1.RecNo());
+    form.DBNavigator1->Button(NavigateButton::Last)->click();
+    EXPECT_EQ(form.Edit22->text(), "36");
+    EXPECT_EQ(form.DBGrid1->width(), 361);
+    EXPECT_TRUE(form.ToolButton19->isEnabled());
+    EXPECT_TRUE(form.ToolButton10->isEnabled());
+    EXPECT_FALSE(form.ToolButton11->isEnabled());
+    EXPECT_EQ(form.DBNavigator1->VisibleButtonCount(), 7);
+    EXPECT_EQ(form.DBNavigator1->width(), 203);
+    EXPECT_FALSE(form.Label14->isVisible());
+}
+
+TEST_F(RecordView, OnlyTheTwoMandatoryFieldsAndAWholeFifteenCharacterLabel) {
+    TForm1& form = Start();
+    form.BitBtn28->click();  // English: the type hints follow the language at open
+    const std::string path =
+        MakeDatabase("Two", {{0, "ABCDEFGHIJKLMNO"}, {1, "Amount", true}}, {{"x", "2,5"}, {"y", ""}});
+    Open(path);
+    ASSERT_TRUE(form.State().DatabaseOpen) << (MessageTexts().empty() ? "" : MessageTexts()[0]);
+    EXPECT_EQ(form.FieldRowAt(0).Label->text(), "ABCDEFGHIJKLMNO");
+    EXPECT_EQ(form.FieldRowAt(1).Editor->toolTip(), "Numerical value");
+    EXPECT_EQ(form.FieldRowAt(0).Editor->toolTip(), "Text  (Double-click to edit)");
+    for (int i = 0; i < 22; ++i) EXPECT_EQ(RowShown(form, i), i < 2) << i;
+    EXPECT_TRUE(form.DBGrid1->ColumnVisible(22));
+    EXPECT_EQ(form.Edit2->text(), "2");
+}
+
+TEST_F(RecordView, ReadOnlyDatabase) {
+    TForm1& form = Start();
+    const std::string path = CopyDemo();
+    SetMark(path, storage::Mark::ReadOnly, 'P');
+    Open(path);
+    ASSERT_TRUE(form.State().DatabaseOpen);
+    EXPECT_EQ(form.State().ReadOnlyMark, 'P');
+    for (int i = 0; i < 23; ++i) {
+        const FieldRow& row = form.FieldRowAt(i);
+        EXPECT_TRUE(row.Editor ? row.Editor->isReadOnly() : row.Memo->isReadOnly()) << i;
+    }
+    EXPECT_EQ(form.DBNavigator1->VisibleButtonCount(), 4);
+    EXPECT_EQ(form.DBNavigator1->width(), 116);
+    EXPECT_TRUE(form.Label14->isVisible());
+    EXPECT_FALSE(form.ToolButton10->isEnabled());
+
+    TypeInto(form.FieldRowAt(0).Editor, "zz");
+    QTest::keyClick(form.FieldRowAt(0).Editor, Qt::Key_Down);
+    EXPECT_FALSE(form.State().Modified);
+    EXPECT_EQ(form.ClientDataSet1.State(), dataset::DatasetState::Browse);
+    EXPECT_FALSE(form.ToolButton11->isEnabled());
+
+    // Widths are stored whatever the protection.
+    form.DBGrid1->SetColumnWidth(3, 77);
+    form.ToolButton19->click();
+    std::int32_t width = 0;
+    ASSERT_EQ(storage::ReadWidth(form.State().ParameterFilePath, 3, width), storage::FileStatus::Ok);
+    EXPECT_EQ(width, 77);
+}
+
+TEST_F(RecordView, AnyKeyReleasedInAnEditorMarksTheDatabaseModified) {
+    TForm1& form = Start();
+    // Nothing open: a key changes nothing.
+    QTest::keyClick(form.FieldRowAt(0).Editor, Qt::Key_A);
+    EXPECT_FALSE(form.State().Modified);
+
+    Open(CopyDemo());
+    ASSERT_TRUE(form.ToolButton10->isEnabled());
+    QTest::keyClick(form.FieldRowAt(21).Memo, Qt::Key_Left);
+    EXPECT_TRUE(form.State().Modified);
+    EXPECT_TRUE(form.ToolButton11->isEnabled());
+    EXPECT_FALSE(form.ToolButton10->isEnabled());
+}
+
+TEST_F(RecordView, NavigatorInsertFocusesTheFirstFieldAndDeleteMarksModified) {
+    TForm1& form = Start();
+    Open(CopyDemo());
+    form.FieldRowAt(5).Editor->setFocus();
+    form.DBNavigator1->Button(NavigateButton::Insert)->click();
+    EXPECT_EQ(form.focusWidget(), form.FieldRowAt(0).Editor);
+    EXPECT_EQ(form.ClientDataSet1.State(), dataset::DatasetState::Insert);
+    EXPECT_FALSE(form.State().Modified);
+    form.DBNavigator1->Button(NavigateButton::Cancel)->click();
+
+    dialogs_.QueueAnswer(DialogAnswer::Ok);
+    form.DBNavigator1->Button(NavigateButton::Delete)->click();
+    EXPECT_EQ(form.ClientDataSet1.RecordCount(), 35);
+    EXPECT_TRUE(form.State().Modified);
+    EXPECT_TRUE(form.ToolButton11->isEnabled());
+    // The counter is refreshed by open, save and the filters only.
+    EXPECT_EQ(form.Edit2->text(), "36");
+}
+
+TEST_F(RecordView, NumberFieldRefusesTextAndHoldsTheRecord) {
+    TForm1& form = Start();
+    const std::string path = CopyDemo();
+    Open(path);
+    const std::string before = ReadBytes(path);
+    const int recNo = form.ClientDataSet1.RecNo();
+    DbEdit* age = form.FieldRowAt(8).Editor;  // F09, a number
+    age->selectAll();
+    TypeInto(age, "abc");
+    form.DBNavigator1->Button(NavigateButton::Next)->click();
+    ASSERT_FALSE(dialogs_.Messages().empty());
+    EXPECT_EQ(dialogs_.Messages().back().Text, "\"abc\" n'est pas une valeur num\xE9rique valide.");
+    EXPECT_EQ(form.ClientDataSet1.RecNo(), recNo);
+    EXPECT_EQ(age->text(), "abc");
+
+    // Saving would drop what was typed: it is refused the same way.
+    const std::size_t shown = dialogs_.Messages().size();
+    form.ToolButton11->click();
+    EXPECT_EQ(dialogs_.Messages().size(), shown + 1);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_TRUE(form.State().Modified);
+}
+
+TEST_F(RecordView, GridExtendsOverThePanelFollowsResizesAndNarrowsBack) {
+    TForm1& form = Start();
+    Open(CopyDemo());
+    form.resize(1300, 700);
+
+    form.RecordView().DBGrid1DblClick();
+    EXPECT_TRUE(form.State().GridExtended);
+    EXPECT_EQ(form.DBGrid1->width(), 1270);
+    for (int i : {0, 1, 5, 21}) {
+        EXPECT_FALSE(form.FieldRowAt(i).EditorWidget()->isVisible()) << i;
+        EXPECT_FALSE(form.FieldRowAt(i).FilterBox->isVisible()) << i;
+    }
+    EXPECT_FALSE(form.Panel1->isVisible());
+    EXPECT_TRUE(form.FieldRowAt(0).Label->isVisible());
+    form.resize(1400, 760);
+    EXPECT_EQ(form.DBGrid1->width(), form.width() - 30);
+    EXPECT_NE(form.width(), 1300);
+
+    // A filter applied while extended: narrowing offers to remove it.
+    form.State().FilterActive = true;
+    form.FieldRowAt(4).SortButton->setEnabled(false);
+    form.RecordView().DBGrid1DblClick();
+    EXPECT_FALSE(form.State().GridExtended);
+    EXPECT_EQ(form.DBGrid1->width(), 361);
+    for (int i = 0; i < 22; ++i) EXPECT_EQ(RowShown(form, i), i < 10 || i == 21) << i;
+    EXPECT_TRUE(form.FieldRowAt(4).SortButton->isEnabled());
+    EXPECT_TRUE(form.BitBtn21->isVisible());
+    EXPECT_FALSE(form.BitBtn19->isVisible());
+    EXPECT_TRUE(form.BitBtn17->isVisible());
+    EXPECT_TRUE(form.Panel1->isVisible());
+    form.resize(1250, 700);
+    EXPECT_EQ(form.DBGrid1->width(), 361);
+
+    // In argument mode the filter boxes stay hidden.
+    form.RecordView().DBGrid1DblClick();
+    form.RadioGroup1->SetItemIndex(1);
+    form.RecordView().DBGrid1DblClick();
+    EXPECT_TRUE(form.FieldRowAt(0).EditorWidget()->isVisible());
+    EXPECT_FALSE(form.FieldRowAt(0).FilterBox->isVisible());
+}
+
+TEST_F(RecordView, ColumnWidthsAreStoredInThePlaceOfEachColumn) {
+    TForm1& form = Start();
+    const std::string path = CopyDemo();
+    Open(path);
+    const std::string before = ReadBytes(form.State().ParameterFilePath);
+    form.DBGrid1->horizontalHeader()->resizeSection(0, 131);
+    form.DBGrid1->SetColumnWidth(22, 55);
+    form.ToolButton19->click();
+    const std::string after = ReadBytes(form.State().ParameterFilePath);
+    ASSERT_EQ(after.size(), before.size());
+    for (int k = 0; k < 23; ++k) {
+        std::int32_t width = 0;
+        storage::ReadWidth(form.State().ParameterFilePath, k, width);
+        EXPECT_EQ(width, form.DBGrid1->ColumnWidth(k)) << k;
+    }
+    std::int32_t first = 0, picture = 0;
+    storage::ReadWidth(form.State().ParameterFilePath, 0, first);
+    storage::ReadWidth(form.State().ParameterFilePath, 22, picture);
+    EXPECT_EQ(first, 131);
+    EXPECT_EQ(picture, 55);
+    // Only the width bytes changed, and the records are not marked modified.
+    auto withoutWidths = [](std::string bytes) {
+        for (int k = 0; k < 23; ++k) bytes.replace(57 + 80 * k, 4, 4, '\0');
+        return bytes;
+    };
+    EXPECT_EQ(withoutWidths(after), withoutWidths(before));
+    EXPECT_FALSE(form.State().Modified);
+    EXPECT_TRUE(dialogs_.Messages().empty());
+
+    std::filesystem::remove(form.State().ParameterFilePath);
+    form.ToolButton19->click();
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{"Cannot open file :\n\n " + form.State().ParameterFilePath + "\n\nError 31"});
+    EXPECT_FALSE(Exists(form.State().ParameterFilePath));
+}
