@@ -1,8 +1,10 @@
-// Morvane: the database manager. Also records its installation folder when
-// run as "Morvane --register-install-folder DIR" (no window, no display).
+// Morvane: the database manager. "Morvane B.xml" opens that database at start,
+// as the open command would. Also records its installation folder when run as
+// "Morvane --register-install-folder DIR" (no window, no display).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +49,9 @@ int main(int argc, char** argv) {
         morvane::QtDialogService dialogs(title);
         morvane::TForm1 form(dialogs);
         form.show();
+        const QStringList arguments = QApplication::arguments();
+        if (arguments.size() > 1 && !arguments[1].startsWith(QLatin1String("-")))
+            form.OpenDatabaseFile(morvane::FromQString(QFileInfo(arguments[1]).absoluteFilePath()));
         return app.exec();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, morvane::ToQString(title), QString::fromLocal8Bit(e.what()));
