@@ -20,6 +20,23 @@ bool SameNameIgnoreCase(std::string_view a, std::string_view b) {
     return EqualsIgnoreCase(a, b);
 }
 
+// How many records ahead of a pass over the store their first bytes are asked for.
+constexpr std::uint32_t kPrefetchDistance = 16;
+
+// The header and the first values of a record, what most filters read.
+inline void PrefetchRecordStart(const RecordStore& store, std::uint32_t id) {
+#if defined(__GNUC__)
+    const char* data = store.Record(id).Data();
+    if (data) {
+        __builtin_prefetch(data);
+        __builtin_prefetch(data + 64);
+    }
+#else
+    (void)store;
+    (void)id;
+#endif
+}
+
 }  // namespace
 
 Dataset::Dataset() = default;
@@ -376,15 +393,29 @@ bool Dataset::Passes(const RecordAccess& record) const {
 }
 
 // Rebuilds the record set from order_ and makes keepId current when it is in it.
+// The records are tested in storage order, where they lie one after another in
+// memory, and taken in index order afterwards: tested in index order, every
+// record of a large database would be a wait on memory.
 void Dataset::BuildView(std::uint32_t keepId) {
     view_.clear();
-    if (filtered_) {
+    if (filtered_ && !predicate_ && !onFilterRecord_) {
+        view_ = order_;
+    } else if (filtered_) {
+        const std::uint32_t slots = store_.Slots();
+        std::vector<std::uint64_t> passing((slots + 63) / 64, 0);
+        std::size_t count = 0;
+        for (std::uint32_t id = 0; id < slots; ++id) {
+            if (id + kPrefetchDistance < slots) PrefetchRecordStart(store_, id + kPrefetchDistance);
+            if (store_.IsLive(id) && Passes(store_.Record(id))) {
+                passing[id / 64] |= std::uint64_t{1} << (id % 64);
+                ++count;
+            }
+        }
+        view_.reserve(count);
         for (std::uint32_t id : order_)
-            if (Passes(store_.Record(id))) view_.push_back(id);
-        view_.shrink_to_fit();
-    } else {
-        view_.shrink_to_fit();
+            if (id < slots && (passing[id / 64] >> (id % 64) & 1)) view_.push_back(id);
     }
+    view_.shrink_to_fit();
     const auto& rows = Rows();
     auto it = keepId == kPendingRow ? rows.end() : std::find(rows.begin(), rows.end(), keepId);
     SetRow(it != rows.end() ? static_cast<int>(it - rows.begin()) : (rows.empty() ? -1 : 0));
