@@ -7,36 +7,21 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <pugixml.hpp>
-#include <stdexcept>
 #include <string>
 
+#include "bench_common.h"
 #include "platform/dataset/dataset.h"
 
+using morvane::bench::Check;
+using morvane::bench::DataPath;
+using morvane::bench::Loaded;
+using morvane::bench::Sqlite;
 using morvane::dataset::Dataset;
-using morvane::dataset::FieldKind;
 
 namespace {
-
-const std::string& DataPath() {
-    static const std::string path = [] {
-        const char* env = std::getenv("MORVANE_BENCH_DATA");
-        return std::string(env ? env : "bench/data/contacts_1000000.xml");
-    }();
-    return path;
-}
-
-Dataset& Loaded() {
-    static Dataset* ds = [] {
-        auto* d = new Dataset;
-        d->LoadFromFile(DataPath());
-        return d;
-    }();
-    return *ds;
-}
 
 std::size_t HeapInUse() {
     struct mallinfo2 mi = mallinfo2();
@@ -51,48 +36,6 @@ std::size_t ResidentBytes() {
         std::fclose(f);
     }
     return static_cast<std::size_t>(resident) * 4096;
-}
-
-void Check(int rc, sqlite3* db) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-// The same records in an in-memory sqlite table, number fields as REAL.
-sqlite3* Sqlite() {
-    static sqlite3* db = [] {
-        const Dataset& ds = Loaded();
-        sqlite3* h = nullptr;
-        Check(sqlite3_open(":memory:", &h), h);
-        std::string create = "CREATE TABLE t (", insert = "INSERT INTO t VALUES (";
-        for (int f = 0; f < ds.FieldCount(); ++f) {
-            create += (f ? ", " : "") + ds.Field(f).name +
-                      (ds.Field(f).kind == FieldKind::Number ? " REAL" : " TEXT");
-            insert += f ? ", ?" : "?";
-        }
-        Check(sqlite3_exec(h, (create + ")").c_str(), nullptr, nullptr, nullptr), h);
-        Check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
-        sqlite3_stmt* st = nullptr;
-        Check(sqlite3_prepare_v2(h, (insert + ")").c_str(), -1, &st, nullptr), h);
-        for (int r = 0; r < ds.RecordCount(); ++r) {
-            auto rec = ds.Record(r);
-            for (int f = 0; f < ds.FieldCount(); ++f) {
-                if (rec.IsNull(f))
-                    sqlite3_bind_null(st, f + 1);
-                else if (ds.Field(f).kind == FieldKind::Number)
-                    sqlite3_bind_double(st, f + 1, rec.Number(f));
-                else
-                    sqlite3_bind_text(st, f + 1, rec.Text(f).data(), static_cast<int>(rec.Text(f).size()),
-                                      SQLITE_STATIC);
-            }
-            Check(sqlite3_step(st), h);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        Check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
-        return h;
-    }();
-    return db;
 }
 
 void SetFileCounters(benchmark::State& state) {

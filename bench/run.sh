@@ -51,6 +51,14 @@ mem = find("BM_MemoryPerRecord")
 print("load / pugixml parse          :", ratio("BM_Load", "BM_PugixmlParse"))
 print("order text / sqlite ORDER BY  :", ratio("BM_OrderText", "BM_SqliteOrderText"))
 print("order number / sqlite ORDER BY:", ratio("BM_OrderNumber", "BM_SqliteOrderNumber"))
+def same_records(ours, ref):
+    a, b = find(ours)["records"], find(ref)["records"]
+    return "" if a == b else "   RECORDS DIFFER: %d vs %d" % (a, b)
+print("filter F02='paul*' / LIKE     :", ratio("BM_FilterPrefix", "BM_SqliteFilterPrefix") +
+      same_records("BM_FilterPrefix", "BM_SqliteFilterPrefix"))
+print("filter like '%aul%' / LIKE    :", ratio("BM_FilterContains", "BM_SqliteFilterContains") +
+      same_records("BM_FilterContains", "BM_SqliteFilterContains"))
+print("search, no hit / sqlite instr :", ratio("BM_SearchMissing", "BM_SqliteSearchMissing"))
 print("memory per record minus values: %.1f bytes (heap %.1f, values %.1f)" % (
     mem["overhead_bytes_per_record"], mem["heap_bytes_per_record"], mem["value_bytes_per_record"]))
 PY
