@@ -176,7 +176,7 @@ TForm1::TForm1(DialogService& dialogs, QWidget* parent) : QMainWindow(parent), d
     connect(ToolButton9, &QToolButton::clicked, this, [this] { definition_->ToolButton9Click(); });
     connect(ToolButton10, &QToolButton::clicked, this, [this] { definition_->ToolButton10Click(); });
 
-    resize(1344, 694);
+    resize(1344, 720);
     FormCreate();
 }
 
