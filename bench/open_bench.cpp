@@ -89,7 +89,8 @@ private:
             throw std::runtime_error("cannot write " + path.string());
         for (int k = 0; k < kFieldCount; ++k) {
             const int field = k + 1;
-            WriteType(file, k, field == 9 || field == 10 || field == 14 ? FieldType::Number : FieldType::Text);
+            WriteType(file, k,
+                      field == 9 || field == 10 || field == 14 ? FieldType::Number : FieldType::Text);
             WritePaddedLabel(file, k, field <= 16 || field == 22 ? "Champ " + std::to_string(field) : "");
             WriteWidth(file, k, kDefaultWidth);
         }

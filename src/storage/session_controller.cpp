@@ -22,7 +22,7 @@ void SetBoxColours(QLineEdit* box, const QColor& background, const QColor& text)
     box->setPalette(p);
 }
 
-} // namespace
+}  // namespace
 
 SessionController::SessionController(TForm1& form)
     : QObject(&form),
@@ -38,7 +38,9 @@ SessionController::~SessionController() {
     while (busy_ > 0) SetBusyCursor(false);
 }
 
-void SessionController::ToolButton1Click() { session_->OpenDatabase(); }
+void SessionController::ToolButton1Click() {
+    session_->OpenDatabase();
+}
 
 void SessionController::ToolButton11Click() {
     // Text a number field refused would otherwise be dropped by the save.
@@ -46,17 +48,29 @@ void SessionController::ToolButton11Click() {
     session_->SaveDatabase();
 }
 
-void SessionController::ToolButton22Click() { session_->CloseDatabase(); }
+void SessionController::ToolButton22Click() {
+    session_->CloseDatabase();
+}
 
-void SessionController::ToolButton7Click() { session_->QuitProgram(); }
+void SessionController::ToolButton7Click() {
+    session_->QuitProgram();
+}
 
-bool SessionController::FormClose() { return session_->FormClose(); }
+bool SessionController::FormClose() {
+    return session_->FormClose();
+}
 
-bool SessionController::CloseOpenDatabase() { return session_->CloseOpenDatabase(); }
+bool SessionController::CloseOpenDatabase() {
+    return session_->CloseOpenDatabase();
+}
 
-OpenOutcome SessionController::OpenDatabaseFile(const std::string& path) { return session_->OpenDatabase(path); }
+OpenOutcome SessionController::OpenDatabaseFile(const std::string& path) {
+    return session_->OpenDatabase(path);
+}
 
-std::string SessionController::KeyText() { return FromQString(form_.Edit14->text()); }
+std::string SessionController::KeyText() {
+    return FromQString(form_.Edit14->text());
+}
 
 std::optional<std::string> SessionController::ChooseDatabaseToOpen(const std::string& title,
                                                                    const std::string& filter,
@@ -101,7 +115,8 @@ void SessionController::ResetAfterClose() {
         hidden->hide();
     for (QLineEdit* box : {form_.Edit1, form_.Edit2, form_.Edit15, form_.Edit22}) box->clear();
     ResetFilterLook();
-    form_.ToolButton13->setToolTip(ToQString(Text(TextId::PreviewHintAfterClose, form_.State().LanguageFlag)));
+    form_.ToolButton13->setToolTip(
+        ToQString(Text(TextId::PreviewHintAfterClose, form_.State().LanguageFlag)));
 }
 
 void SessionController::ResetFilterLook() {
@@ -114,31 +129,41 @@ void SessionController::ResetFilterLook() {
     form_.setPalette(QPalette());
 }
 
-void SessionController::SetCaption(const std::string& caption) { form_.setWindowTitle(ToQString(caption)); }
+void SessionController::SetCaption(const std::string& caption) {
+    form_.setWindowTitle(ToQString(caption));
+}
 
 void SessionController::SetGridFixedColour(bool ciphered) {
     form_.DBGrid1->SetFixedColor(ciphered ? QColor(Qt::yellow) : QColor());
 }
 
-void SessionController::EnableSave(bool enabled) { form_.ToolButton11->setEnabled(enabled); }
+void SessionController::EnableSave(bool enabled) {
+    form_.ToolButton11->setEnabled(enabled);
+}
 
-void SessionController::EnableSaveWidths(bool enabled) { form_.ToolButton19->setEnabled(enabled); }
+void SessionController::EnableSaveWidths(bool enabled) {
+    form_.ToolButton19->setEnabled(enabled);
+}
 
-void SessionController::EnableRetype(bool enabled) { form_.ToolButton10->setEnabled(enabled); }
+void SessionController::EnableRetype(bool enabled) {
+    form_.ToolButton10->setEnabled(enabled);
+}
 
 void SessionController::SetUpRecordView(const ParameterSummary& parameters) {
     form_.RecordView().SetUpRecordView(parameters);
 }
 
-void SessionController::ShowRecordCount(int count) { form_.Edit2->setText(QString::number(count)); }
+void SessionController::ShowRecordCount(int count) {
+    form_.Edit2->setText(QString::number(count));
+}
 
 void SessionController::ShowOpened() {
     for (QToolButton* on : {form_.ToolButton14, form_.ToolButton17, form_.ToolButton13, form_.ToolButton9,
                             form_.ToolButton16, form_.ToolButton21})
         on->setEnabled(true);
-    for (QWidget* shown : std::initializer_list<QWidget*>{form_.OpenOtherPictures, form_.Edit1, form_.Edit15,
-                                                          form_.Label21, form_.Label22, form_.BitBtn18,
-                                                          form_.BitBtn24})
+    for (QWidget* shown :
+         std::initializer_list<QWidget*>{form_.OpenOtherPictures, form_.Edit1, form_.Edit15, form_.Label21,
+                                         form_.Label22, form_.BitBtn18, form_.BitBtn24})
         shown->show();
     form_.RadioGroup1->setEnabled(true);
 }
@@ -148,6 +173,8 @@ void SessionController::ResetFiltering() {
     ResetFilterLook();
 }
 
-void SessionController::CloseMainWindow() { form_.close(); }
+void SessionController::CloseMainWindow() {
+    form_.close();
+}
 
-} // namespace morvane::storage
+}  // namespace morvane::storage

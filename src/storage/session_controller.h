@@ -60,4 +60,4 @@ private:
     int busy_ = 0;
 };
 
-} // namespace morvane::storage
+}  // namespace morvane::storage

@@ -24,7 +24,7 @@ const QColor kMemoOrange(0xE6, 0x91, 0x52);
 constexpr int kMemoColumn = 21;
 constexpr int kPictureColumn = 22;
 
-} // namespace
+}  // namespace
 
 RecordViewController::RecordViewController(TForm1& form) : QObject(&form), form_(form) {
     for (int i = 0; i < kFieldCount; ++i) {
@@ -202,7 +202,9 @@ void RecordViewController::DBGrid1DblClick() {
     form_.Panel1->show();
 }
 
-void RecordViewController::DBGrid1CellClick(int) { RefreshPictureCounter(); }
+void RecordViewController::DBGrid1CellClick(int) {
+    RefreshPictureCounter();
+}
 
 void RecordViewController::DBGrid1KeyUp(int key, Qt::KeyboardModifiers) {
     if (key == Qt::Key_Up || key == Qt::Key_Down) RefreshPictureCounter();
@@ -226,4 +228,4 @@ void RecordViewController::RefreshPictureCounter() {
     if (pictureCounter_) pictureCounter_();
 }
 
-} // namespace morvane::view
+}  // namespace morvane::view

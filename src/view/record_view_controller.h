@@ -51,4 +51,4 @@ private:
     std::function<void()> pictureCounter_;
 };
 
-} // namespace morvane::view
+}  // namespace morvane::view

@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kKey = "Mot2pa";
-const char* const kForget = "Les modifications n'ont pas \xE9t\xE9 sauvegard\xE9" "es\nIgnorer ces modifications ?";
+const char* const kForget =
+    "Les modifications n'ont pas \xE9t\xE9 sauvegard\xE9"
+    "es\nIgnorer ces modifications ?";
 
 class Session : public MainWindowTest {
 protected:
@@ -39,7 +41,7 @@ protected:
     void Type(const QString& text) { TypeInto(Form().FieldRowAt(2).Editor, text); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Session, OpenPlainShowsTheDatabaseAndBacksUpItsDataFileAtEachOpen) {
     TForm1& form = Start();
@@ -48,7 +50,9 @@ TEST_F(Session, OpenPlainShowsTheDatabaseAndBacksUpItsDataFileAtEachOpen) {
     ASSERT_TRUE(form.State().DatabaseOpen);
     ASSERT_EQ(dialogs_.FileRequests().size(), 1u);
     const FileChoice& chooser = dialogs_.FileRequests()[0].Choice;
-    EXPECT_EQ(chooser.Title, "Chargement base de donn\xE9" "es \xE0 ouvrir");
+    EXPECT_EQ(chooser.Title,
+              "Chargement base de donn\xE9"
+              "es \xE0 ouvrir");
     EXPECT_EQ(chooser.Filter, "*.XML        *.CIP|*.XML;*.CIP|*.XML|*.XML|*.CIP|*.CIP");
     EXPECT_EQ(chooser.InitialFolder, form.State().InstallFolder);
     EXPECT_EQ(form.windowTitle().toStdString(), "  Morvane  V3.4 H                  " + xml);
@@ -94,11 +98,15 @@ TEST_F(Session, RefusedOpensLeaveNoDatabaseAndNoPlaintext) {
     const Case cases[] = {
         {"wrong key", "Mot2pb", "Mot de passe incorrect !"},
         {"letters only", "abcdef",
-         "LA BASE DE DONN\xC9" "ES QUE VOUS VOULEZ OUVRIR EST CRYPT\xC9" "E. \n\nVous devez saisir la cl\xE9 de "
-         "d\xE9" "cryptage, longue de 2 \xE0 6 caract\xE9res alphanum\xE9riques.\nAttention: La cl\xE9 est sensible "
+         "LA BASE DE DONN\xC9"
+         "ES QUE VOUS VOULEZ OUVRIR EST CRYPT\xC9"
+         "E. \n\nVous devez saisir la cl\xE9 de "
+         "d\xE9"
+         "cryptage, longue de 2 \xE0 6 caract\xE9res alphanum\xE9riques.\nAttention: La cl\xE9 est sensible "
          "\xE0 la casse (Majuscules-minuscules)."},
         {"16 fields", kKey,
-         "Il s'agit d'une base de donn\xE9" "es \xE0 16 champs\n\nUtilisez l'utilitaire \"Morvane_Convert.exe\" "
+         "Il s'agit d'une base de donn\xE9"
+         "es \xE0 16 champs\n\nUtilisez l'utilitaire \"Morvane_Convert.exe\" "
          "pour\nla convertir en base \xE0 22 champs"},
     };
     for (const Case& c : cases) {
@@ -175,7 +183,9 @@ TEST_F(Session, FilesAfterEachKindOfSaveAndClose) {
             EXPECT_TRUE(said[0].ends_with(kKey));
         } else if (std::string(c.name) == "ciphered save abandoned") {
             ASSERT_EQ(said.size(), 1u);
-            EXPECT_TRUE(said[0].starts_with("LA BASE DE DONN\xC9" "ES QUE VOUS VOULEZ SAUVEGARDER DOIT"));
+            EXPECT_TRUE(
+                said[0].starts_with("LA BASE DE DONN\xC9"
+                                    "ES QUE VOUS VOULEZ SAUVEGARDER DOIT"));
             EXPECT_TRUE(form.ToolButton11->isEnabled());
         } else {
             EXPECT_TRUE(said.empty()) << said[0];

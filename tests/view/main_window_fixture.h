@@ -2,12 +2,12 @@
 // The main window started over a private registry and installation folder,
 // with dialogs answered by a script, and databases laid out in a scratch
 // folder: copies of the demo database, or small ones built row by row.
+#include <gtest/gtest.h>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -116,6 +116,8 @@ protected:
     std::unique_ptr<TForm1> form_;
 };
 
-inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+inline bool Exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
-} // namespace morvane::test
+}  // namespace morvane::test

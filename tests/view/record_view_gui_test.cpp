@@ -15,7 +15,9 @@ using namespace morvane::test;
 
 namespace {
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 class RecordView : public MainWindowTest {};
 
@@ -33,7 +35,7 @@ bool RowShown(TForm1& form, int field) {
     return editor;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(RecordView, DemoDatabaseIsLaidOutFromItsParameterFile) {
     TForm1& form = Start();
@@ -62,7 +64,8 @@ TEST_F(RecordView, DemoDatabaseIsLaidOutFromItsParameterFile) {
     EXPECT_EQ(form.FieldRowAt(21).Memo->toolTip(), Q("Texte  (Double-cliquez pour éditer)"));
     EXPECT_TRUE(form.FieldRowAt(8).Editor->alignment() & Qt::AlignRight);
     EXPECT_TRUE(form.FieldRowAt(2).Editor->alignment() & Qt::AlignLeft);
-    EXPECT_TRUE(form.GridModel->data(form.GridModel->index(0, 9), Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+    EXPECT_TRUE(form.GridModel->data(form.GridModel->index(0, 9), Qt::TextAlignmentRole).toInt() &
+                Qt::AlignRight);
 
     const DbGridModel& model = *form.GridModel;
     EXPECT_EQ(model.ColumnBackground(1), kCyan);
@@ -257,7 +260,7 @@ TEST_F(RecordView, ColumnWidthsAreStoredInThePlaceOfEachColumn) {
 
     std::filesystem::remove(form.State().ParameterFilePath);
     form.ToolButton19->click();
-    EXPECT_EQ(MessageTexts(),
-              std::vector<std::string>{"Cannot open file :\n\n " + form.State().ParameterFilePath + "\n\nError 31"});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Cannot open file :\n\n " +
+                                                       form.State().ParameterFilePath + "\n\nError 31"});
     EXPECT_FALSE(Exists(form.State().ParameterFilePath));
 }
