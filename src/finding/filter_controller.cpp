@@ -61,7 +61,7 @@ void FilterController::ApplyFilter() {
         std::array<std::optional<std::string>, kUserFields> boxes;
         for (int i = 0; i < kUserFields; ++i) {
             const QLineEdit* box = form_.FieldRowAt(i).FilterBox;
-            // The box's own flag: the panel may be hidden while the grid is wide.
+            // The box's own flag, whether or not the window is on screen.
             if (i < 2 || box->isVisibleTo(form_.Panel1))
                 boxes[static_cast<std::size_t>(i)] = FromQString(box->text());
         }

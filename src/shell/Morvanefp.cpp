@@ -16,6 +16,9 @@
 #include <system_error>
 
 #include "definition/definition_controller.h"
+#include "finding/filter_controller.h"
+#include "finding/search_controller.h"
+#include "finding/sort_controller.h"
 #include "platform/os/registry.h"
 #include "platform/ui/apply_texts.h"
 #include "platform/ui/db_navigator.h"
@@ -162,8 +165,15 @@ TForm1::TForm1(DialogService& dialogs, QWidget* parent) : QMainWindow(parent), d
     BuildPictureArea(canvas);
     BuildGridArea(canvas);
     SetInitialCommandState();
+    // First of the controllers: its stop of a waiting search must run before
+    // any toolbar command, and Qt calls slots in connection order.
+    searching_ = std::make_unique<finding::SearchController>(*this);
+    sorting_ = std::make_unique<finding::SortController>(*this);
+    filtering_ = std::make_unique<finding::FilterController>(*this);
     recordView_ = std::make_unique<view::RecordViewController>(*this);
     session_ = std::make_unique<storage::SessionController>(*this);
+    // Connected after the open command, so that it runs once the open is done.
+    connect(ToolButton1, &QToolButton::clicked, this, [this] { filtering_->ResetAfterOpen(); });
 
     // As designed: the engine holds a built-in skin and is active.
     skinData1_.Load(1);
@@ -190,7 +200,10 @@ void TForm1::MarkModified() { recordView_->MarkModified(); }
 
 bool TForm1::CloseOpenDatabase() { return session_->CloseOpenDatabase(); }
 
-void TForm1::OpenDatabaseFile(const std::string& path) { session_->OpenDatabaseFile(path); }
+void TForm1::OpenDatabaseFile(const std::string& path) {
+    session_->OpenDatabaseFile(path);
+    filtering_->ResetAfterOpen();
+}
 
 QToolButton* TForm1::ToolButton(int number) const {
     switch (number) {

@@ -32,6 +32,11 @@ class RadioGroup;
 namespace definition {
 class DefinitionController;
 }
+namespace finding {
+class FilterController;
+class SearchController;
+class SortController;
+}
 namespace view {
 class RecordViewController;
 }
@@ -77,6 +82,9 @@ public:
 
     view::RecordViewController& RecordView() { return *recordView_; }
     storage::SessionController& Session() { return *session_; }
+    finding::SortController& Sorting() { return *sorting_; }
+    finding::SearchController& Searching() { return *searching_; }
+    finding::FilterController& Filtering() { return *filtering_; }
     // The shared close run first by the commands that replace the open
     // database; false when the user keeps the unsaved changes.
     bool CloseOpenDatabase();
@@ -145,6 +153,9 @@ private:
     std::unique_ptr<definition::DefinitionController> definition_;
     std::unique_ptr<view::RecordViewController> recordView_;
     std::unique_ptr<storage::SessionController> session_;
+    std::unique_ptr<finding::SortController> sorting_;
+    std::unique_ptr<finding::SearchController> searching_;
+    std::unique_ptr<finding::FilterController> filtering_;
 };
 
 } // namespace morvane
