@@ -148,10 +148,6 @@ void FilterController::ShowAllRecords() {
     SetFilteredLook(false);
 }
 
-void FilterController::ResetAfterOpen() {
-    if (form_.State().DatabaseOpen) ShowRecordCount();
-}
-
 void FilterController::SelectFilterMode() {
     if (!form_.State().DatabaseOpen) return;
     if (form_.RadioGroup1->ItemIndex() == 0) {

@@ -31,9 +31,6 @@ public:
     void ShowAllRecords();    // BitBtn23Click
     void SelectFilterMode();  // RadioGroup1Click
 
-    // Run once an open has finished: the counter shows the record set as the
-    // open left it, unfiltered, whatever filter was on before.
-    void ResetAfterOpen();
 
     // The dataset's per-record event: true accepts the record.
     bool ClientDataSet1FilterRecord(const dataset::RecordAccess& record) const;

@@ -172,8 +172,6 @@ TForm1::TForm1(DialogService& dialogs, QWidget* parent) : QMainWindow(parent), d
     filtering_ = std::make_unique<finding::FilterController>(*this);
     recordView_ = std::make_unique<view::RecordViewController>(*this);
     session_ = std::make_unique<storage::SessionController>(*this);
-    // Connected after the open command, so that it runs once the open is done.
-    connect(ToolButton1, &QToolButton::clicked, this, [this] { filtering_->ResetAfterOpen(); });
 
     // As designed: the engine holds a built-in skin and is active.
     skinData1_.Load(1);
@@ -202,7 +200,6 @@ bool TForm1::CloseOpenDatabase() { return session_->CloseOpenDatabase(); }
 
 void TForm1::OpenDatabaseFile(const std::string& path) {
     session_->OpenDatabaseFile(path);
-    filtering_->ResetAfterOpen();
 }
 
 QToolButton* TForm1::ToolButton(int number) const {

@@ -178,8 +178,9 @@ bool DatabaseSession::CloseOpenDatabase() {
     state_.SearchAbandon = true;
     view_.HideSearchContinuation(false);
     interaction_.ProcessEvents();
-    view_.PrepareForClose();
+    // After the question, so that a refused close leaves the filter mode usable.
     if (!AskForgetChanges()) return false;
+    view_.PrepareForClose();
     if (!state_.DatabaseOpen) return true;
 
     state_.DataFilePath.clear();
@@ -312,6 +313,11 @@ OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
     }
     state_.ReadOnlyMark = parameters.readOnlyMark;
     state_.SavePendingMark = parameters.savePendingMark;
+    // Filtering off before counting: a filter of the previous database must not
+    // make the new one look smaller.
+    state_.FilterText.clear();
+    dataset_.SetFilterText(state_.FilterText);
+    dataset_.SetFiltered(false);
     state_.RecordCount = dataset_.RecordCount();
     state_.GridExtended = false;
     view_.SetUpRecordView(parameters);
@@ -324,9 +330,6 @@ OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
     state_.DatabaseOpen = true;
     view_.ShowOpened();
 
-    state_.FilterText.clear();
-    dataset_.SetFilterText(state_.FilterText);
-    dataset_.SetFiltered(false);
     state_.FilterActive = false;
     state_.PicturesOnly = false;
     view_.ResetFiltering();

@@ -227,6 +227,7 @@ TEST_F(Session, UnsavedChangesAreAskedAboutBeforeOpeningAnother) {
     EXPECT_TRUE(form.State().DatabaseOpen);
     EXPECT_TRUE(form.State().Modified);
     EXPECT_EQ(form.FieldRowAt(0).Label->text(), "Nom");
+    EXPECT_TRUE(form.RadioGroup1->isEnabled());  // a refused close leaves the filter mode usable
 
     const std::string before = ReadBytes(xml);
     dialogs_.QueueAnswer(DialogAnswer::Yes);
@@ -234,6 +235,7 @@ TEST_F(Session, UnsavedChangesAreAskedAboutBeforeOpeningAnother) {
     form.ToolButton1->click();
     EXPECT_FALSE(form.State().DatabaseOpen);
     EXPECT_FALSE(form.State().Modified);
+    EXPECT_FALSE(form.RadioGroup1->isEnabled());
     EXPECT_EQ(ReadBytes(xml), before);  // the changes were forgotten
 }
 
