@@ -16,6 +16,8 @@ namespace morvane::finding {
 class FilterController : public QObject {
     Q_OBJECT
 public:
+    // Counter red on white and the window in the filter colour, or both back to normal.
+    void SetFilteredLook(bool filtered);
     // The background of the main window while a filter is on.
     static inline const QColor kFilterColour{240, 80, 64};
 
@@ -40,7 +42,6 @@ private:
     void StandardModeChosen();
     void ShowFilterBoxes();
     void ShowRecordCount();
-    void SetFilteredLook(bool filtered);
 
     TForm1& form_;
     int pictureField_ = 22;

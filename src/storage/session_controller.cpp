@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "finding/filter_controller.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
@@ -13,16 +14,6 @@
 #include "view/record_view_controller.h"
 
 namespace morvane::storage {
-namespace {
-
-void SetBoxColours(QLineEdit* box, const QColor& background, const QColor& text) {
-    QPalette p = box->palette();
-    p.setColor(QPalette::Base, background);
-    p.setColor(QPalette::Text, text);
-    box->setPalette(p);
-}
-
-}  // namespace
 
 SessionController::SessionController(TForm1& form)
     : QObject(&form),
@@ -124,9 +115,7 @@ void SessionController::ResetFilterLook() {
     form_.BitBtn17->show();
     form_.BitBtn21->hide();
     form_.BitBtn23->hide();
-    SetBoxColours(form_.Edit2, Qt::white, Qt::black);
-    // Back to the colours of the application, whatever a filter painted.
-    form_.setPalette(QPalette());
+    form_.Filtering().SetFilteredLook(false);
 }
 
 void SessionController::SetCaption(const std::string& caption) {
