@@ -184,18 +184,8 @@ bool DatabaseSession::CloseOpenDatabase() {
     if (!state_.DatabaseOpen) return true;
 
     state_.DataFilePath.clear();
-    CloseDataset();
-    state_.DatabaseOpen = false;
-    state_.Modified = false;
+    ReleaseDatabase();
     view_.EnableSave(false);
-    view_.EnableSaveWidths(false);
-    view_.SetCaption(T(TextId::MainCaption));
-    view_.SetGridFixedColour(false);
-    DeleteWorkingFiles();
-    state_.DecipheredPath.clear();
-    state_.CipheredOpen = false;
-    state_.SaveDone = false;
-    state_.CipheredSaveDone = false;
     state_.FilterActive = false;
     state_.PicturesOnly = false;
     state_.RecordCount = 0;
@@ -473,20 +463,22 @@ void DatabaseSession::QuitProgram() {
 
 bool DatabaseSession::FormClose() {
     if (!AskForgetChanges()) return false;
-    if (state_.DatabaseOpen) {
-        CloseDataset();
-        state_.DatabaseOpen = false;
-        state_.Modified = false;
-        view_.EnableSaveWidths(false);
-        view_.SetCaption(T(TextId::MainCaption));
-        view_.SetGridFixedColour(false);
-        DeleteWorkingFiles();
-        state_.DecipheredPath.clear();
-        state_.CipheredOpen = false;
-        state_.SaveDone = false;
-        state_.CipheredSaveDone = false;
-    }
+    if (state_.DatabaseOpen) ReleaseDatabase();
     return true;
+}
+
+void DatabaseSession::ReleaseDatabase() {
+    CloseDataset();
+    state_.DatabaseOpen = false;
+    state_.Modified = false;
+    view_.EnableSaveWidths(false);
+    view_.SetCaption(T(TextId::MainCaption));
+    view_.SetGridFixedColour(false);
+    DeleteWorkingFiles();
+    state_.DecipheredPath.clear();
+    state_.CipheredOpen = false;
+    state_.SaveDone = false;
+    state_.CipheredSaveDone = false;
 }
 
 void DatabaseSession::MarkModified() {

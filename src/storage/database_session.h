@@ -135,6 +135,8 @@ private:
     SaveOutcome Encipher();
     OpenOutcome AbandonOpen(OpenOutcome outcome, bool loaded);
     void CloseDataset();
+    // Closes the dataset and deletes the working files: what every close shares.
+    void ReleaseDatabase();
     void Error(const std::string& text);
     void Plain(const std::string& text);
     const std::string& T(TextId id) const;
