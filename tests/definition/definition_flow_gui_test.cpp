@@ -1,0 +1,233 @@
+// A database defined in the new-database window, used and restructured from
+// the main window, the way a user goes through it: each step through the real
+// windows, each result read back through the next open.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <set>
+
+#include "definition/Morvanefs1.h"
+#include "definition/Morvanefs2.h"
+#include "definition/definition_window_fixture.h"
+#include "platform/dataset/dataset.h"
+#include "platform/ui/db_navigator.h"
+#include "platform/ui/radio_group.h"
+
+using namespace morvane;
+using morvane::test::ReadBytes;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kAge = 4;     // F05
+constexpr int kNotes = 21;  // F22
+
+class DefinitionFlow : public test::DefinitionWindows {
+protected:
+    // Nom, Ville, Age (a number) and Notes, made with the new-database window.
+    std::string CreateClients() {
+        TForm2& form2 = Commands().Form2();
+        form_->ToolButton2->click();
+        EXPECT_TRUE(form2.isVisible());
+        Retype(form2.Edit25, "Clients");
+        Retype(form2.LabelBox(0), "Nom");
+        Retype(form2.LabelBox(1), "Ville");
+        Retype(form2.LabelBox(kAge), "Age");
+        form2.TypeChoice(kAge)->Item(1)->click();
+        Retype(form2.LabelBox(kNotes), "Notes");
+        const std::string base = work_.File("Clients");
+        dialogs_.QueueFileName(base);
+        dialogs_.ClearTranscript();
+        form2.BitBtn1->click();
+        const std::string xml = base + ".xml";
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{definition::FillIn(Text(TextId::CreateDone, 'F'), xml)});
+        EXPECT_FALSE(form2.isVisible());
+        EXPECT_TRUE(form_->isVisible());
+        EXPECT_FALSE(form_->State().DatabaseOpen);
+        return xml;
+    }
+
+    void OpenFile(const std::string& xml) {
+        dialogs_.ClearTranscript();
+        form_->OpenDatabaseFile(xml);
+        ASSERT_TRUE(form_->State().DatabaseOpen) << (MessageTexts().empty() ? "" : MessageTexts()[0]);
+    }
+
+    static void TypeInto(QWidget* editor, const QString& text) {
+        editor->setFocus();
+        // Key by key with the character as the event's text, which takes accents too.
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+
+    // One record typed through the editors and posted with the navigator.
+    void TypeRecord(const QString& name, const QString& town, const QString& age, const QString& notes) {
+        TForm1& main = *form_;
+        main.DBNavigator1->Button(NavigateButton::Insert)->click();
+        TypeInto(main.FieldRowAt(0).Editor, name);
+        TypeInto(main.FieldRowAt(1).Editor, town);
+        TypeInto(main.FieldRowAt(kAge).Editor, age);
+        TypeInto(main.FieldRowAt(kNotes).Memo, notes);
+        main.DBNavigator1->Button(NavigateButton::Post)->click();
+    }
+
+    // The restructure window for the open database, its changes validated.
+    void Restructure(const std::function<void(TForm3&)>& change) {
+        TForm3& form3 = Commands().Form3();
+        form_->ToolButton9->click();
+        ASSERT_TRUE(form3.isVisible());
+        change(form3);
+        dialogs_.ClearTranscript();
+        form3.BitBtn1->click();
+        EXPECT_EQ(MessageTexts().size(), 1u);
+        EXPECT_FALSE(form3.isVisible());
+        EXPECT_TRUE(form_->isVisible());
+    }
+
+    // Whether a field's editor, filter box and grid column are shown; they must
+    // agree, and a hidden field's caption is empty.
+    bool Shown(int field) const {
+        const FieldRow& row = form_->FieldRowAt(field);
+        const bool editor = row.EditorWidget()->isVisible();
+        if (!editor) EXPECT_TRUE(row.Label->text().isEmpty()) << field;
+        EXPECT_EQ(row.FilterBox->isVisible(), editor) << field;
+        EXPECT_EQ(form_->DBGrid1->ColumnVisible(row.GridColumn), editor) << field;
+        return editor;
+    }
+    void ExpectShownFields(const std::set<int>& shown) const {
+        for (int k = 0; k < 22; ++k) EXPECT_EQ(Shown(k), shown.count(k) == 1) << "field " << k;
+    }
+
+    std::set<std::string> Folder() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(work_.Path())) names.insert(entry.path().filename().string());
+        return names;
+    }
+};
+
+}  // namespace
+
+TEST_F(DefinitionFlow, CreatedDatabaseShowsExactlyItsFieldsAndSavesNumbersAsNumbers) {
+    TForm1& main = Start();
+    const std::string xml = CreateClients();
+    OpenFile(xml);
+
+    ExpectShownFields({0, 1, kAge, kNotes});
+    const char* const labels[] = {"Nom", "Ville", nullptr, nullptr, "Age"};
+    for (int k : {0, 1, kAge}) {
+        EXPECT_EQ(main.FieldRowAt(k).Label->text(), labels[k]);
+        EXPECT_EQ(main.GridModel->headerData(k, Qt::Horizontal).toString(), labels[k]);
+    }
+    EXPECT_EQ(main.GridModel->headerData(kNotes, Qt::Horizontal).toString(), "Notes");
+
+    const QString textHint = QString::fromUtf8("Texte  (Double-cliquez pour éditer)");
+    EXPECT_EQ(main.FieldRowAt(kAge).Editor->toolTip(), QString::fromUtf8("Valeur numérique"));
+    EXPECT_TRUE(main.FieldRowAt(kAge).Editor->alignment() & Qt::AlignRight);
+    for (int k : {0, 1}) {
+        EXPECT_EQ(main.FieldRowAt(k).Editor->toolTip(), textHint) << k;
+        EXPECT_TRUE(main.FieldRowAt(k).Editor->alignment() & Qt::AlignLeft) << k;
+    }
+    EXPECT_EQ(main.FieldRowAt(kNotes).Memo->toolTip(), textHint);
+
+    TypeRecord("Durand", "Lyon", "42", "Client fidèle");
+    EXPECT_TRUE(main.State().Modified);
+    main.ToolButton11->click();
+    EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0];
+    EXPECT_FALSE(main.State().Modified);
+
+    dataset::Dataset saved;
+    saved.LoadFromFile(xml);
+    ASSERT_EQ(saved.RecordCount(), 1);
+    const int age = saved.FieldIndex("F05");
+    ASSERT_GE(age, 0);
+    EXPECT_EQ(saved.Field(age).kind, dataset::FieldKind::Number);
+    EXPECT_EQ(saved.Field(saved.FieldIndex("F02")).kind, dataset::FieldKind::Text);
+    EXPECT_DOUBLE_EQ(saved.AsNumber(age), 42.0);
+    EXPECT_EQ(saved.FieldText(saved.FieldIndex("F01")), "Durand");
+    EXPECT_EQ(saved.FieldText(saved.FieldIndex("F22")), Ansi("Client fidèle"));
+}
+
+TEST_F(DefinitionFlow, RestructureAsksAboutChangesThenHidesAndRestoresAField) {
+    TForm1& main = Start();
+    const std::string xml = CreateClients();
+    OpenFile(xml);
+    TypeRecord("Durand", "Lyon", "42", "x");
+    main.ToolButton11->click();
+    ASSERT_FALSE(main.State().Modified);
+    TypeInto(main.FieldRowAt(0).Editor, "zz");
+    ASSERT_TRUE(main.State().Modified);
+
+    TForm3& form3 = Commands().Form3();
+    const std::string forget = Text(TextId::ForgetChanges, 'F');
+    dialogs_.ClearTranscript();
+    dialogs_.QueueAnswer(DialogAnswer::Cancel);
+    main.ToolButton9->click();
+    ASSERT_EQ(dialogs_.Messages().size(), 1u);
+    EXPECT_EQ(dialogs_.Messages()[0].Text, forget);
+    EXPECT_EQ(dialogs_.Messages()[0].Buttons, MessageButtons::YesCancel);
+    EXPECT_TRUE(main.State().DatabaseOpen);
+    EXPECT_TRUE(main.State().Modified);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(form3.isVisible());
+
+    dialogs_.ClearTranscript();
+    dialogs_.QueueAnswer(DialogAnswer::Yes);
+    main.ToolButton9->click();
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{forget});
+    EXPECT_FALSE(main.State().DatabaseOpen);
+    EXPECT_FALSE(main.isVisible());
+    ASSERT_TRUE(form3.isVisible());
+    EXPECT_EQ(form3.LabelBox(kAge)->text(), "Age");
+    Retype(form3.LabelBox(kAge), "");
+    dialogs_.ClearTranscript();
+    form3.BitBtn1->click();
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{definition::FillIn(Text(TextId::RestructureDone, 'F'), xml)});
+    EXPECT_FALSE(form3.isVisible());
+    EXPECT_TRUE(main.isVisible());
+
+    OpenFile(xml);
+    ExpectShownFields({0, 1, kNotes});
+    EXPECT_EQ(main.FieldRowAt(0).Editor->text(), "Durand");  // the typed change was forgotten
+
+    Restructure([&](TForm3& f) { Retype(f.LabelBox(kAge), QString::fromUtf8("Âge")); });
+    OpenFile(xml);
+    ExpectShownFields({0, 1, kAge, kNotes});
+    EXPECT_EQ(main.FieldRowAt(kAge).Label->text(), QString::fromUtf8("Âge"));
+    EXPECT_EQ(main.FieldRowAt(kAge).Editor->text(), "42");
+    EXPECT_EQ(main.FieldRowAt(kAge).Editor->toolTip(), QString::fromUtf8("Valeur numérique"));
+}
+
+TEST_F(DefinitionFlow, ProtectedDatabaseOpensReadOnlyAndCannotBeDeleted) {
+    TForm1& main = Start();
+    const std::string xml = CreateClients();
+    OpenFile(xml);
+    Restructure([](TForm3& f) { f.CheckBox1->click(); });
+
+    OpenFile(xml);
+    EXPECT_EQ(main.State().ReadOnlyMark, 'P');
+    for (int k = 0; k < 23; ++k) {
+        const FieldRow& row = main.FieldRowAt(k);
+        EXPECT_TRUE(row.Editor ? row.Editor->isReadOnly() : row.Memo->isReadOnly()) << k;
+    }
+    EXPECT_TRUE(main.Label14->isVisible());
+    EXPECT_EQ(main.DBNavigator1->VisibleButtonCount(), 4);
+
+    const std::set<std::string> files = Folder();
+    const std::string par = work_.File("Clients.par");
+    const std::string parBytes = ReadBytes(par), xmlBytes = ReadBytes(xml);
+    dialogs_.ClearTranscript();
+    dialogs_.QueueFileName(xml);
+    main.ToolButton3->click();
+    ASSERT_EQ(dialogs_.Messages().size(), 1u);
+    EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Error);
+    EXPECT_EQ(dialogs_.Messages()[0].Text, Text(TextId::DatabaseProtected, 'F'));
+    EXPECT_EQ(Folder(), files);
+    EXPECT_EQ(ReadBytes(par), parBytes);
+    EXPECT_EQ(ReadBytes(xml), xmlBytes);
+}
