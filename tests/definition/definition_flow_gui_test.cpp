@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
-
 #include <set>
 
 #include "definition/Morvanefs1.h"
@@ -45,7 +44,8 @@ protected:
         dialogs_.ClearTranscript();
         form2.BitBtn1->click();
         const std::string xml = base + ".xml";
-        EXPECT_EQ(MessageTexts(), std::vector<std::string>{definition::FillIn(Text(TextId::CreateDone, 'F'), xml)});
+        EXPECT_EQ(MessageTexts(),
+                  std::vector<std::string>{definition::FillIn(Text(TextId::CreateDone, 'F'), xml)});
         EXPECT_FALSE(form2.isVisible());
         EXPECT_TRUE(form_->isVisible());
         EXPECT_FALSE(form_->State().DatabaseOpen);
@@ -105,7 +105,8 @@ protected:
 
     std::set<std::string> Folder() const {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(work_.Path())) names.insert(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(work_.Path()))
+            names.insert(entry.path().filename().string());
         return names;
     }
 };
