@@ -22,17 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 using storage::BinaryFile;
 using storage::FieldType;
+using storage::FieldName;
 using storage::FileStatus;
 
 constexpr std::size_t kTypeWordSize = 6;
 constexpr std::size_t kCopyChunk = 1 << 20;
-
-std::string FieldName(int k) {
-    std::string name = "F00";
-    name[1] = static_cast<char>('0' + (k + 1) / 10);
-    name[2] = static_cast<char>('0' + (k + 1) % 10);
-    return name;
-}
 
 bool Present(const fs::path& path) {
     std::error_code ec;

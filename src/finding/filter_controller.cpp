@@ -87,16 +87,20 @@ void FilterController::ApplyFilter() {
     SetFilteredLook(true);
 }
 
-void FilterController::RemoveFilter() {
-    SessionState& state = form_.State();
-    if (!form_.DataSource1->CheckEdits()) return;
-    state.FilterText.clear();
+bool FilterController::FilteringOff() {
+    if (!form_.DataSource1->CheckEdits()) return false;
+    form_.State().FilterText.clear();
     try {
         RemoveFilterExpression(form_.ClientDataSet1);
     } catch (const dataset::DatasetError& e) {
         form_.Dialogs().Message(MessageKind::Error, e.what(), MessageButtons::Ok);
     }
-    state.FilterActive = false;
+    return true;
+}
+
+void FilterController::RemoveFilter() {
+    if (!FilteringOff()) return;
+    form_.State().FilterActive = false;
     form_.BitBtn19->show();
     form_.BitBtn21->hide();
     ShowRecordCount();
@@ -133,15 +137,8 @@ void FilterController::ShowPicturesOnly() {
 }
 
 void FilterController::ShowAllRecords() {
-    SessionState& state = form_.State();
-    if (!form_.DataSource1->CheckEdits()) return;
-    state.FilterText.clear();
-    try {
-        RemoveFilterExpression(form_.ClientDataSet1);
-    } catch (const dataset::DatasetError& e) {
-        form_.Dialogs().Message(MessageKind::Error, e.what(), MessageButtons::Ok);
-    }
-    state.PicturesOnly = false;
+    if (!FilteringOff()) return;
+    form_.State().PicturesOnly = false;
     form_.BitBtn17->show();
     form_.BitBtn23->hide();
     ShowRecordCount();

@@ -38,6 +38,8 @@ public:
     bool ClientDataSet1FilterRecord(const dataset::RecordAccess& record) const;
 
 private:
+    // Empty expression, filtering off; false when an editor holds a refused value.
+    bool FilteringOff();
     // Mode group back at Standard, however it got there.
     void StandardModeChosen();
     void ShowFilterBoxes();

@@ -1,6 +1,6 @@
 #include "finding/filtering.h"
 
-#include <cstdio>
+#include "storage/parameter_file.h"
 
 namespace morvane::finding {
 
@@ -9,10 +9,8 @@ std::string BuildStandardFilter(const std::array<std::optional<std::string>, kUs
     for (int f = 0; f < kUserFields; ++f) {
         const auto& box = boxes[static_cast<std::size_t>(f)];
         if (!box || box->empty()) continue;
-        char name[8];
-        std::snprintf(name, sizeof name, "F%02d", f + 1);
         if (!text.empty()) text += " and ";
-        text += name;
+        text += storage::FieldName(f);
         text += like ? " like '" : "='";
         text += *box;
         text += "'";
@@ -43,12 +41,7 @@ bool PictureFieldPasses(std::string_view pictureField) {
 }
 
 std::string SortFieldList(int field) {
-    char list[16];
-    if (field == 0)
-        std::snprintf(list, sizeof list, "F01;F02");
-    else
-        std::snprintf(list, sizeof list, "F%02d;F01", field + 1);
-    return list;
+    return field == 0 ? "F01;F02" : storage::FieldName(field) + ";F01";
 }
 
 } // namespace morvane::finding

@@ -190,8 +190,7 @@ int Info(const Options& o, std::ostream& out) {
     out << "cipher mark: " << MarkText(par.cipherMark) << "\n";
     out << "save-pending mark: " << MarkText(par.savePendingMark) << "\n";
     for (int k = 0; k < storage::kFieldCount; ++k) {
-        char name[4];
-        std::snprintf(name, sizeof name, "F%02d", k + 1);
+        const std::string name = storage::FieldName(k);
         const int field = data.FieldIndex(name);
         const bool number = field >= 0 && data.Field(field).kind == FieldKind::Number;
         out << name << "\t" << AnsiToUtf8(par.labels[k]) << "\t" << (number ? "number" : "text") << "\t"
