@@ -9,7 +9,7 @@ MORVANE_PACKAGES=(
   qt6-base-dev libgl-dev
   libpugixml-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libzip-dev
   libgtest-dev libbenchmark-dev
-  sqlite3 libsqlite3-dev clang xvfb xauth imagemagick sox
+  libsqlite3-dev
 )
 
 morvane_install_packages() {
