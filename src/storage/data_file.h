@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <vector>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,15 @@ FileStatus FindTag(BinaryFile& file, std::string_view tag, std::int64_t first, s
 // A row source for the builders: fills the values of the next record and
 // returns true, or returns false when there are no more.
 using RowSource = std::function<bool(RowValues&)>;
+
+// The rows of a list, in order; the list must outlive the source.
+inline RowSource RowsFrom(const std::vector<RowValues>& rows) {
+    return [&rows, next = std::size_t{0}](RowValues& values) mutable {
+        if (next == rows.size()) return false;
+        values = rows[next++];
+        return true;
+    };
+}
 
 // Builds a data file by rows: a copy of the template (never over an existing
 // file), the rows from offset 1447, the closing tags. OpenFailed when the

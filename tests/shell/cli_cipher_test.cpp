@@ -37,13 +37,7 @@ protected:
         rows[0][1] = "Alice";
         rows[1][0] = "Dupont";
         rows[1][1] = "Jean";
-        std::size_t next = 0;
-        ASSERT_EQ(BuildDataFile(test::DataDir() + "/Morvane_xml.ref", xml,
-                                [&](RowValues& v) {
-                                    if (next == rows.size()) return false;
-                                    v = rows[next++];
-                                    return true;
-                                }),
+        ASSERT_EQ(BuildDataFile(test::DataDir() + "/Morvane_xml.ref", xml, RowsFrom(rows)),
                   FileStatus::Ok);
         plainRows = Cli({"rows", xml}).out;
         ASSERT_NE(plainRows.find("Dupont"), std::string::npos);

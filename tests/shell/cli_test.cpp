@@ -39,13 +39,7 @@ protected:
         rows[1][4] = "9";
         rows[2][0] = "emile";
         rows[2][1] = "Arnaud";
-        std::size_t next = 0;
-        ASSERT_EQ(BuildDataFile(test::DataDir() + "/Morvane_xml.ref", xml,
-                                [&](RowValues& v) {
-                                    if (next == rows.size()) return false;
-                                    v = rows[next++];
-                                    return true;
-                                }),
+        ASSERT_EQ(BuildDataFile(test::DataDir() + "/Morvane_xml.ref", xml, RowsFrom(rows)),
                   FileStatus::Ok);
         BinaryFile f;
         ASSERT_EQ(f.Open(xml, BinaryFile::Mode::ReadWrite), FileStatus::Ok);

@@ -66,13 +66,7 @@ protected:
                              const std::vector<storage::RowValues>& rows) {
         const std::string par = db_.File(name + ".par"), xml = db_.File(name + ".xml");
         std::filesystem::copy_file(DataDir() + "/Morvane_par.ref", par);
-        std::size_t next = 0;
-        EXPECT_EQ(storage::BuildDataFile(DataDir() + "/Morvane_xml.ref", xml,
-                                         [&](storage::RowValues& values) {
-                                             if (next == rows.size()) return false;
-                                             values = rows[next++];
-                                             return true;
-                                         }),
+        EXPECT_EQ(storage::BuildDataFile(DataDir() + "/Morvane_xml.ref", xml, storage::RowsFrom(rows)),
                   storage::FileStatus::Ok);
         storage::BinaryFile parFile, xmlFile;
         EXPECT_EQ(parFile.Open(par, storage::BinaryFile::Mode::ReadWrite), storage::FileStatus::Ok);
