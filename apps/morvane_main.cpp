@@ -14,7 +14,7 @@
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/qt_text.h"
 #include "shell/Morvanefp.h"
-#include "shell/texts.h"
+#include "base/texts.h"
 
 namespace {
 

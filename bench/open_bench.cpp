@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/dataset/dataset.h"
-#include "shell/session_state.h"
+#include "base/session_state.h"
 #include "storage/binary_file.h"
 #include "storage/database_session.h"
 #include "storage/parameter_file.h"

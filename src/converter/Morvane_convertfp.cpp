@@ -1,7 +1,7 @@
 #include "converter/Morvane_convertfp.h"
 
 #include "platform/ui/qt_text.h"
-#include "shell/texts.h"
+#include "base/texts.h"
 
 namespace morvane::converter {
 

@@ -13,11 +13,11 @@
 #include "definition/definition_controller.h"
 #include "definition/retype.h"
 #include "platform/ui/apply_texts.h"
-#include "platform/ui/dialog_service.h"
+#include "base/dialog_service.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
 #include "shell/Morvanefp.h"
-#include "shell/texts.h"
+#include "base/texts.h"
 #include "storage/parameter_summary.h"
 
 namespace morvane {

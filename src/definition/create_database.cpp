@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "shell/file_path.h"
-#include "shell/texts.h"
+#include "base/file_path.h"
+#include "base/texts.h"
 #include "storage/binary_file.h"
 #include "storage/data_file.h"
 

@@ -10,8 +10,8 @@
 #include "definition/delete_database.h"
 #include "definition/restructure.h"
 #include "definition/retype.h"
-#include "shell/file_path.h"
-#include "shell/text_codec.h"
+#include "base/file_path.h"
+#include "base/text_codec.h"
 #include "storage/parameter_file.h"
 
 namespace morvane::definition {

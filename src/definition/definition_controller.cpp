@@ -10,11 +10,11 @@
 #include "definition/Morvanefs5.h"
 #include "definition/delete_database.h"
 #include "platform/os/media_player.h"
-#include "platform/ui/dialog_service.h"
+#include "base/dialog_service.h"
 #include "platform/ui/radio_group.h"
 #include "shell/Morvanefp.h"
-#include "shell/file_path.h"
-#include "shell/texts.h"
+#include "base/file_path.h"
+#include "base/texts.h"
 
 namespace morvane::definition {
 namespace {

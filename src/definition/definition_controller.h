@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "definition/definition_report.h"
-#include "shell/interaction.h"
+#include "base/interaction.h"
 
 class QWidget;
 

@@ -1,7 +1,7 @@
 #include "definition/restructure.h"
 
-#include "shell/file_path.h"
-#include "shell/texts.h"
+#include "base/file_path.h"
+#include "base/texts.h"
 #include "storage/parameter_summary.h"
 
 namespace morvane::definition {

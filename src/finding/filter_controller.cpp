@@ -6,11 +6,11 @@
 #include <QToolButton>
 
 #include "finding/filtering.h"
-#include "platform/ui/dialog_service.h"
+#include "base/dialog_service.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
 #include "shell/Morvanefp.h"
-#include "shell/texts.h"
+#include "base/texts.h"
 
 namespace morvane::finding {
 namespace {

@@ -5,10 +5,10 @@
 #include <QToolButton>
 
 #include "finding/record_search.h"
-#include "platform/ui/dialog_service.h"
+#include "base/dialog_service.h"
 #include "platform/ui/qt_text.h"
 #include "shell/Morvanefp.h"
-#include "shell/texts.h"
+#include "base/texts.h"
 
 namespace morvane::finding {
 namespace {

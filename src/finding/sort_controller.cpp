@@ -3,7 +3,7 @@
 #include <QToolButton>
 
 #include "finding/filtering.h"
-#include "platform/ui/dialog_service.h"
+#include "base/dialog_service.h"
 #include "shell/Morvanefp.h"
 
 namespace morvane::finding {

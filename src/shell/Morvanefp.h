@@ -13,8 +13,8 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/db_memo.h"
 #include "platform/ui/skin_engine.h"
-#include "shell/field_rows.h"
-#include "shell/session_state.h"
+#include "base/field_rows.h"
+#include "base/session_state.h"
 
 class QComboBox;
 class QFrame;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "shell/file_path.h"
+#include "base/file_path.h"
 #include "storage/binary_file.h"
 #include "storage/data_file.h"
 #include "storage/parameter_file.h"

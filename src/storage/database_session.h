@@ -19,9 +19,9 @@
 #include <string>
 
 #include "platform/dataset/dataset.h"
-#include "shell/interaction.h"
-#include "shell/session_state.h"
-#include "shell/texts.h"
+#include "base/interaction.h"
+#include "base/session_state.h"
+#include "base/texts.h"
 #include "storage/cipher.h"
 #include "storage/parameter_summary.h"
 

@@ -6,14 +6,14 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "platform/ui/dialog_service.h"
+#include "base/dialog_service.h"
 #include "platform/ui/navigator_link.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
 #include "shell/Morvanefp.h"
-#include "shell/file_path.h"
-#include "shell/text_codec.h"
-#include "shell/texts.h"
+#include "base/file_path.h"
+#include "base/text_codec.h"
+#include "base/texts.h"
 #include "storage/parameter_file.h"
 
 namespace morvane::view {

@@ -16,11 +16,11 @@
 #include "definition/definition_fixture.h"
 #include "platform/os/media_player.h"
 #include "platform/os/registry.h"
-#include "platform/ui/scripted_dialog_service.h"
+#include "base/scripted_dialog_service.h"
 #include "shell/Morvanefp.h"
-#include "shell/configuration.h"
-#include "shell/text_codec.h"
-#include "shell/texts.h"
+#include "base/configuration.h"
+#include "base/text_codec.h"
+#include "base/texts.h"
 #include "support/test_files.h"
 
 namespace morvane::test {

@@ -15,10 +15,10 @@
 #include "platform/os/registry.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/radio_group.h"
-#include "platform/ui/scripted_dialog_service.h"
-#include "shell/configuration.h"
-#include "shell/text_codec.h"
-#include "shell/texts.h"
+#include "base/scripted_dialog_service.h"
+#include "base/configuration.h"
+#include "base/text_codec.h"
+#include "base/texts.h"
 #include "support/test_files.h"
 
 using namespace morvane;

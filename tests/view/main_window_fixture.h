@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/os/registry.h"
-#include "platform/ui/scripted_dialog_service.h"
+#include "base/scripted_dialog_service.h"
 #include "shell/Morvanefp.h"
-#include "shell/configuration.h"
+#include "base/configuration.h"
 #include "storage/binary_file.h"
 #include "storage/data_file.h"
 #include "storage/parameter_file.h"

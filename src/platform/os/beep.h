@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/interaction.h"
+#include "base/interaction.h"
 
 namespace morvane {
 

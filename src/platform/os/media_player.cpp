@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/file_path.h"
+#include "base/file_path.h"
 
 namespace morvane {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "shell/texts.h"
+#include "base/texts.h"
 
 class QWidget;
 

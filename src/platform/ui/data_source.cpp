@@ -3,9 +3,9 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "platform/ui/dialog_service.h"
-#include "shell/text_codec.h"
-#include "shell/texts.h"
+#include "base/dialog_service.h"
+#include "base/text_codec.h"
+#include "base/texts.h"
 
 namespace morvane {
 

@@ -2,7 +2,7 @@
 
 #include <QToolButton>
 
-#include "platform/ui/dialog_service.h"
+#include "base/dialog_service.h"
 
 namespace morvane {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/dialog_service.h"
+#include "base/dialog_service.h"
 
 namespace morvane {
 

@@ -1,6 +1,6 @@
 #include "platform/ui/qt_text.h"
 
-#include "shell/text_codec.h"
+#include "base/text_codec.h"
 
 namespace morvane {
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <fstream>
 
-#include "shell/text_codec.h"
+#include "base/text_codec.h"
 
 namespace morvane::xmldoc {
 

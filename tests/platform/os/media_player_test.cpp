@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "shell/text_codec.h"
+#include "base/text_codec.h"
 #include "support/test_files.h"
 
 using namespace morvane;

@@ -20,7 +20,7 @@
 #include "platform/ui/db_memo.h"
 #include "platform/ui/navigator_link.h"
 #include "platform/ui/qt_text.h"
-#include "platform/ui/scripted_dialog_service.h"
+#include "base/scripted_dialog_service.h"
 #include "support/test_files.h"
 
 using namespace morvane;

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "platform/ui/file_filter.h"
-#include "platform/ui/scripted_dialog_service.h"
+#include "base/scripted_dialog_service.h"
 
 using namespace morvane;
 

@@ -1,4 +1,4 @@
-#include "shell/configuration.h"
+#include "base/configuration.h"
 
 #include <cstdio>
 #include <memory>

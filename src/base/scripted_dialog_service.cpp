@@ -1,4 +1,4 @@
-#include "platform/ui/scripted_dialog_service.h"
+#include "base/scripted_dialog_service.h"
 
 #include <stdexcept>
 

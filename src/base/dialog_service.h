@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/interaction.h"
+#include "base/interaction.h"
 
 namespace morvane {
 

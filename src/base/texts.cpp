@@ -1,10 +1,10 @@
-#include "shell/texts.h"
+#include "base/texts.h"
 
 #include <map>
 #include <sstream>
 #include <stdexcept>
 
-#include "shell/text_codec.h"
+#include "base/text_codec.h"
 
 namespace morvane {
 namespace {
@@ -16,7 +16,7 @@ struct TextPair {
 
 constexpr TextPair kTexts[] = {
 #define MORVANE_TEXT(id, french, english) {french, english},
-#include "shell/texts.inc"
+#include "base/texts.inc"
 #undef MORVANE_TEXT
 };
 

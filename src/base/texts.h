@@ -9,7 +9,7 @@ namespace morvane {
 
 enum class TextId {
 #define MORVANE_TEXT(id, french, english) id,
-#include "shell/texts.inc"
+#include "base/texts.inc"
 #undef MORVANE_TEXT
 };
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/ui/dialog_service.h"
+#include "base/dialog_service.h"
 
 namespace morvane {
 

@@ -1,6 +1,6 @@
-#include "shell/file_path.h"
+#include "base/file_path.h"
 
-#include "shell/text_codec.h"
+#include "base/text_codec.h"
 
 namespace morvane {
 
