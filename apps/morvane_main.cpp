@@ -10,18 +10,18 @@
 #include <cstring>
 #include <exception>
 
+#include "base/texts.h"
 #include "platform/os/registry.h"
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/qt_text.h"
 #include "shell/Morvanefp.h"
-#include "base/texts.h"
 
 namespace {
 
 int RegisterInstallFolder(int argc, char** argv, const char* folder) {
     QCoreApplication app(argc, argv);
-    const std::string path =
-        morvane::WithTrailingSeparator(QDir::toNativeSeparators(QDir(QString::fromLocal8Bit(folder)).absolutePath()).toStdString());
+    const std::string path = morvane::WithTrailingSeparator(
+        QDir::toNativeSeparators(QDir(QString::fromLocal8Bit(folder)).absolutePath()).toStdString());
     if (!morvane::WriteRegistryString(morvane::kAppPathsKey, morvane::kAppPathsValue, path)) {
         std::fprintf(stderr, "Morvane: cannot write %s\n", morvane::RegistryFile().c_str());
         return 1;
@@ -29,7 +29,7 @@ int RegisterInstallFolder(int argc, char** argv, const char* folder) {
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {

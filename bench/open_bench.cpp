@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/dataset/dataset.h"
 #include "base/session_state.h"
+#include "platform/dataset/dataset.h"
 #include "storage/binary_file.h"
 #include "storage/database_session.h"
 #include "storage/parameter_file.h"

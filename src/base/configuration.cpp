@@ -21,7 +21,7 @@ void ReadByteAt(std::FILE* f, long offset, char& out) {
     if (c != EOF) out = static_cast<char>(c);
 }
 
-} // namespace
+}  // namespace
 
 bool ReadConfiguration(const std::filesystem::path& file, char& languageFlag, char& skinCharacter) {
     const FilePtr f = Open(file, "rb");
@@ -50,4 +50,4 @@ char SkinCharacterFromIndex(int skinIndex) {
     return skinIndex >= 0 && skinIndex <= 9 ? static_cast<char>('0' + skinIndex) : 'X';
 }
 
-} // namespace morvane
+}  // namespace morvane

@@ -30,4 +30,4 @@ int SkinIndexFromCharacter(char character);
 // The character stored for a skin index: its digit, or 'X' for no skin.
 char SkinCharacterFromIndex(int skinIndex);
 
-} // namespace morvane
+}  // namespace morvane

@@ -21,7 +21,6 @@ struct FileChoice {
 
 class DialogService : public Interaction {
 public:
-
     // nullopt when the chooser is cancelled.
     virtual std::optional<std::string> OpenFileName(const FileChoice& choice) = 0;
     virtual std::optional<std::string> SaveFileName(const FileChoice& choice) = 0;
@@ -29,4 +28,4 @@ public:
     virtual void Sleep(int milliseconds) = 0;
 };
 
-} // namespace morvane
+}  // namespace morvane

@@ -44,4 +44,4 @@ inline constexpr std::array<FieldRowNames, kFieldCount> kFieldRows = {{
     {"F23", nullptr, "DBEdit11", nullptr, nullptr, nullptr, 22},
 }};
 
-} // namespace morvane
+}  // namespace morvane

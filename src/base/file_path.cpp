@@ -14,4 +14,4 @@ std::string FromFsPath(const std::filesystem::path& path) {
     return Utf8ToAnsi(std::string(utf8.begin(), utf8.end()));
 }
 
-} // namespace morvane
+}  // namespace morvane

@@ -8,4 +8,4 @@ namespace morvane {
 std::filesystem::path ToFsPath(const std::string& ansiPath);
 std::string FromFsPath(const std::filesystem::path& path);
 
-} // namespace morvane
+}  // namespace morvane

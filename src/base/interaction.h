@@ -31,13 +31,18 @@ public:
 // The buttons a box offers.
 inline bool OffersAnswer(MessageButtons buttons, DialogAnswer answer) {
     switch (buttons) {
-        case MessageButtons::Ok: return answer == DialogAnswer::Ok;
-        case MessageButtons::OkAbort: return answer == DialogAnswer::Ok || answer == DialogAnswer::Abort;
-        case MessageButtons::Yes: return answer == DialogAnswer::Yes;
-        case MessageButtons::YesCancel: return answer == DialogAnswer::Yes || answer == DialogAnswer::Cancel;
-        case MessageButtons::OkCancel: return answer == DialogAnswer::Ok || answer == DialogAnswer::Cancel;
+        case MessageButtons::Ok:
+            return answer == DialogAnswer::Ok;
+        case MessageButtons::OkAbort:
+            return answer == DialogAnswer::Ok || answer == DialogAnswer::Abort;
+        case MessageButtons::Yes:
+            return answer == DialogAnswer::Yes;
+        case MessageButtons::YesCancel:
+            return answer == DialogAnswer::Yes || answer == DialogAnswer::Cancel;
+        case MessageButtons::OkCancel:
+            return answer == DialogAnswer::Ok || answer == DialogAnswer::Cancel;
     }
     return false;
 }
 
-} // namespace morvane
+}  // namespace morvane

@@ -7,18 +7,24 @@ namespace {
 
 const char* KindName(MessageKind kind) {
     switch (kind) {
-        case MessageKind::Plain: return "plain";
-        case MessageKind::Error: return "error";
-        case MessageKind::Warning: return "warning";
-        case MessageKind::Information: return "information";
-        case MessageKind::Confirmation: return "confirmation";
+        case MessageKind::Plain:
+            return "plain";
+        case MessageKind::Error:
+            return "error";
+        case MessageKind::Warning:
+            return "warning";
+        case MessageKind::Information:
+            return "information";
+        case MessageKind::Confirmation:
+            return "confirmation";
     }
     return "?";
 }
 
-} // namespace
+}  // namespace
 
-DialogAnswer ScriptedDialogService::Message(MessageKind kind, const std::string& text, MessageButtons buttons) {
+DialogAnswer ScriptedDialogService::Message(MessageKind kind, const std::string& text,
+                                            MessageButtons buttons) {
     DialogAnswer answer;
     if (buttons == MessageButtons::Ok) {
         answer = DialogAnswer::Ok;
@@ -26,13 +32,14 @@ DialogAnswer ScriptedDialogService::Message(MessageKind kind, const std::string&
         answer = DialogAnswer::Yes;
     } else {
         if (answers_.empty())
-            throw std::logic_error(std::string("scripted dialogs: no answer queued for the ") + KindName(kind) +
-                                   " box \"" + text + "\"");
+            throw std::logic_error(std::string("scripted dialogs: no answer queued for the ") +
+                                   KindName(kind) + " box \"" + text + "\"");
         answer = answers_.front();
         answers_.pop_front();
         if (!OffersAnswer(buttons, answer))
-            throw std::logic_error(std::string("scripted dialogs: the queued answer is not a button of the ") +
-                                   KindName(kind) + " box \"" + text + "\"");
+            throw std::logic_error(
+                std::string("scripted dialogs: the queued answer is not a button of the ") + KindName(kind) +
+                " box \"" + text + "\"");
     }
     messages_.push_back({kind, text, buttons, answer});
     return answer;
@@ -40,7 +47,8 @@ DialogAnswer ScriptedDialogService::Message(MessageKind kind, const std::string&
 
 std::optional<std::string> ScriptedDialogService::NextFileName(bool save, const FileChoice& choice) {
     if (fileNames_.empty())
-        throw std::logic_error("scripted dialogs: no file name queued for the chooser \"" + choice.Title + "\"");
+        throw std::logic_error("scripted dialogs: no file name queued for the chooser \"" + choice.Title +
+                               "\"");
     files_.push_back({save, choice});
     std::optional<std::string> name = fileNames_.front();
     fileNames_.pop_front();
@@ -73,4 +81,4 @@ void ScriptedDialogService::ClearTranscript() {
     slept_ = 0;
 }
 
-} // namespace morvane
+}  // namespace morvane

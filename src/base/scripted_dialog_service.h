@@ -61,4 +61,4 @@ private:
     int slept_ = 0;
 };
 
-} // namespace morvane
+}  // namespace morvane

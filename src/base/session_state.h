@@ -42,4 +42,4 @@ struct SessionState {
     std::string LastPeriod;
 };
 
-} // namespace morvane
+}  // namespace morvane

@@ -13,4 +13,4 @@ std::string AnsiToUtf8(std::string_view ansi);
 // Characters that Windows-1252 cannot hold become '?'; invalid UTF-8 bytes too.
 std::string Utf8ToAnsi(std::string_view utf8);
 
-} // namespace morvane
+}  // namespace morvane

@@ -28,8 +28,8 @@ struct ControlText {
     std::string Window;   // "TForm1"
     std::string Control;  // object name; empty for the window itself
     TextProperty Property;
-    int Index;            // for ItemText and ItemHint, else -1
-    std::string French;   // Windows-1252
+    int Index;           // for ItemText and ItemHint, else -1
+    std::string French;  // Windows-1252
     std::string English;
 
     const std::string& For(char languageFlag) const { return languageFlag == 'F' ? French : English; }
@@ -38,4 +38,4 @@ struct ControlText {
 // The rows of one window, with name ranges ("BitBtn6..BitBtn16") expanded.
 const std::vector<ControlText>& ControlTexts(std::string_view window);
 
-} // namespace morvane
+}  // namespace morvane

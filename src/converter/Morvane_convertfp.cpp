@@ -1,7 +1,7 @@
 #include "converter/Morvane_convertfp.h"
 
-#include "platform/ui/qt_text.h"
 #include "base/texts.h"
+#include "platform/ui/qt_text.h"
 
 namespace morvane::converter {
 
@@ -18,4 +18,4 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     resize(720, 460);
 }
 
-} // namespace morvane::converter
+}  // namespace morvane::converter

@@ -10,4 +10,4 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
 };
 
-} // namespace morvane::converter
+}  // namespace morvane::converter

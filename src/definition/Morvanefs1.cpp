@@ -10,14 +10,14 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "base/dialog_service.h"
+#include "base/texts.h"
 #include "definition/create_database.h"
 #include "definition/definition_controller.h"
 #include "platform/ui/apply_texts.h"
-#include "base/dialog_service.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
 #include "shell/Morvanefp.h"
-#include "base/texts.h"
 
 namespace morvane {
 namespace {
@@ -31,28 +31,17 @@ struct RowNames {
 
 // F01 .. F22, as designed.
 constexpr RowNames kRows[TForm2::kFieldRows] = {
-    {"Label1", "Edit1", nullptr, "Edit13"},
-    {"Label2", "Edit2", "RadioGroup2", "Edit14"},
-    {"Label3", "Edit3", "RadioGroup3", "Edit15"},
-    {"Label4", "Edit4", "RadioGroup4", "Edit16"},
-    {"Label5", "Edit5", "RadioGroup5", "Edit17"},
-    {"Label6", "Edit6", "RadioGroup6", "Edit18"},
-    {"Label7", "Edit7", "RadioGroup7", "Edit19"},
-    {"Label8", "Edit8", "RadioGroup8", "Edit20"},
-    {"Label9", "Edit9", "RadioGroup9", "Edit21"},
-    {"Label10", "Edit10", "RadioGroup10", "Edit22"},
-    {"Label11", "Edit11", "RadioGroup11", "Edit23"},
-    {"Label18", "Edit26", "RadioGroup13", nullptr},
-    {"Label19", "Edit27", "RadioGroup14", nullptr},
-    {"Label20", "Edit28", "RadioGroup15", nullptr},
-    {"Label21", "Edit29", "RadioGroup16", nullptr},
-    {"Label22", "Edit30", "RadioGroup17", nullptr},
-    {"Label23", "Edit31", "RadioGroup18", nullptr},
-    {"Label24", "Edit32", "RadioGroup19", nullptr},
-    {"Label25", "Edit33", "RadioGroup20", nullptr},
-    {"Label26", "Edit34", "RadioGroup21", nullptr},
-    {"Label27", "Edit35", "RadioGroup22", nullptr},
-    {"Label28", "Edit36", nullptr, nullptr},
+    {"Label1", "Edit1", nullptr, "Edit13"},          {"Label2", "Edit2", "RadioGroup2", "Edit14"},
+    {"Label3", "Edit3", "RadioGroup3", "Edit15"},    {"Label4", "Edit4", "RadioGroup4", "Edit16"},
+    {"Label5", "Edit5", "RadioGroup5", "Edit17"},    {"Label6", "Edit6", "RadioGroup6", "Edit18"},
+    {"Label7", "Edit7", "RadioGroup7", "Edit19"},    {"Label8", "Edit8", "RadioGroup8", "Edit20"},
+    {"Label9", "Edit9", "RadioGroup9", "Edit21"},    {"Label10", "Edit10", "RadioGroup10", "Edit22"},
+    {"Label11", "Edit11", "RadioGroup11", "Edit23"}, {"Label18", "Edit26", "RadioGroup13", nullptr},
+    {"Label19", "Edit27", "RadioGroup14", nullptr},  {"Label20", "Edit28", "RadioGroup15", nullptr},
+    {"Label21", "Edit29", "RadioGroup16", nullptr},  {"Label22", "Edit30", "RadioGroup17", nullptr},
+    {"Label23", "Edit31", "RadioGroup18", nullptr},  {"Label24", "Edit32", "RadioGroup19", nullptr},
+    {"Label25", "Edit33", "RadioGroup20", nullptr},  {"Label26", "Edit34", "RadioGroup21", nullptr},
+    {"Label27", "Edit35", "RadioGroup22", nullptr},  {"Label28", "Edit36", nullptr, nullptr},
 };
 
 const QColor kAqua(0x00, 0xFF, 0xFF);
@@ -72,7 +61,7 @@ QLineEdit* WidthBoxNamed(QWidget* parent, const char* name) {
     return box;
 }
 
-} // namespace
+}  // namespace
 
 TForm2::TForm2(TForm1& main) : QWidget(&main, Qt::Window), main_(main) {
     setObjectName(QStringLiteral("Form2"));
@@ -200,9 +189,13 @@ void TForm2::BitBtn3Click() {
     for (QLineEdit* box : widthBoxes_) box->clear();
 }
 
-void TForm2::BitBtn2Click() { ReturnToMain(); }
+void TForm2::BitBtn2Click() {
+    ReturnToMain();
+}
 
-void TForm2::FormClose() { main_.show(); }
+void TForm2::FormClose() {
+    main_.show();
+}
 
 void TForm2::BitBtn1Click() {
     using namespace definition;
@@ -255,4 +248,4 @@ void TForm2::closeEvent(QCloseEvent* event) {
     FormClose();
 }
 
-} // namespace morvane
+}  // namespace morvane

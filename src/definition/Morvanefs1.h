@@ -55,4 +55,4 @@ private:
     std::array<QLineEdit*, kWidthBoxes> widthBoxes_{};
 };
 
-} // namespace morvane
+}  // namespace morvane

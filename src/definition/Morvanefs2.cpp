@@ -11,12 +11,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "base/dialog_service.h"
+#include "base/texts.h"
 #include "definition/definition_controller.h"
 #include "platform/ui/apply_texts.h"
-#include "base/dialog_service.h"
 #include "platform/ui/qt_text.h"
 #include "shell/Morvanefp.h"
-#include "base/texts.h"
 #include "storage/parameter_summary.h"
 
 namespace morvane {
@@ -30,13 +30,13 @@ struct RowNames {
 
 // F01 .. F22, as designed.
 constexpr RowNames kRows[TForm3::kFieldRows] = {
-    {"Label1", "Edit1", "Label15"},    {"Label2", "Edit2", "Label16"},    {"Label3", "Edit3", "Label17"},
-    {"Label4", "Edit4", "Label18"},    {"Label5", "Edit5", "Label19"},    {"Label6", "Edit6", "Label20"},
-    {"Label7", "Edit7", "Label21"},    {"Label8", "Edit8", "Label22"},    {"Label9", "Edit9", "Label23"},
-    {"Label10", "Edit10", "Label24"},  {"Label11", "Edit11", "Label25"},  {"Label28", "Edit14", "Label33"},
-    {"Label29", "Edit15", "Label34"},  {"Label30", "Edit16", "Label35"},  {"Label31", "Edit17", "Label36"},
-    {"Label32", "Edit18", "Label37"},  {"Label40", "Edit19", "Label46"},  {"Label41", "Edit20", "Label47"},
-    {"Label42", "Edit21", "Label48"},  {"Label43", "Edit22", "Label49"},  {"Label44", "Edit23", "Label50"},
+    {"Label1", "Edit1", "Label15"},   {"Label2", "Edit2", "Label16"},   {"Label3", "Edit3", "Label17"},
+    {"Label4", "Edit4", "Label18"},   {"Label5", "Edit5", "Label19"},   {"Label6", "Edit6", "Label20"},
+    {"Label7", "Edit7", "Label21"},   {"Label8", "Edit8", "Label22"},   {"Label9", "Edit9", "Label23"},
+    {"Label10", "Edit10", "Label24"}, {"Label11", "Edit11", "Label25"}, {"Label28", "Edit14", "Label33"},
+    {"Label29", "Edit15", "Label34"}, {"Label30", "Edit16", "Label35"}, {"Label31", "Edit17", "Label36"},
+    {"Label32", "Edit18", "Label37"}, {"Label40", "Edit19", "Label46"}, {"Label41", "Edit20", "Label47"},
+    {"Label42", "Edit21", "Label48"}, {"Label43", "Edit22", "Label49"}, {"Label44", "Edit23", "Label50"},
     {"Label45", "Edit24", "Label51"},
 };
 
@@ -65,7 +65,7 @@ void Embolden(QWidget* widget) {
     widget->setFont(f);
 }
 
-} // namespace
+}  // namespace
 
 TForm3::TForm3(TForm1& main, std::function<void()> clearMainWindow)
     : QWidget(&main, Qt::Window), main_(main), clearMainWindow_(std::move(clearMainWindow)) {
@@ -162,7 +162,8 @@ void TForm3::BuildRows(QGridLayout* grid) {
 void TForm3::ApplyLanguage(char languageFlag) {
     ApplyControlTexts(this, ControlTexts("TForm3"), languageFlag);
     // The heading and the type markers belong to the database being shown.
-    if (!restructurePath_.empty()) Label14->setText(ToQString(storage::CompanionPath(restructurePath_, "xml")));
+    if (!restructurePath_.empty())
+        Label14->setText(ToQString(storage::CompanionPath(restructurePath_, "xml")));
     ShowTypeMarkers();
 }
 
@@ -192,7 +193,8 @@ void TForm3::FormShow() {
     if (status == storage::FileStatus::OpenFailed) return;
 
     definitionRead_ = true;
-    for (int k = 0; k < kFieldRows; ++k) LabelBox(k)->setText(ToQString(definition_.labels[static_cast<std::size_t>(k)]));
+    for (int k = 0; k < kFieldRows; ++k)
+        LabelBox(k)->setText(ToQString(definition_.labels[static_cast<std::size_t>(k)]));
     ShowTypeMarkers();
     CheckBox1->setChecked(definition_.readOnly);
     // A protected database keeps its labels until the protection is removed and the window shown again.
@@ -217,9 +219,13 @@ void TForm3::ShowTypeMarkers() {
     }
 }
 
-void TForm3::Champs1a12_modif() { BitBtn1->setEnabled(true); }
+void TForm3::Champs1a12_modif() {
+    BitBtn1->setEnabled(true);
+}
 
-void TForm3::CheckBox1MouseUp() { BitBtn1->setEnabled(true); }
+void TForm3::CheckBox1MouseUp() {
+    BitBtn1->setEnabled(true);
+}
 
 void TForm3::CheckBox2MouseUp() {
     BitBtn1->setEnabled(true);
@@ -230,7 +236,8 @@ void TForm3::BitBtn1Click() {
     using namespace definition;
     const char flag = main_.State().LanguageFlag;
     Restructuring change;
-    for (int k = 0; k < kFieldRows; ++k) change.labels[static_cast<std::size_t>(k)] = FromQString(LabelBox(k)->text());
+    for (int k = 0; k < kFieldRows; ++k)
+        change.labels[static_cast<std::size_t>(k)] = FromQString(LabelBox(k)->text());
     change.readOnly = CheckBox1->isChecked();
     change.ciphered = CheckBox2->isChecked();
     change.cipherBoxClicked = cipherBoxClicked_;
@@ -247,9 +254,13 @@ void TForm3::BitBtn1Click() {
     if (result.status == RestructureStatus::Done) ReturnToMain();
 }
 
-void TForm3::BitBtn2Click() { ReturnToMain(); }
+void TForm3::BitBtn2Click() {
+    ReturnToMain();
+}
 
-void TForm3::FormClose() { main_.show(); }
+void TForm3::FormClose() {
+    main_.show();
+}
 
 void TForm3::ReturnToMain() {
     hide();
@@ -266,4 +277,4 @@ void TForm3::closeEvent(QCloseEvent* event) {
     FormClose();
 }
 
-} // namespace morvane
+}  // namespace morvane

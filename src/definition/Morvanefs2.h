@@ -70,4 +70,4 @@ private:
     definition::Definition definition_;
 };
 
-} // namespace morvane
+}  // namespace morvane

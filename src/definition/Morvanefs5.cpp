@@ -10,14 +10,14 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "base/dialog_service.h"
+#include "base/texts.h"
 #include "definition/definition_controller.h"
 #include "definition/retype.h"
 #include "platform/ui/apply_texts.h"
-#include "base/dialog_service.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
 #include "shell/Morvanefp.h"
-#include "base/texts.h"
 #include "storage/parameter_summary.h"
 
 namespace morvane {
@@ -30,13 +30,13 @@ struct RowNames {
 
 // F01 .. F22, as designed: F17's group is RadioGroup12.
 constexpr RowNames kRows[TForm6::kFieldRows] = {
-    {"Edit1", nullptr},          {"Edit2", "RadioGroup2"},    {"Edit3", "RadioGroup3"},
-    {"Edit4", "RadioGroup4"},    {"Edit5", "RadioGroup5"},    {"Edit6", "RadioGroup6"},
-    {"Edit7", "RadioGroup7"},    {"Edit8", "RadioGroup8"},    {"Edit9", "RadioGroup9"},
-    {"Edit10", "RadioGroup10"},  {"Edit11", "RadioGroup11"},  {"Edit12", "RadioGroup13"},
-    {"Edit13", "RadioGroup14"},  {"Edit14", "RadioGroup15"},  {"Edit15", "RadioGroup16"},
-    {"Edit16", "RadioGroup17"},  {"Edit17", "RadioGroup12"},  {"Edit18", "RadioGroup18"},
-    {"Edit19", "RadioGroup19"},  {"Edit20", "RadioGroup20"},  {"Edit21", "RadioGroup21"},
+    {"Edit1", nullptr},         {"Edit2", "RadioGroup2"},   {"Edit3", "RadioGroup3"},
+    {"Edit4", "RadioGroup4"},   {"Edit5", "RadioGroup5"},   {"Edit6", "RadioGroup6"},
+    {"Edit7", "RadioGroup7"},   {"Edit8", "RadioGroup8"},   {"Edit9", "RadioGroup9"},
+    {"Edit10", "RadioGroup10"}, {"Edit11", "RadioGroup11"}, {"Edit12", "RadioGroup13"},
+    {"Edit13", "RadioGroup14"}, {"Edit14", "RadioGroup15"}, {"Edit15", "RadioGroup16"},
+    {"Edit16", "RadioGroup17"}, {"Edit17", "RadioGroup12"}, {"Edit18", "RadioGroup18"},
+    {"Edit19", "RadioGroup19"}, {"Edit20", "RadioGroup20"}, {"Edit21", "RadioGroup21"},
     {"Edit22", nullptr},
 };
 
@@ -54,7 +54,7 @@ void Embolden(QWidget* widget) {
     widget->setFont(f);
 }
 
-} // namespace
+}  // namespace
 
 TForm6::TForm6(TForm1& main) : QWidget(&main, Qt::Window), main_(main) {
     setObjectName(QStringLiteral("Form6"));
@@ -185,7 +185,9 @@ void TForm6::ShowFixedTypes() {
     Label3->setText(typeText(kFieldRows - 1));
 }
 
-void TForm6::ClickRadioGroups_2to11() { BitBtn1->setEnabled(true); }
+void TForm6::ClickRadioGroups_2to11() {
+    BitBtn1->setEnabled(true);
+}
 
 void TForm6::BitBtn1Click() {
     using namespace definition;
@@ -213,9 +215,13 @@ void TForm6::BitBtn1Click() {
     if (result.status == RetypeStatus::Done) ReturnToMain();
 }
 
-void TForm6::BitBtn2Click() { ReturnToMain(); }
+void TForm6::BitBtn2Click() {
+    ReturnToMain();
+}
 
-void TForm6::FormClose() { main_.show(); }
+void TForm6::FormClose() {
+    main_.show();
+}
 
 void TForm6::ReturnToMain() {
     hide();
@@ -232,4 +238,4 @@ void TForm6::closeEvent(QCloseEvent* event) {
     FormClose();
 }
 
-} // namespace morvane
+}  // namespace morvane

@@ -58,4 +58,4 @@ private:
     definition::Definition definition_;
 };
 
-} // namespace morvane
+}  // namespace morvane

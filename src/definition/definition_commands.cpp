@@ -6,12 +6,12 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "base/file_path.h"
+#include "base/text_codec.h"
 #include "definition/create_database.h"
 #include "definition/delete_database.h"
 #include "definition/restructure.h"
 #include "definition/retype.h"
-#include "base/file_path.h"
-#include "base/text_codec.h"
 #include "storage/parameter_file.h"
 
 namespace morvane::definition {

@@ -5,16 +5,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/dialog_service.h"
+#include "base/file_path.h"
+#include "base/texts.h"
 #include "definition/Morvanefs1.h"
 #include "definition/Morvanefs2.h"
 #include "definition/Morvanefs5.h"
 #include "definition/delete_database.h"
 #include "platform/os/media_player.h"
-#include "base/dialog_service.h"
 #include "platform/ui/radio_group.h"
 #include "shell/Morvanefp.h"
-#include "base/file_path.h"
-#include "base/texts.h"
 
 namespace morvane::definition {
 namespace {
@@ -29,15 +29,20 @@ void ChangeToFolder(const std::string& folder) {
     if (!folder.empty()) std::filesystem::current_path(ToFsPath(folder), ignored);
 }
 
-} // namespace
+}  // namespace
 
 MessageKind MessageKindOf(BoxKind kind) {
     switch (kind) {
-        case BoxKind::Plain: return MessageKind::Plain;
-        case BoxKind::Error: return MessageKind::Error;
-        case BoxKind::Warning: return MessageKind::Warning;
-        case BoxKind::Information: return MessageKind::Information;
-        case BoxKind::Confirmation: return MessageKind::Confirmation;
+        case BoxKind::Plain:
+            return MessageKind::Plain;
+        case BoxKind::Error:
+            return MessageKind::Error;
+        case BoxKind::Warning:
+            return MessageKind::Warning;
+        case BoxKind::Information:
+            return MessageKind::Information;
+        case BoxKind::Confirmation:
+            return MessageKind::Confirmation;
     }
     return MessageKind::Plain;
 }
@@ -64,9 +69,15 @@ DefinitionController::~DefinitionController() {
     delete form6_.data();
 }
 
-TForm2& DefinitionController::Form2() { return *form2_; }
-TForm3& DefinitionController::Form3() { return *form3_; }
-TForm6& DefinitionController::Form6() { return *form6_; }
+TForm2& DefinitionController::Form2() {
+    return *form2_;
+}
+TForm3& DefinitionController::Form3() {
+    return *form3_;
+}
+TForm6& DefinitionController::Form6() {
+    return *form6_;
+}
 
 void DefinitionController::ApplyLanguage(char languageFlag) {
     form2_->ApplyLanguage(languageFlag);
@@ -161,7 +172,8 @@ void DefinitionController::ToolButton3Click() {
     }
     mediaPlayer1_->Play();
     const Report question = DescribeDeleteCheck(check, flag);
-    if (dialogs.Message(MessageKindOf(question.kind), question.text, MessageButtons::OkAbort) != DialogAnswer::Ok)
+    if (dialogs.Message(MessageKindOf(question.kind), question.text, MessageButtons::OkAbort) !=
+        DialogAnswer::Ok)
         return;
 
     dialogs.ProcessEvents();
@@ -169,4 +181,4 @@ void DefinitionController::ToolButton3Click() {
     for (const Report& warning : DeleteWarnings(result, flag)) ShowReport(dialogs, warning);
 }
 
-} // namespace morvane::definition
+}  // namespace morvane::definition

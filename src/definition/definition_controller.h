@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "definition/definition_report.h"
 #include "base/interaction.h"
+#include "definition/definition_report.h"
 
 class QWidget;
 

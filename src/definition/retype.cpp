@@ -5,13 +5,13 @@
 #include <optional>
 #include <system_error>
 
+#include "base/file_path.h"
+#include "base/texts.h"
 #include "definition/create_database.h"
 #include "platform/dataset/datapacket_reader.h"
 #include "platform/dataset/dataset_error.h"
 #include "platform/dataset/number_text.h"
 #include "platform/dataset/record_store.h"
-#include "base/file_path.h"
-#include "base/texts.h"
 #include "storage/binary_file.h"
 #include "storage/data_file.h"
 #include "storage/parameter_summary.h"
@@ -21,8 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using storage::BinaryFile;
-using storage::FieldType;
 using storage::FieldName;
+using storage::FieldType;
 using storage::FileStatus;
 
 constexpr std::size_t kTypeWordSize = 6;

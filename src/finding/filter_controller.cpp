@@ -5,12 +5,12 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-#include "finding/filtering.h"
 #include "base/dialog_service.h"
+#include "base/texts.h"
+#include "finding/filtering.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
 #include "shell/Morvanefp.h"
-#include "base/texts.h"
 
 namespace morvane::finding {
 namespace {

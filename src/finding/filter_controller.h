@@ -33,7 +33,6 @@ public:
     void ShowAllRecords();    // BitBtn23Click
     void SelectFilterMode();  // RadioGroup1Click
 
-
     // The dataset's per-record event: true accepts the record.
     bool ClientDataSet1FilterRecord(const dataset::RecordAccess& record) const;
 

@@ -44,4 +44,4 @@ std::string SortFieldList(int field) {
     return field == 0 ? "F01;F02" : storage::FieldName(field) + ";F01";
 }
 
-} // namespace morvane::finding
+}  // namespace morvane::finding

@@ -34,4 +34,4 @@ bool PictureFieldPasses(std::string_view pictureField);
 // The index field list a sort button sets: "F01;F02" for F01, else "Fnn;F01".
 std::string SortFieldList(int field);
 
-} // namespace morvane::finding
+}  // namespace morvane::finding

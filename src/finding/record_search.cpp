@@ -109,7 +109,8 @@ bool RecordSearch::Matches(const dataset::StoredRecord& record) const {
         for (int f = 0; f < fields; ++f) {
             const std::size_t end = start + dataset::StoredLength(data, f);
             if (pos < end) {
-                if (pos + word_.Size() <= end && std::find(columns_.begin(), columns_.end(), f) != columns_.end())
+                if (pos + word_.Size() <= end &&
+                    std::find(columns_.begin(), columns_.end(), f) != columns_.end())
                     return true;
                 break;
             }
@@ -140,4 +141,4 @@ int RecordSearch::FindRow(const dataset::Dataset& data, int from, int to) const 
     return ScanInStorageOrder(*this, data, walked, to);
 }
 
-} // namespace morvane::finding
+}  // namespace morvane::finding

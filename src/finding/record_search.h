@@ -25,9 +25,9 @@ private:
 
     dataset::FoldedPattern word_;
     std::vector<int> columns_;
-    bool spansFields_ = false;     // the word holds a blank, so a match may cross a field boundary
-    bool storageOrder_ = false;    // columns are the fields in storage order
-    mutable std::string joined_;   // reused record text for words with blanks
+    bool spansFields_ = false;    // the word holds a blank, so a match may cross a field boundary
+    bool storageOrder_ = false;   // columns are the fields in storage order
+    mutable std::string joined_;  // reused record text for words with blanks
 };
 
-} // namespace morvane::finding
+}  // namespace morvane::finding

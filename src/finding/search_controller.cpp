@@ -4,11 +4,11 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "finding/record_search.h"
 #include "base/dialog_service.h"
+#include "base/texts.h"
+#include "finding/record_search.h"
 #include "platform/ui/qt_text.h"
 #include "shell/Morvanefp.h"
-#include "base/texts.h"
 
 namespace morvane::finding {
 namespace {

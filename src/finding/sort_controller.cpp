@@ -2,8 +2,8 @@
 
 #include <QToolButton>
 
-#include "finding/filtering.h"
 #include "base/dialog_service.h"
+#include "finding/filtering.h"
 #include "shell/Morvanefp.h"
 
 namespace morvane::finding {

@@ -15,6 +15,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/configuration.h"
+#include "base/dialog_service.h"
+#include "base/file_path.h"
+#include "base/text_codec.h"
+#include "base/texts.h"
 #include "definition/definition_controller.h"
 #include "finding/filter_controller.h"
 #include "finding/search_controller.h"
@@ -22,15 +27,10 @@
 #include "platform/os/registry.h"
 #include "platform/ui/apply_texts.h"
 #include "platform/ui/db_navigator.h"
-#include "base/dialog_service.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/navigator_link.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
-#include "base/configuration.h"
-#include "base/file_path.h"
-#include "base/text_codec.h"
-#include "base/texts.h"
 #include "storage/session_controller.h"
 #include "view/record_view_controller.h"
 
@@ -59,16 +59,21 @@ struct ToolButtonSpec {
 
 // Toolbar order: database, structure, imports, exports, output, help.
 constexpr ToolButtonSpec kToolButtons[] = {
-    {1, IconKind::Open, true},          {22, IconKind::CloseDatabase, false}, {2, IconKind::NewDatabase, false},
-    {3, IconKind::DeleteDatabase, false}, {11, IconKind::Save, true},         {19, IconKind::ColumnWidths, false},
-    {9, IconKind::Restructure, false},  {10, IconKind::Retype, false},        {5, IconKind::ImportSheet, true},
-    {21, IconKind::AppendSheet, false}, {6, IconKind::ImportText, false},     {24, IconKind::ImportDbf, false},
-    {16, IconKind::ExportSheet, true},  {17, IconKind::ExportText, false},    {23, IconKind::PrintChoice, true},
-    {13, IconKind::Preview, false},     {14, IconKind::Print, false},         {20, IconKind::Help, true},
+    {1, IconKind::Open, true},         {22, IconKind::CloseDatabase, false},
+    {2, IconKind::NewDatabase, false}, {3, IconKind::DeleteDatabase, false},
+    {11, IconKind::Save, true},        {19, IconKind::ColumnWidths, false},
+    {9, IconKind::Restructure, false}, {10, IconKind::Retype, false},
+    {5, IconKind::ImportSheet, true},  {21, IconKind::AppendSheet, false},
+    {6, IconKind::ImportText, false},  {24, IconKind::ImportDbf, false},
+    {16, IconKind::ExportSheet, true}, {17, IconKind::ExportText, false},
+    {23, IconKind::PrintChoice, true}, {13, IconKind::Preview, false},
+    {14, IconKind::Print, false},      {20, IconKind::Help, true},
     {7, IconKind::Quit, false},
 };
 
-QString Name(const char* designerName) { return QString::fromLatin1(designerName); }
+QString Name(const char* designerName) {
+    return QString::fromLatin1(designerName);
+}
 
 template <class W>
 W* Named(W* widget, const char* designerName) {
@@ -129,7 +134,7 @@ void ChangeToInstallFolder(const std::string& folder) {
     if (!folder.empty()) std::filesystem::current_path(ToFsPath(folder), ignored);
 }
 
-} // namespace
+}  // namespace
 
 QWidget* FieldRow::EditorWidget() const {
     if (Memo) return Memo;
@@ -178,7 +183,8 @@ TForm1::TForm1(DialogService& dialogs, QWidget* parent) : QMainWindow(parent), d
     skinData1_.Activate();
     BitBtn2->setText(QStringLiteral("1"));
 
-    definition_ = std::make_unique<definition::DefinitionController>(*this, [this] { return CloseOpenDatabase(); });
+    definition_ =
+        std::make_unique<definition::DefinitionController>(*this, [this] { return CloseOpenDatabase(); });
     connect(ToolButton2, &QToolButton::clicked, this, [this] { definition_->ToolButton2Click(); });
     connect(ToolButton3, &QToolButton::clicked, this, [this] { definition_->ToolButton3Click(); });
     connect(ToolButton9, &QToolButton::clicked, this, [this] { definition_->ToolButton9Click(); });
@@ -194,9 +200,13 @@ TForm1::~TForm1() {
     delete DataSource1;
 }
 
-void TForm1::MarkModified() { recordView_->MarkModified(); }
+void TForm1::MarkModified() {
+    recordView_->MarkModified();
+}
 
-bool TForm1::CloseOpenDatabase() { return session_->CloseOpenDatabase(); }
+bool TForm1::CloseOpenDatabase() {
+    return session_->CloseOpenDatabase();
+}
 
 void TForm1::OpenDatabaseFile(const std::string& path) {
     session_->OpenDatabaseFile(path);
@@ -204,26 +214,46 @@ void TForm1::OpenDatabaseFile(const std::string& path) {
 
 QToolButton* TForm1::ToolButton(int number) const {
     switch (number) {
-        case 1: return ToolButton1;
-        case 2: return ToolButton2;
-        case 3: return ToolButton3;
-        case 5: return ToolButton5;
-        case 6: return ToolButton6;
-        case 7: return ToolButton7;
-        case 9: return ToolButton9;
-        case 10: return ToolButton10;
-        case 11: return ToolButton11;
-        case 13: return ToolButton13;
-        case 14: return ToolButton14;
-        case 16: return ToolButton16;
-        case 17: return ToolButton17;
-        case 19: return ToolButton19;
-        case 20: return ToolButton20;
-        case 21: return ToolButton21;
-        case 22: return ToolButton22;
-        case 23: return ToolButton23;
-        case 24: return ToolButton24;
-        default: return nullptr;
+        case 1:
+            return ToolButton1;
+        case 2:
+            return ToolButton2;
+        case 3:
+            return ToolButton3;
+        case 5:
+            return ToolButton5;
+        case 6:
+            return ToolButton6;
+        case 7:
+            return ToolButton7;
+        case 9:
+            return ToolButton9;
+        case 10:
+            return ToolButton10;
+        case 11:
+            return ToolButton11;
+        case 13:
+            return ToolButton13;
+        case 14:
+            return ToolButton14;
+        case 16:
+            return ToolButton16;
+        case 17:
+            return ToolButton17;
+        case 19:
+            return ToolButton19;
+        case 20:
+            return ToolButton20;
+        case 21:
+            return ToolButton21;
+        case 22:
+            return ToolButton22;
+        case 23:
+            return ToolButton23;
+        case 24:
+            return ToolButton24;
+        default:
+            return nullptr;
     }
 }
 
@@ -276,25 +306,63 @@ void TForm1::BuildToolbar(QWidget* header) {
         button->setAutoRaise(true);
         row->addWidget(button);
         switch (spec.Number) {
-            case 1: ToolButton1 = button; break;
-            case 2: ToolButton2 = button; break;
-            case 3: ToolButton3 = button; break;
-            case 5: ToolButton5 = button; break;
-            case 6: ToolButton6 = button; break;
-            case 7: ToolButton7 = button; break;
-            case 9: ToolButton9 = button; break;
-            case 10: ToolButton10 = button; break;
-            case 11: ToolButton11 = button; break;
-            case 13: ToolButton13 = button; break;
-            case 14: ToolButton14 = button; break;
-            case 16: ToolButton16 = button; break;
-            case 17: ToolButton17 = button; break;
-            case 19: ToolButton19 = button; break;
-            case 20: ToolButton20 = button; break;
-            case 21: ToolButton21 = button; break;
-            case 22: ToolButton22 = button; break;
-            case 23: ToolButton23 = button; break;
-            case 24: ToolButton24 = button; break;
+            case 1:
+                ToolButton1 = button;
+                break;
+            case 2:
+                ToolButton2 = button;
+                break;
+            case 3:
+                ToolButton3 = button;
+                break;
+            case 5:
+                ToolButton5 = button;
+                break;
+            case 6:
+                ToolButton6 = button;
+                break;
+            case 7:
+                ToolButton7 = button;
+                break;
+            case 9:
+                ToolButton9 = button;
+                break;
+            case 10:
+                ToolButton10 = button;
+                break;
+            case 11:
+                ToolButton11 = button;
+                break;
+            case 13:
+                ToolButton13 = button;
+                break;
+            case 14:
+                ToolButton14 = button;
+                break;
+            case 16:
+                ToolButton16 = button;
+                break;
+            case 17:
+                ToolButton17 = button;
+                break;
+            case 19:
+                ToolButton19 = button;
+                break;
+            case 20:
+                ToolButton20 = button;
+                break;
+            case 21:
+                ToolButton21 = button;
+                break;
+            case 22:
+                ToolButton22 = button;
+                break;
+            case 23:
+                ToolButton23 = button;
+                break;
+            case 24:
+                ToolButton24 = button;
+                break;
         }
     }
 }
@@ -350,11 +418,13 @@ void TForm1::BuildFieldRows(QWidget* canvas) {
         const int y = kTop + i * kRowPitch;
         row.GridColumn = names.GridColumn;
         if (names.Label) {
-            row.Label = MakeLabel(canvas, names.Label, QRect(kLabelX, y, kLabelWidth, kRowPitch), Qt::AlignRight);
+            row.Label =
+                MakeLabel(canvas, names.Label, QRect(kLabelX, y, kLabelWidth, kRowPitch), Qt::AlignRight);
             row.Label->setToolTip(Name(names.Field));
         }
         if (names.SortButton) {
-            row.SortButton = GlyphButton(canvas, names.SortButton, IconKind::Sort, QSize(kSortSize, kSortSize));
+            row.SortButton =
+                GlyphButton(canvas, names.SortButton, IconKind::Sort, QSize(kSortSize, kSortSize));
             row.SortButton->setIconSize(QSize(15, 15));
             row.SortButton->move(kSortX, y + (kRowPitch - kSortSize) / 2);
         }
@@ -425,7 +495,8 @@ void TForm1::BuildFilterPanel(QWidget* canvas) {
     RadioGroup1->SetItemIndex(0);
     RadioGroup1->setGeometry(kLabelX, argumentRow - 12, 200, 46);
     Label23 = MakeLabel(canvas, "Label23", QRect(kLabelX + 206, argumentRow + 6, 150, 24), Qt::AlignRight);
-    Edit21 = MakeEdit(canvas, "Edit21", QRect(kLabelX + 360, argumentRow + 6, kPanelX + kPanelWidth - kLabelX - 360, 24));
+    Edit21 = MakeEdit(canvas, "Edit21",
+                      QRect(kLabelX + 360, argumentRow + 6, kPanelX + kPanelWidth - kLabelX - 360, 24));
     Edit21->setToolTip(ToQString(Text(TextId::FilterArgumentHint, 'F')));
     SetColours(Edit21, QColor(0xD4, 0xD4, 0xD4), Qt::black);
 }
@@ -454,12 +525,13 @@ void TForm1::BuildPictureArea(QWidget* canvas) {
 }
 
 void TForm1::SetInitialCommandState() {
-    for (QToolButton* off : {ToolButton9, ToolButton10, ToolButton21, ToolButton16, ToolButton17, ToolButton19,
-                             ToolButton11, ToolButton13, ToolButton14})
+    for (QToolButton* off : {ToolButton9, ToolButton10, ToolButton21, ToolButton16, ToolButton17,
+                             ToolButton19, ToolButton11, ToolButton13, ToolButton14})
         off->setEnabled(false);
     for (QWidget* hidden : std::initializer_list<QWidget*>{
-             Edit1, Edit15, Label21, Label22, BitBtn18, BitBtn24, OpenOtherPictures, BitBtn25, BitBtn26, Edit21,
-             Label31, Label14, Label23, BitBtn21, BitBtn23, BitBtn29, BitBtn27, Label15, ProgressBar1})
+             Edit1, Edit15, Label21, Label22, BitBtn18, BitBtn24, OpenOtherPictures, BitBtn25, BitBtn26,
+             Edit21, Label31, Label14, Label23, BitBtn21, BitBtn23, BitBtn29, BitBtn27, Label15,
+             ProgressBar1})
         hidden->hide();
     RadioGroup1->setEnabled(false);
 }
@@ -568,4 +640,4 @@ void TForm1::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
 
-} // namespace morvane
+}  // namespace morvane

@@ -7,14 +7,14 @@
 #include <array>
 #include <memory>
 
+#include "base/field_rows.h"
+#include "base/session_state.h"
 #include "platform/dataset/dataset.h"
 #include "platform/ui/data_source.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/db_memo.h"
 #include "platform/ui/skin_engine.h"
-#include "base/field_rows.h"
-#include "base/session_state.h"
 
 class QComboBox;
 class QFrame;
@@ -36,7 +36,7 @@ namespace finding {
 class FilterController;
 class SearchController;
 class SortController;
-}
+}  // namespace finding
 namespace view {
 class RecordViewController;
 }
@@ -99,10 +99,10 @@ public:
     void BitBtn28Click();
 
     // Toolbar
-    QToolButton *ToolButton1{}, *ToolButton2{}, *ToolButton3{}, *ToolButton5{}, *ToolButton6{}, *ToolButton7{},
-        *ToolButton9{}, *ToolButton10{}, *ToolButton11{}, *ToolButton13{}, *ToolButton14{}, *ToolButton16{},
-        *ToolButton17{}, *ToolButton19{}, *ToolButton20{}, *ToolButton21{}, *ToolButton22{}, *ToolButton23{},
-        *ToolButton24{};
+    QToolButton *ToolButton1{}, *ToolButton2{}, *ToolButton3{}, *ToolButton5{}, *ToolButton6{},
+        *ToolButton7{}, *ToolButton9{}, *ToolButton10{}, *ToolButton11{}, *ToolButton13{}, *ToolButton14{},
+        *ToolButton16{}, *ToolButton17{}, *ToolButton19{}, *ToolButton20{}, *ToolButton21{}, *ToolButton22{},
+        *ToolButton23{}, *ToolButton24{};
     // Language, about, skin, key, long-operation progress
     QToolButton *BitBtn28{}, *BitBtn29{}, *BitBtn1{}, *BitBtn2{}, *BitBtn27{};
     QLabel *Label11{}, *Label15{};
@@ -158,4 +158,4 @@ private:
     std::unique_ptr<finding::FilterController> filtering_;
 };
 
-} // namespace morvane
+}  // namespace morvane

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/text_codec.h"
+#include "base/texts.h"
 #include "definition/definition_commands.h"
 #include "finding/filtering.h"
 #include "finding/record_search.h"
 #include "platform/dataset/dataset.h"
-#include "base/text_codec.h"
-#include "base/texts.h"
 #include "storage/cipher.h"
 #include "storage/database_session.h"
 #include "storage/parameter_summary.h"
@@ -60,8 +60,8 @@ std::string Replace(std::string text, const std::string& value) {
 
 Options ParseOptions(const std::vector<std::string>& args) {
     static const std::map<std::string, bool> known = {
-        {"--lang", true}, {"--order", true}, {"--format", true}, {"--to", true}, {"--key", true},
-        {"--filter", true}, {"--pictures-only", false}};
+        {"--lang", true}, {"--order", true},  {"--format", true},        {"--to", true},
+        {"--key", true},  {"--filter", true}, {"--pictures-only", false}};
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -100,7 +100,8 @@ std::string Named(const Options& o, const std::string& name, const std::string& 
 
 const std::string& OnePath(const Options& o, std::size_t arguments = 1) {
     if (o.positional.size() != arguments)
-        throw std::invalid_argument(o.command + (arguments == 1 ? " takes one database file" : " takes a database file and a word"));
+        throw std::invalid_argument(
+            o.command + (arguments == 1 ? " takes one database file" : " takes a database file and a word"));
     return o.positional.front();
 }
 
@@ -142,7 +143,8 @@ public:
             fs::path candidate = base / name;
             if (fs::create_directory(candidate, ec) && !ec) path_ = candidate;
         }
-        if (path_.empty()) throw CliFailure{"Cannot create a temporary folder in " + Utf8ToAnsi(base.string())};
+        if (path_.empty())
+            throw CliFailure{"Cannot create a temporary folder in " + Utf8ToAnsi(base.string())};
         fs::permissions(path_, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
     ~PrivateFolder() {
@@ -166,7 +168,8 @@ void Load(Dataset& data, const Options& o, const std::string& path) {
     PrivateFolder folder;
     const fs::path plain = folder.File("data.xml");
     const storage::WorkingFileStatus status = storage::DecipherWorkingFile(path, plain, key);
-    if (status != storage::WorkingFileStatus::kOk) throw CliFailure{storage::WorkingFileMessage(status, o.language)};
+    if (status != storage::WorkingFileStatus::kOk)
+        throw CliFailure{storage::WorkingFileMessage(status, o.language)};
     Load(data, plain.string(), o.language, path);
 }
 
@@ -204,11 +207,21 @@ void JsonString(std::ostream& out, std::string_view utf8) {
     out << '"';
     for (unsigned char c : utf8) {
         switch (c) {
-            case '"': out << "\\\""; break;
-            case '\\': out << "\\\\"; break;
-            case '\n': out << "\\n"; break;
-            case '\r': out << "\\r"; break;
-            case '\t': out << "\\t"; break;
+            case '"':
+                out << "\\\"";
+                break;
+            case '\\':
+                out << "\\\\";
+                break;
+            case '\n':
+                out << "\\n";
+                break;
+            case '\r':
+                out << "\\r";
+                break;
+            case '\t':
+                out << "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char buf[8];
@@ -226,11 +239,20 @@ std::string TsvEscape(std::string_view utf8) {
     std::string s;
     for (char c : utf8) {
         switch (c) {
-            case '\t': s += "\\t"; break;
-            case '\n': s += "\\n"; break;
-            case '\r': s += "\\r"; break;
-            case '\\': s += "\\\\"; break;
-            default: s += c;
+            case '\t':
+                s += "\\t";
+                break;
+            case '\n':
+                s += "\\n";
+                break;
+            case '\r':
+                s += "\\r";
+                break;
+            case '\\':
+                s += "\\\\";
+                break;
+            default:
+                s += c;
         }
     }
     return s;
@@ -250,8 +272,9 @@ void LoadRecordSet(Dataset& data, const Options& o, std::size_t arguments) {
     const bool picturesOnly = o.named.count("--pictures-only") > 0;
     if (picturesOnly) {
         const int pictures = data.FieldIndex("F23");
-        data.SetOnFilterRecord(
-            [pictures](const dataset::RecordAccess& r) { return finding::PictureFieldPasses(r.Text(pictures)); });
+        data.SetOnFilterRecord([pictures](const dataset::RecordAccess& r) {
+            return finding::PictureFieldPasses(r.Text(pictures));
+        });
     }
     std::string expression = picturesOnly ? finding::kPicturesOnlyExpression : "";
     if (o.named.count("--filter")) expression = Utf8ToAnsi(Named(o, "--filter"));
@@ -346,13 +369,16 @@ int Save(const Options& o, std::ostream&) {
     const bool fromCiphered = storage::HasSuffix(path, ".cip");
     const bool elsewhere = o.named.count("--to") != 0;
     const std::string target = Named(o, "--to", fromCiphered ? storage::CompanionPath(path, "xml") : path);
-    if (storage::HasSuffix(target, ".cip")) throw std::invalid_argument("--to names the plain data file (.xml)");
+    if (storage::HasSuffix(target, ".cip"))
+        throw std::invalid_argument("--to names the plain data file (.xml)");
     const std::string targetPar = storage::CompanionPath(target, "par");
     char cipherMark = '\0';
-    if (storage::ReadMark(targetPar, storage::Mark::Cipher, cipherMark) != storage::FileStatus::Ok) cipherMark = '\0';
+    if (storage::ReadMark(targetPar, storage::Mark::Cipher, cipherMark) != storage::FileStatus::Ok)
+        cipherMark = '\0';
     const std::string key = Key(o);
     // Refused before anything is written.
-    if (cipherMark == 'C' && !storage::KeyIsValid(key)) throw CliFailure{Text(TextId::SaveKeyInvalid, o.language)};
+    if (cipherMark == 'C' && !storage::KeyIsValid(key))
+        throw CliFailure{Text(TextId::SaveKeyInvalid, o.language)};
 
     Dataset data;
     Load(data, o, path);
@@ -362,7 +388,8 @@ int Save(const Options& o, std::ostream&) {
         SaveTo(data, plain.string(), target);
         const storage::CipherStatus status =
             storage::EncipherFile(plain, storage::CompanionPath(target, "cip"), key);
-        if (status != storage::CipherStatus::kOk) throw CliFailure{storage::EncipherMessage(status, o.language)};
+        if (status != storage::CipherStatus::kOk)
+            throw CliFailure{storage::EncipherMessage(status, o.language)};
         for (const std::string& stale : {target, target + ".bak", target + ".bak2"}) RemoveFileIfThere(stale);
     } else {
         SaveTo(data, target, target);
@@ -380,7 +407,8 @@ int Cipher(const Options& o) {
     if (!storage::HasSuffix(path, ".xml")) throw std::invalid_argument("cipher takes a .xml data file");
     const std::string key = Key(o);
     if (!storage::KeyIsValid(key)) throw CliFailure{Text(TextId::SaveKeyInvalid, o.language)};
-    const storage::CipherStatus status = storage::EncipherFile(path, storage::CompanionPath(path, "cip"), key);
+    const storage::CipherStatus status =
+        storage::EncipherFile(path, storage::CompanionPath(path, "cip"), key);
     if (status != storage::CipherStatus::kOk) throw CliFailure{storage::EncipherMessage(status, o.language)};
     return 0;
 }
@@ -392,11 +420,12 @@ int Decipher(const Options& o) {
     if (!storage::KeyIsValid(key)) throw CliFailure{Text(TextId::OpenKeyInvalid, o.language)};
     const storage::WorkingFileStatus status =
         storage::DecipherWorkingFile(path, storage::CompanionPath(path, "xml"), key);
-    if (status != storage::WorkingFileStatus::kOk) throw CliFailure{storage::WorkingFileMessage(status, o.language)};
+    if (status != storage::WorkingFileStatus::kOk)
+        throw CliFailure{storage::WorkingFileMessage(status, o.language)};
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (auto status = definition::RunDefinitionCommand(args, out, err)) return *status;
@@ -424,4 +453,4 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
 }
 
-} // namespace morvane
+}  // namespace morvane

@@ -10,4 +10,4 @@ namespace morvane {
 // args excludes the program name. Returns the exit status.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-} // namespace morvane
+}  // namespace morvane

@@ -18,10 +18,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/dataset/dataset.h"
 #include "base/interaction.h"
 #include "base/session_state.h"
 #include "base/texts.h"
+#include "platform/dataset/dataset.h"
 #include "storage/cipher.h"
 #include "storage/parameter_summary.h"
 

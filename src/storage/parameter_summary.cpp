@@ -26,4 +26,4 @@ std::string CompanionPath(const std::string& chosen, const char* extension) {
     return chosen.substr(0, chosen.size() - 3) + extension;
 }
 
-} // namespace morvane::storage
+}  // namespace morvane::storage

@@ -30,4 +30,4 @@ FileStatus ReadParameterSummary(const std::filesystem::path& path, ParameterSumm
 // ("B.xml" -> "B.par").
 std::string CompanionPath(const std::string& chosen, const char* extension);
 
-} // namespace morvane::storage
+}  // namespace morvane::storage

@@ -5,12 +5,12 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "finding/filter_controller.h"
 #include "base/dialog_service.h"
+#include "base/texts.h"
+#include "finding/filter_controller.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
 #include "shell/Morvanefp.h"
-#include "base/texts.h"
 #include "view/record_view_controller.h"
 
 namespace morvane::storage {

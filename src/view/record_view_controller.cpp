@@ -7,13 +7,13 @@
 #include <algorithm>
 
 #include "base/dialog_service.h"
+#include "base/file_path.h"
+#include "base/text_codec.h"
+#include "base/texts.h"
 #include "platform/ui/navigator_link.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
 #include "shell/Morvanefp.h"
-#include "base/file_path.h"
-#include "base/text_codec.h"
-#include "base/texts.h"
 #include "storage/parameter_file.h"
 
 namespace morvane::view {

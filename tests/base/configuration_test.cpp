@@ -19,7 +19,7 @@ std::string ConfigBytes(std::size_t length, char language, char skin) {
     return bytes;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Configuration, ReadsLanguageAndSkinBytes_ShortFileLeavesWhatItCannotRead) {
     struct Case {

@@ -12,8 +12,10 @@ TEST(TextCodec, RoundTripsEveryDefinedByte) {
 
 TEST(TextCodec, KnownCharacters) {
     EXPECT_EQ(AnsiToUtf8("\xC9mile \x80"), "\xC3\x89mile \xE2\x82\xAC");
-    EXPECT_EQ(Utf8ToAnsi("\xC5\x93uvre"), "\x9Cuvre");           // œ
-    EXPECT_EQ(Utf8ToAnsi("\xE4\xB8\xAD"), "?");                   // not in the code page
-    EXPECT_EQ(Utf8ToAnsi("a\xC3"), "a?");                         // cut sequence
-    EXPECT_EQ(Utf8ToAnsi("\xFF" "b"), "?b");                      // invalid lead byte
+    EXPECT_EQ(Utf8ToAnsi("\xC5\x93uvre"), "\x9Cuvre");  // œ
+    EXPECT_EQ(Utf8ToAnsi("\xE4\xB8\xAD"), "?");         // not in the code page
+    EXPECT_EQ(Utf8ToAnsi("a\xC3"), "a?");               // cut sequence
+    EXPECT_EQ(Utf8ToAnsi("\xFF"
+                         "b"),
+              "?b");  // invalid lead byte
 }

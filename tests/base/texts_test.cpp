@@ -15,12 +15,15 @@ const ControlText* HintRow(const std::string& control) {
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Texts, FrenchOnlyForFlagF_AndWindows1252Bytes) {
-    EXPECT_EQ(Text(TextId::TextFieldHint, 'F'), "Texte  (Double-cliquez pour \xE9" "diter)");
+    EXPECT_EQ(Text(TextId::TextFieldHint, 'F'),
+              "Texte  (Double-cliquez pour \xE9"
+              "diter)");
     EXPECT_EQ(Text(TextId::NumberFieldHint, 'F'), "Valeur num\xE9rique");
-    for (char other : {'E', 'x', '\0', 'f'}) EXPECT_EQ(Text(TextId::NumberFieldHint, other), "Numerical value");
+    for (char other : {'E', 'x', '\0', 'f'})
+        EXPECT_EQ(Text(TextId::NumberFieldHint, other), "Numerical value");
     EXPECT_EQ(Text(TextId::RegistryKeyMissing, 'F'), "La cl\xE9 App Paths\\Morvane_V3.4 n'existe pas");
     EXPECT_EQ(Text(TextId::ConfigCannotRead, 'F'), "Cannot open file \"Morvane_conf.ref\" for reading");
 }

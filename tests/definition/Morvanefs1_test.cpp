@@ -71,9 +71,10 @@ TEST_F(NewDatabaseWindow, NameAndFirstTwoLabelsAreRequiredBeforeTheDialog) {
         Form2().BitBtn1Click();
         ASSERT_EQ(dialogs_.Messages().size(), 1u);
         EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Error);
-        EXPECT_EQ(dialogs_.Messages()[0].Text,
-                  Ansi("Vous devez indiquer un nom pour la nouvelle base de données, \net un nom pour les deux "
-                       "premiers champs au moins"));
+        EXPECT_EQ(
+            dialogs_.Messages()[0].Text,
+            Ansi("Vous devez indiquer un nom pour la nouvelle base de données, \net un nom pour les deux "
+                 "premiers champs au moins"));
         EXPECT_TRUE(dialogs_.FileRequests().empty());
         EXPECT_TRUE(Form2().isVisible());
         EXPECT_EQ(Form2().Edit25->text(), c.name);
@@ -97,8 +98,8 @@ TEST_F(NewDatabaseWindow, CreatesTheFilesFromTheWindowAndReturnsToTheMainWindow)
     Box("Edit1")->setText("Nom");
     Box("Edit2")->setText(QString::fromUtf8("Âge"));
     Box("Edit5")->setText("Ville");
-    Box("Edit26")->setText("Cotisation");          // F12
-    Box("Edit36")->setText("Notes de quinze!");    // F22, cut to the 15 characters the box takes
+    Box("Edit26")->setText("Cotisation");        // F12
+    Box("Edit36")->setText("Notes de quinze!");  // F22, cut to the 15 characters the box takes
     const std::string base = work_.File("Clients");
     dialogs_.QueueFileName(base);
     Form2().BitBtn1Click();
@@ -113,8 +114,7 @@ TEST_F(NewDatabaseWindow, CreatesTheFilesFromTheWindowAndReturnsToTheMainWindow)
     EXPECT_FALSE(choice.OverwritePrompt);
     ASSERT_EQ(dialogs_.Messages().size(), 1u);
     EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Information);
-    EXPECT_EQ(dialogs_.Messages()[0].Text,
-              definition::FillIn(Text(TextId::CreateDone, 'F'), base + ".xml"));
+    EXPECT_EQ(dialogs_.Messages()[0].Text, definition::FillIn(Text(TextId::CreateDone, 'F'), base + ".xml"));
     EXPECT_FALSE(Form2().isVisible());
     EXPECT_TRUE(main.isVisible());
     EXPECT_FALSE(main.State().DatabaseOpen);
@@ -165,4 +165,4 @@ TEST_F(NewDatabaseWindow, ExistingDatabaseOrCancelledDialogWritesNothingAndKeeps
     EXPECT_TRUE(Form2().isVisible());
 }
 
-} // namespace
+}  // namespace

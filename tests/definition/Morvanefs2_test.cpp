@@ -20,8 +20,8 @@ protected:
     void SetUp() override {
         DefinitionWindows::SetUp();
         data_ = MakeDatabase("Base", {{0, "Nom"}, {1, "Age"}, {2, "Ville"}, {4, "Pays"}}, {1});
-        definition::test_support::AddRecords(data_, {{{0, "Durand"}, {1, "42"}, {4, "France"}},
-                                                     {{0, "Martin"}, {4, "Belgique"}}});
+        definition::test_support::AddRecords(
+            data_, {{{0, "Durand"}, {1, "42"}, {4, "France"}}, {{0, "Martin"}, {4, "Belgique"}}});
         par_ = storage::CompanionPath(data_, "par");
     }
 
@@ -84,7 +84,8 @@ TEST_F(RestructureWindow, NoDatabaseOrNoParameterFileShowsNothingToEdit) {
         std::vector<std::string> messages;
     };
     const std::string lost = work_.File("Lost.xml");
-    for (const Case& c : {Case{"", {}}, Case{lost, {"Cannot open file :\n\n " + work_.File("Lost.par") + "\n\nError 31"}}}) {
+    for (const Case& c :
+         {Case{"", {}}, Case{lost, {"Cannot open file :\n\n " + work_.File("Lost.par") + "\n\nError 31"}}}) {
         SCOPED_TRACE(c.dataPath);
         dialogs_.ClearTranscript();
         ShowFor(c.dataPath);
@@ -110,7 +111,8 @@ TEST_F(RestructureWindow, EmptiedLabelHidesTheFieldAndANewLabelBringsItBack) {
     EXPECT_FALSE(Form3().isVisible());
     EXPECT_TRUE(main.isVisible());
     EXPECT_FALSE(Summary().FieldDefined(4));
-    EXPECT_EQ(ReadBytes(par_).substr(storage::LabelOffset(4), 15), std::string(1, '\0') + std::string(14, ' '));
+    EXPECT_EQ(ReadBytes(par_).substr(storage::LabelOffset(4), 15),
+              std::string(1, '\0') + std::string(14, ' '));
     EXPECT_EQ(ReadBytes(data_), dataBefore);
 
     ShowFor(data_);
@@ -174,4 +176,4 @@ TEST_F(RestructureWindow, MarksFollowTheCheckBoxesAndTheCipherBoxClick) {
     EXPECT_FALSE(Form3().LabelBox(5)->isReadOnly());
 }
 
-} // namespace
+}  // namespace

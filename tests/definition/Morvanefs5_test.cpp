@@ -22,8 +22,8 @@ class RetypeWindow : public test::DefinitionWindows {
 protected:
     // F08 is a number field without a label: hidden, its type still written back.
     std::string MakeRetypeDatabase(const std::string& base) {
-        const std::string data = MakeDatabase(
-            base, {{0, "Nom"}, {1, "Code"}, {2, "Ville"}, {3, "Note"}, {4, "Rang"}}, {7});
+        const std::string data =
+            MakeDatabase(base, {{0, "Nom"}, {1, "Code"}, {2, "Ville"}, {3, "Note"}, {4, "Rang"}}, {7});
         definition::test_support::AddRecords(
             data, {{{0, "Durand"}, {1, "12"}, {2, "Paris"}, {3, "x"}, {4, "3"}, {7, "1.5"}},
                    {{0, "Martin"}, {1, "7"}, {2, "Lyon"}, {3, "4"}}});
@@ -36,9 +36,7 @@ protected:
         Commands().ToolButton10Click();
         ASSERT_TRUE(Form6().isVisible());
     }
-    void Choose(int field, int item) {
-        Form6().TypeChoice(field)->Item(item)->click();
-    }
+    void Choose(int field, int item) { Form6().TypeChoice(field)->Item(item)->click(); }
     static std::string Rows(const std::string& dataFileBytes) {
         return dataFileBytes.substr(dataFileBytes.find("<ROWDATA>"));
     }
@@ -112,8 +110,9 @@ TEST_F(RetypeWindow, EveryFieldWithNonNumbersIsAskedAboutAndCancelWritesNothing)
         bool written;
     };
     int n = 0;
-    for (const Case& c : {Case{{DialogAnswer::Cancel}, false}, Case{{DialogAnswer::Yes, DialogAnswer::Cancel}, false},
-                          Case{{DialogAnswer::Yes, DialogAnswer::Yes}, true}}) {
+    for (const Case& c :
+         {Case{{DialogAnswer::Cancel}, false}, Case{{DialogAnswer::Yes, DialogAnswer::Cancel}, false},
+          Case{{DialogAnswer::Yes, DialogAnswer::Yes}, true}}) {
         SCOPED_TRACE(c.answers.size());
         const std::string data = MakeRetypeDatabase("Base" + std::to_string(++n));
         const std::string par = storage::CompanionPath(data, "par");
@@ -125,9 +124,8 @@ TEST_F(RetypeWindow, EveryFieldWithNonNumbersIsAskedAboutAndCancelWritesNothing)
         for (DialogAnswer a : c.answers) dialogs_.QueueAnswer(a);
         Form6().BitBtn1Click();
 
-        const std::vector<std::string> questions = {
-            definition::NonNumberQuestion({2, "Ville", 2}, 'F').text,
-            definition::NonNumberQuestion({3, "Note", 1}, 'F').text};
+        const std::vector<std::string> questions = {definition::NonNumberQuestion({2, "Ville", 2}, 'F').text,
+                                                    definition::NonNumberQuestion({3, "Note", 1}, 'F').text};
         for (std::size_t i = 0; i < c.answers.size(); ++i) {
             ASSERT_GT(dialogs_.Messages().size(), i);
             EXPECT_EQ(dialogs_.Messages()[i].Kind, MessageKind::Confirmation);
@@ -143,4 +141,4 @@ TEST_F(RetypeWindow, EveryFieldWithNonNumbersIsAskedAboutAndCancelWritesNothing)
     }
 }
 
-} // namespace
+}  // namespace

@@ -1,15 +1,13 @@
-#include "definition/definition_controller.h"
-
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
-
 #include <set>
 
 #include "definition/Morvanefs1.h"
 #include "definition/Morvanefs2.h"
 #include "definition/Morvanefs5.h"
+#include "definition/definition_controller.h"
 #include "definition/definition_window_fixture.h"
 #include "platform/ui/radio_group.h"
 
@@ -31,10 +29,11 @@ protected:
     }
     std::set<std::string> Folder() const {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(work_.Path())) names.insert(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(work_.Path()))
+            names.insert(entry.path().filename().string());
         return names;
     }
-    const std::set<std::string> kAll = {"B.xml",      "B.par",     "B.cip",    "B.xml.bak",
+    const std::set<std::string> kAll = {"B.xml",      "B.par",     "B.cip",     "B.xml.bak",
                                         "B.xml.bak2", "B.cip.bak", "B.par.bak", "Other.xml"};
 };
 
@@ -55,7 +54,8 @@ TEST_F(DeleteCommand, OkRemovesExactlyTheDatabaseFilesAfterTheWarningSound) {
     ASSERT_EQ(dialogs_.Messages().size(), 1u);
     EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Warning);
     EXPECT_EQ(dialogs_.Messages()[0].Buttons, MessageButtons::OkAbort);
-    EXPECT_EQ(dialogs_.Messages()[0].Text, definition::FillIn(Text(TextId::DeleteQuestion, 'F'), work_.File("B.xml")));
+    EXPECT_EQ(dialogs_.Messages()[0].Text,
+              definition::FillIn(Text(TextId::DeleteQuestion, 'F'), work_.File("B.xml")));
     EXPECT_EQ(Commands().MediaPlayer1().FileName(), main.State().InstallFolder + "big-dog-barking.wav");
     EXPECT_TRUE(Commands().MediaPlayer1().IsOpen());
     EXPECT_EQ(main.State().ReadOnlyMark, ' ');
@@ -76,20 +76,33 @@ TEST_F(DeleteCommand, AbortProtectionOrMissingParameterFileLeavesEveryFile) {
         char readOnlyMark;
     };
     const Case cases[] = {
-        {"abort", [] {}, "B.xml", {DialogAnswer::Abort}, MessageKind::Warning,
-         definition::FillIn(Text(TextId::DeleteQuestion, 'E'), work_.File("B.xml")), ' '},
+        {"abort",
+         [] {},
+         "B.xml",
+         {DialogAnswer::Abort},
+         MessageKind::Warning,
+         definition::FillIn(Text(TextId::DeleteQuestion, 'E'), work_.File("B.xml")),
+         ' '},
         {"protected, chosen as the ciphered file",
          [&] {
              std::string bytes = ReadBytes(par);
              bytes[13] = 'P';
              WriteBytes(par, bytes);
          },
-         "B.cip", {}, MessageKind::Error,
-         "This data base is protected.\n\nPush the button \"Structure DB\" if you want to remove this protection",
+         "B.cip",
+         {},
+         MessageKind::Error,
+         "This data base is protected.\n\nPush the button \"Structure DB\" if you want to remove this "
+         "protection",
          'P'},
         // The mark of the protected database stays: no parameter file was read.
-        {"no parameter file", [] {}, "Other.xml", {}, MessageKind::Plain,
-         "Cannot open file :\n\n " + work_.File("Other.par") + "\n\nError 31", 'P'},
+        {"no parameter file",
+         [] {},
+         "Other.xml",
+         {},
+         MessageKind::Plain,
+         "Cannot open file :\n\n " + work_.File("Other.par") + "\n\nError 31",
+         'P'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,9 +129,10 @@ TEST_F(DeleteCommand, SoundThatCannotBePlayedEndsTheCommandBeforeTheQuestion) {
         const char* message;
     };
     using namespace std::string_literals;
-    for (const Case& c : {Case{"missing", std::nullopt, "Cannot open the sound file :\n\n "},
-                          Case{"text", "not a sound at all"s, "The sound file is not a WAVE file :\n\n "},
-                          Case{"RIFF of another kind", "RIFF\x04\0\0\0AVI "s, "The sound file is not a WAVE file :\n\n "}}) {
+    for (const Case& c :
+         {Case{"missing", std::nullopt, "Cannot open the sound file :\n\n "},
+          Case{"text", "not a sound at all"s, "The sound file is not a WAVE file :\n\n "},
+          Case{"RIFF of another kind", "RIFF\x04\0\0\0AVI "s, "The sound file is not a WAVE file :\n\n "}}) {
         SCOPED_TRACE(c.name);
         fs::remove(sound);
         if (c.bytes) WriteBytes(sound, *c.bytes);
@@ -127,7 +141,8 @@ TEST_F(DeleteCommand, SoundThatCannotBePlayedEndsTheCommandBeforeTheQuestion) {
         Commands().ToolButton3Click();
         ASSERT_EQ(dialogs_.Messages().size(), 1u);
         EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Error);
-        EXPECT_EQ(dialogs_.Messages()[0].Text, c.message + form_->State().InstallFolder + "big-dog-barking.wav");
+        EXPECT_EQ(dialogs_.Messages()[0].Text,
+                  c.message + form_->State().InstallFolder + "big-dog-barking.wav");
         EXPECT_EQ(Folder(), kAll);
     }
 }
@@ -151,7 +166,8 @@ TEST_F(DeleteCommand, EveryCommandEndsWhenTheOpenDatabaseIsKept) {
         (commands.*command)();
     EXPECT_EQ(asked, 4);
     EXPECT_TRUE(main.isVisible());
-    for (QWidget* w : std::initializer_list<QWidget*>{&commands.Form2(), &commands.Form3(), &commands.Form6()})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{&commands.Form2(), &commands.Form3(), &commands.Form6()})
         EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(dialogs_.FileRequests().empty());
     EXPECT_EQ(main.State().DataFilePath, work_.File("B.xml"));
@@ -169,8 +185,9 @@ TEST_F(DeleteCommand, ToolbarButtonsOpenTheirWindows) {
     };
     main.ToolButton9->setEnabled(true);
     main.ToolButton10->setEnabled(true);
-    for (const Case& c : {Case{main.ToolButton2, &Commands().Form2()}, Case{main.ToolButton9, &Commands().Form3()},
-                          Case{main.ToolButton10, &Commands().Form6()}}) {
+    for (const Case& c :
+         {Case{main.ToolButton2, &Commands().Form2()}, Case{main.ToolButton9, &Commands().Form3()},
+          Case{main.ToolButton10, &Commands().Form6()}}) {
         SCOPED_TRACE(c.button->objectName().toStdString());
         c.button->click();
         EXPECT_FALSE(main.isVisible());
@@ -191,9 +208,14 @@ TEST_F(DeleteCommand, LanguageSwitchReachesTheDefinitionWindows) {
     struct Expected {
         const char *caption2, *create, *field22, *choice, *protect, *caption6, *validate6;
     };
-    const Expected french{"Création d'une nouvelle base de données", "Créer la base", "Champ 22", "Nombre",
-                          "Protéger la base   (Lecture seule)", "Modification des types de champ", "Valider"};
-    const Expected english{"Create a new database", "Create database", "Field 22", "Number",
+    const Expected french{"Création d'une nouvelle base de données",
+                          "Créer la base",
+                          "Champ 22",
+                          "Nombre",
+                          "Protéger la base   (Lecture seule)",
+                          "Modification des types de champ",
+                          "Valider"};
+    const Expected english{"Create a new database",          "Create database",     "Field 22", "Number",
                            "Protect database   (Read only)", "Modify fields types", "Validate"};
     for (const Expected* e : {&french, &english, &french}) {
         SCOPED_TRACE(e->create);
@@ -212,4 +234,4 @@ TEST_F(DeleteCommand, LanguageSwitchReachesTheDefinitionWindows) {
     }
 }
 
-} // namespace
+}  // namespace

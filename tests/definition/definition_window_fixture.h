@@ -2,25 +2,25 @@
 // The main window started on an installation folder of its own (templates,
 // configuration file, warning sound), with scripted dialogs, for the tests of
 // the definition windows and commands.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/configuration.h"
+#include "base/scripted_dialog_service.h"
+#include "base/text_codec.h"
+#include "base/texts.h"
 #include "definition/definition_controller.h"
 #include "definition/definition_fixture.h"
 #include "platform/os/media_player.h"
 #include "platform/os/registry.h"
-#include "base/scripted_dialog_service.h"
 #include "shell/Morvanefp.h"
-#include "base/configuration.h"
-#include "base/text_codec.h"
-#include "base/texts.h"
 #include "support/test_files.h"
 
 namespace morvane::test {
@@ -28,7 +28,8 @@ namespace morvane::test {
 class DefinitionWindows : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"Morvane_par.ref", "Morvane_xml.ref", "Morvane_conf.ref", "big-dog-barking.wav"})
+        for (const char* name :
+             {"Morvane_par.ref", "Morvane_xml.ref", "Morvane_conf.ref", "big-dog-barking.wav"})
             std::filesystem::copy_file(DataDir() + "/" + name, install_.Path() / name);
         SetRegistryFile(registry_.File("registry.ini"));
         WriteRegistryString(kAppPathsKey, kAppPathsValue, install_.Path().string() + "/");
@@ -72,7 +73,8 @@ protected:
         box->selectAll();
         QTest::keyClick(box, Qt::Key_Backspace);
         // Key by key with the character as the event's text, which takes accents too.
-        for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
 
     static std::string Ansi(const char* utf8) { return Utf8ToAnsi(utf8); }
@@ -82,4 +84,4 @@ protected:
     std::unique_ptr<TForm1> form_;
 };
 
-} // namespace morvane::test
+}  // namespace morvane::test

@@ -19,7 +19,8 @@ void Fill(Dataset& data, const std::vector<std::vector<std::pair<int, std::strin
     for (int f = 1; f <= 23; ++f) {
         char name[4];
         std::snprintf(name, sizeof name, "F%02d", f);
-        fields.push_back({name, f == 5 ? FieldKind::Number : FieldKind::Text, f == 5 ? 0 : (f == 23 ? 9000 : 4000)});
+        fields.push_back(
+            {name, f == 5 ? FieldKind::Number : FieldKind::Text, f == 5 ? 0 : (f == 23 ? 9000 : 4000)});
     }
     data.CreateDataset(fields);
     for (const auto& row : rows) {
@@ -88,7 +89,8 @@ TEST(Filtering, PicturesOnlyNeedsAFirstFieldAndAPicture) {
                 {{1, "no first field"}, {22, "c.jpg"}},
                 {{0, "D"}, {22, "d.bmp"}}});
     bool picturesOnly = true;
-    data.SetOnFilterRecord([&](const dataset::RecordAccess& r) { return !picturesOnly || PictureFieldPasses(r.Text(22)); });
+    data.SetOnFilterRecord(
+        [&](const dataset::RecordAccess& r) { return !picturesOnly || PictureFieldPasses(r.Text(22)); });
     ApplyFilterExpression(data, kPicturesOnlyExpression);
     EXPECT_EQ(FirstFields(data), (std::vector<std::string>{"A", "D"}));
     EXPECT_TRUE(PictureFieldPasses("  "));
@@ -114,14 +116,15 @@ TEST(RecordSearch, MatchesAcrossBlanksCaseAndFields) {
             if (search.Matches(data.Record(r))) out.emplace_back(data.DisplayText(r, 0));
         return out;
     };
-    EXPECT_EQ(rowsMatching("pont jEAN"), (std::vector<std::string>{"DUPONT"}));  // end of F01, blank, start of F02
-    EXPECT_EQ(rowsMatching("abc"), (std::vector<std::string>{}));                // values do not run together
+    EXPECT_EQ(rowsMatching("pont jEAN"),
+              (std::vector<std::string>{"DUPONT"}));               // end of F01, blank, start of F02
+    EXPECT_EQ(rowsMatching("abc"), (std::vector<std::string>{}));  // values do not run together
     EXPECT_EQ(rowsMatching("ab c"), (std::vector<std::string>{"ab"}));
-    EXPECT_EQ(rowsMatching("\xE9MILE"), (std::vector<std::string>{"Zola"}));     // case of accented letters
-    EXPECT_EQ(rowsMatching("emile"), (std::vector<std::string>{}));             // accents count
-    EXPECT_EQ(rowsMatching("PHOTO.JPG"), (std::vector<std::string>{"Zola"}));   // the picture field takes part
-    EXPECT_EQ(rowsMatching("6.5"), (std::vector<std::string>{"Nombre"}));       // numbers by their text
-    EXPECT_EQ(rowsMatching("").size(), 4u);                                      // the empty word is everywhere
+    EXPECT_EQ(rowsMatching("\xE9MILE"), (std::vector<std::string>{"Zola"}));   // case of accented letters
+    EXPECT_EQ(rowsMatching("emile"), (std::vector<std::string>{}));            // accents count
+    EXPECT_EQ(rowsMatching("PHOTO.JPG"), (std::vector<std::string>{"Zola"}));  // the picture field takes part
+    EXPECT_EQ(rowsMatching("6.5"), (std::vector<std::string>{"Nombre"}));      // numbers by their text
+    EXPECT_EQ(rowsMatching("").size(), 4u);                                    // the empty word is everywhere
 
     // Columns moved: the record text follows the display order.
     std::vector<int> moved = StorageColumns();
@@ -141,4 +144,4 @@ TEST(RecordSearch, WalksOnlyTheFilteredRecordSet) {
     EXPECT_EQ(search.FindRow(data, 2, 99), -1);
 }
 
-} // namespace
+}  // namespace

@@ -1,5 +1,7 @@
 #include "shell/Morvanefp.h"
 
+#include <gtest/gtest.h>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,18 +9,16 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
-#include <gtest/gtest.h>
-
 #include <map>
 #include <memory>
 
+#include "base/configuration.h"
+#include "base/scripted_dialog_service.h"
+#include "base/text_codec.h"
+#include "base/texts.h"
 #include "platform/os/registry.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/radio_group.h"
-#include "base/scripted_dialog_service.h"
-#include "base/configuration.h"
-#include "base/text_codec.h"
-#include "base/texts.h"
 #include "support/test_files.h"
 
 using namespace morvane;
@@ -28,7 +28,9 @@ using morvane::test::WriteBytes;
 
 namespace {
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // An installation folder registered in a private registry file, with a
 // configuration file whose language and skin bytes the test chooses.
@@ -86,7 +88,7 @@ std::map<QString, QString> VisibleTexts(TForm1& form) {
     return texts;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(MainWindow, ConfigurationBytesChooseLanguageAndSkin) {
     struct Case {
@@ -95,16 +97,16 @@ TEST_F(MainWindow, ConfigurationBytesChooseLanguageAndSkin) {
         int skinIndex;
         const char* skinButton;
     };
-    for (const Case& c : {Case{'E', '0', 'E', 0, "0"}, Case{'F', 'X', 'F', 10, "X"}, Case{'x', '#', 'F', 10, "X"},
-                          Case{'F', '7', 'F', 7, "7"}}) {
+    for (const Case& c : {Case{'E', '0', 'E', 0, "0"}, Case{'F', 'X', 'F', 10, "X"},
+                          Case{'x', '#', 'F', 10, "X"}, Case{'F', '7', 'F', 7, "7"}}) {
         SCOPED_TRACE(std::string("language byte ") + c.language + ", skin byte " + c.skin);
         WriteConfig(c.language, c.skin);
         TForm1& form = Start();
         EXPECT_TRUE(dialogs_.Messages().empty());
         EXPECT_EQ(form.State().LanguageFlag, c.flagAfter);
         EXPECT_EQ(LanguageByte(), c.flagAfter);
-        EXPECT_EQ(form.Label11->text(),
-                  c.flagAfter == 'E' ? Q("Ciphering/Unciphering key ---->") : Q("Clé de cryptage/décryptage ---->"));
+        EXPECT_EQ(form.Label11->text(), c.flagAfter == 'E' ? Q("Ciphering/Unciphering key ---->")
+                                                           : Q("Clé de cryptage/décryptage ---->"));
         EXPECT_EQ(form.BitBtn29->isVisible(), c.flagAfter == 'E');
         EXPECT_EQ(form.BitBtn28->isVisible(), c.flagAfter == 'F');
         EXPECT_EQ(form.State().SkinIndex, c.skinIndex);
@@ -119,8 +121,9 @@ TEST_F(MainWindow, ConfigurationBytesChooseLanguageAndSkin) {
 
 TEST_F(MainWindow, MissingConfigurationFile_EnglishMessageThenFrenchWithTheDesignedSkin) {
     TForm1& form = Start();
-    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Cannot open file \"Morvane_conf.ref\" for reading",
-                                                        "Cannot open file \"Morvane_conf.ref\" for writing"}));
+    EXPECT_EQ(MessageTexts(),
+              (std::vector<std::string>{"Cannot open file \"Morvane_conf.ref\" for reading",
+                                        "Cannot open file \"Morvane_conf.ref\" for writing"}));
     EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Plain);
     EXPECT_EQ(form.State().LanguageFlag, 'F');
     EXPECT_EQ(form.Label13->text(), "Nombre enregistr.");
@@ -172,8 +175,10 @@ TEST_F(MainWindow, InitialCommandState) {
 TEST_F(MainWindow, FieldRowsFollowTheirTable) {
     WriteConfig('F', '1');
     TForm1& form = Start();
-    const std::string layoutNames[][3] = {{"Label1", "DBEdit1", "Edit3"}, {"Label12", "DBEdit12", "Edit6"},
-                                          {"Label16", "DBEdit13", "Edit16"}, {"Label30", "DBMemo1", "Edit28"}};
+    const std::string layoutNames[][3] = {{"Label1", "DBEdit1", "Edit3"},
+                                          {"Label12", "DBEdit12", "Edit6"},
+                                          {"Label16", "DBEdit13", "Edit16"},
+                                          {"Label30", "DBMemo1", "Edit28"}};
     const int fields[] = {0, 3, 11, 21};
     for (int k = 0; k < 4; ++k) {
         const FieldRow& row = form.FieldRowAt(fields[k]);

@@ -37,8 +37,7 @@ protected:
         rows[0][1] = "Alice";
         rows[1][0] = "Dupont";
         rows[1][1] = "Jean";
-        ASSERT_EQ(BuildDataFile(test::DataDir() + "/Morvane_xml.ref", xml, RowsFrom(rows)),
-                  FileStatus::Ok);
+        ASSERT_EQ(BuildDataFile(test::DataDir() + "/Morvane_xml.ref", xml, RowsFrom(rows)), FileStatus::Ok);
         plainRows = Cli({"rows", xml}).out;
         ASSERT_NE(plainRows.find("Dupont"), std::string::npos);
     }

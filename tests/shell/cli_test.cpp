@@ -39,8 +39,7 @@ protected:
         rows[1][4] = "9";
         rows[2][0] = "emile";
         rows[2][1] = "Arnaud";
-        ASSERT_EQ(BuildDataFile(test::DataDir() + "/Morvane_xml.ref", xml, RowsFrom(rows)),
-                  FileStatus::Ok);
+        ASSERT_EQ(BuildDataFile(test::DataDir() + "/Morvane_xml.ref", xml, RowsFrom(rows)), FileStatus::Ok);
         BinaryFile f;
         ASSERT_EQ(f.Open(xml, BinaryFile::Mode::ReadWrite), FileStatus::Ok);
         ASSERT_EQ(WriteNumericDeclaration(f, 5), FileStatus::Ok);
@@ -69,7 +68,9 @@ TEST_F(CliTest, RowsInOrderAsJsonAndTsv) {
     std::getline(lines, l1);
     std::getline(lines, l2);
     std::getline(lines, l3);
-    EXPECT_EQ(l1.rfind("{\"F01\":\"Dupont\",\"F02\":\"Jean\",\"F03\":\"Lyon\",\"F04\":null,\"F05\":9,", 0), 0u) << l1;
+    EXPECT_EQ(l1.rfind("{\"F01\":\"Dupont\",\"F02\":\"Jean\",\"F03\":\"Lyon\",\"F04\":null,\"F05\":9,", 0),
+              0u)
+        << l1;
     EXPECT_EQ(l2.rfind("{\"F01\":\"emile\",\"F02\":\"Arnaud\"", 0), 0u) << l2;
     EXPECT_EQ(l3.rfind("{\"F01\":\"\xC3\x89mile\",\"F02\":\"Zola\"", 0), 0u) << l3;
     EXPECT_NE(l3.find("\"F05\":100,"), std::string::npos);
@@ -125,7 +126,7 @@ TEST_F(CliTest, ErrorsUseTheProgramsMessages) {
     EXPECT_EQ(Cli({"rows", dir.File("B.xml"), "--order", "F99"}).status, 2);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -142,7 +143,8 @@ TEST_F(CliTest, FilterLocateAndSearchFollowTheRecordSet) {
 
     EXPECT_EQ(Cli({"locate", dir.File("B.xml"), "dup"}).out, "1\tDupont\n");
     EXPECT_EQ(Cli({"locate", dir.File("B.xml"), "EMI"}).out, "2\temile\n");
-    EXPECT_EQ(Cli({"locate", dir.File("B.xml"), "\xC3\x89mi", "--order", "F02;F01"}).out, "3\t\xC3\x89mile\n");
+    EXPECT_EQ(Cli({"locate", dir.File("B.xml"), "\xC3\x89mi", "--order", "F02;F01"}).out,
+              "3\t\xC3\x89mile\n");
     r = Cli({"--lang", "en", "locate", dir.File("B.xml"), "pont"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "No record of colomn 1\nstart with \"pont\"\n");
@@ -153,4 +155,4 @@ TEST_F(CliTest, FilterLocateAndSearchFollowTheRecordSet) {
     EXPECT_EQ(Cli({"search", dir.File("B.xml"), "e", "--filter", "F05 IS NULL"}).out, "1\temile\n");
 }
 
-} // namespace
+}  // namespace

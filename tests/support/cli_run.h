@@ -20,4 +20,4 @@ inline CliResult Cli(const std::vector<std::string>& args) {
     return {status, out.str(), err.str()};
 }
 
-} // namespace morvane::test
+}  // namespace morvane::test

@@ -40,12 +40,16 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string DataDir() { return MORVANE_DATA_DIR; }
-std::string BinDir() { return MORVANE_BIN_DIR; }
+std::string DataDir() {
+    return MORVANE_DATA_DIR;
+}
+std::string BinDir() {
+    return MORVANE_BIN_DIR;
+}
 
 std::string ExternalDir() {
     std::error_code ec;
     return fs::is_directory(MORVANE_EXTERNAL_DIR, ec) ? std::string(MORVANE_EXTERNAL_DIR) : std::string();
 }
 
-} // namespace morvane::test
+}  // namespace morvane::test

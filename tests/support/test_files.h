@@ -28,4 +28,4 @@ std::string DataDir();
 std::string ExternalDir();
 std::string BinDir();
 
-} // namespace morvane::test
+}  // namespace morvane::test

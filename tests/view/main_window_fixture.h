@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/registry.h"
-#include "base/scripted_dialog_service.h"
-#include "shell/Morvanefp.h"
 #include "base/configuration.h"
+#include "base/scripted_dialog_service.h"
+#include "platform/os/registry.h"
+#include "shell/Morvanefp.h"
 #include "storage/binary_file.h"
 #include "storage/data_file.h"
 #include "storage/parameter_file.h"

@@ -34,7 +34,7 @@ constexpr std::array<std::uint8_t, 256> MakeBase() {
     return t;
 }
 
-} // namespace
+}  // namespace
 
 const std::array<std::uint8_t, 256> kLowerTable = MakeLower();
 const std::array<std::uint8_t, 256> kBaseTable = MakeBase();
@@ -56,4 +56,4 @@ bool StartsWithIgnoreCase(std::string_view a, std::string_view prefix) {
     return a.size() >= prefix.size() && EqualsIgnoreCase(a.substr(0, prefix.size()), prefix);
 }
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

@@ -14,8 +14,12 @@ extern const std::array<std::uint8_t, 256> kLowerTable;
 // letters without a plain base keep their lower case.
 extern const std::array<std::uint8_t, 256> kBaseTable;
 
-inline std::uint8_t FoldCase(char c) { return kLowerTable[static_cast<std::uint8_t>(c)]; }
-inline std::uint8_t FoldBase(char c) { return kBaseTable[static_cast<std::uint8_t>(c)]; }
+inline std::uint8_t FoldCase(char c) {
+    return kLowerTable[static_cast<std::uint8_t>(c)];
+}
+inline std::uint8_t FoldBase(char c) {
+    return kBaseTable[static_cast<std::uint8_t>(c)];
+}
 
 std::string LowerAnsi(std::string_view text);
 
@@ -24,4 +28,4 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // Case-insensitive "a begins with prefix".
 bool StartsWithIgnoreCase(std::string_view a, std::string_view prefix);
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

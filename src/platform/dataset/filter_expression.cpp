@@ -1,7 +1,5 @@
 #include "platform/dataset/filter_expression.h"
 
-#include "platform/dataset/folded_search.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "platform/dataset/ansi_fold.h"
+#include "platform/dataset/folded_search.h"
 
 #if defined(__GNUC__)
 #define NOINLINE __attribute__((noinline))

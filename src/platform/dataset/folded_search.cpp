@@ -61,8 +61,9 @@ std::size_t FoldedPattern::Find(std::string_view s, std::size_t from, std::size_
     for (; i + 15 <= last; i += 16) {
         const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + n - 1));
-        const __m128i fit = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(head, firstA), _mm_cmpeq_epi8(head, firstB)),
-                                          _mm_or_si128(_mm_cmpeq_epi8(tail, lastA), _mm_cmpeq_epi8(tail, lastB)));
+        const __m128i fit =
+            _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(head, firstA), _mm_cmpeq_epi8(head, firstB)),
+                          _mm_or_si128(_mm_cmpeq_epi8(tail, lastA), _mm_cmpeq_epi8(tail, lastB)));
         for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(fit)); mask != 0; mask &= mask - 1) {
             const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
             if (MatchesAt(d + at)) return at;
@@ -76,4 +77,4 @@ std::size_t FoldedPattern::Find(std::string_view s, std::size_t from, std::size_
     return std::string_view::npos;
 }
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

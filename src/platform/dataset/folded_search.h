@@ -32,4 +32,4 @@ private:
     bool byTable_ = false;  // a letter with more than two forms: scan through the fold table
 };
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

@@ -11,9 +11,9 @@ namespace morvane::dataset {
 enum class FieldKind : std::uint8_t { Text, Number };
 
 struct FieldDef {
-    std::string name;   // "F01"
+    std::string name;  // "F01"
     FieldKind kind = FieldKind::Text;
-    int width = 0;      // declared width of a text field, 0 for a number field
+    int width = 0;  // declared width of a text field, 0 for a number field
 };
 
 class RecordAccess {
@@ -28,4 +28,4 @@ public:
     virtual double Number(int field) const = 0;
 };
 
-} // namespace morvane::dataset
+}  // namespace morvane::dataset

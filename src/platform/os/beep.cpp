@@ -6,6 +6,8 @@ namespace morvane {
 
 // The platform gives one system sound; the kinds stay distinct for the callers
 // and for the transcript of the scripted dialogs.
-void Beep(BeepKind) { QApplication::beep(); }
+void Beep(BeepKind) {
+    QApplication::beep();
+}
 
-} // namespace morvane
+}  // namespace morvane

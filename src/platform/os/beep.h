@@ -4,8 +4,6 @@
 
 namespace morvane {
 
-
-
 void Beep(BeepKind kind);
 
-} // namespace morvane
+}  // namespace morvane

@@ -70,7 +70,7 @@ bool HasPlaybackDevice() {
     return snd.exists() && !snd.entryList({QStringLiteral("pcm*p")}, QDir::System).isEmpty();
 }
 
-} // namespace
+}  // namespace
 
 MediaError ReadWaveFormat(std::istream& in, WaveFormat& format) {
     format = WaveFormat{};
@@ -118,7 +118,9 @@ std::optional<SoundOutput> FindSoundOutput() {
 
 MediaPlayer::MediaPlayer() = default;
 
-MediaPlayer::~MediaPlayer() { Close(); }
+MediaPlayer::~MediaPlayer() {
+    Close();
+}
 
 bool MediaPlayer::Open() {
     Close();
@@ -163,7 +165,9 @@ void MediaPlayer::StopSound() {
     process_.reset();
 }
 
-bool MediaPlayer::IsPlaying() const { return process_ && process_->state() != QProcess::NotRunning; }
+bool MediaPlayer::IsPlaying() const {
+    return process_ && process_->state() != QProcess::NotRunning;
+}
 
 std::string MediaPlayer::ErrorMessage() const {
     switch (error_) {
@@ -184,4 +188,4 @@ void MediaPlayer::SetOutput(std::optional<SoundOutput> output) {
     outputChosen_ = true;
 }
 
-} // namespace morvane
+}  // namespace morvane

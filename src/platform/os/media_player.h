@@ -83,4 +83,4 @@ private:
     std::unique_ptr<QProcess> process_;
 };
 
-} // namespace morvane
+}  // namespace morvane

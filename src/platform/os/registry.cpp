@@ -22,11 +22,15 @@ std::unique_ptr<QSettings> OpenKey(const std::string& key) {
 #endif
 
 // QSettings separates groups with '/'; registry keys use '\'.
-QString GroupOf(const std::string& key) { return QString::fromStdString(key).replace('\\', '/'); }
+QString GroupOf(const std::string& key) {
+    return QString::fromStdString(key).replace('\\', '/');
+}
 
-} // namespace
+}  // namespace
 
-void SetRegistryFile(const std::string& iniPath) { RegistryFileOverride() = QString::fromStdString(iniPath); }
+void SetRegistryFile(const std::string& iniPath) {
+    RegistryFileOverride() = QString::fromStdString(iniPath);
+}
 
 std::string RegistryFile() {
     if (!RegistryFileOverride().isEmpty()) return RegistryFileOverride().toStdString();
@@ -67,7 +71,8 @@ std::string DefaultInstallFolder() {
 #ifdef Q_OS_WIN
     return "c:\\Program files\\Morvane_V3.4\\";
 #else
-    const QString dir = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/morvane"));
+    const QString dir =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/morvane"));
     return WithTrailingSeparator(dir.toStdString());
 #endif
 }
@@ -83,4 +88,4 @@ std::string WithTrailingSeparator(const std::string& folder) {
 #endif
 }
 
-} // namespace morvane
+}  // namespace morvane

@@ -29,4 +29,4 @@ std::string DefaultInstallFolder();
 // Appends the platform separator unless the folder already ends with one.
 std::string WithTrailingSeparator(const std::string& folder);
 
-} // namespace morvane
+}  // namespace morvane

@@ -35,7 +35,7 @@ void SetItemText(QWidget* control, const ControlText& row, const QString& text) 
     Fail(row, "has no such item");
 }
 
-} // namespace
+}  // namespace
 
 void ApplyControlTexts(QWidget* window, const std::vector<ControlText>& rows, char languageFlag) {
     for (const ControlText& row : rows) {
@@ -64,4 +64,4 @@ void ApplyControlTexts(QWidget* window, const std::vector<ControlText>& rows, ch
     }
 }
 
-} // namespace morvane
+}  // namespace morvane

@@ -12,4 +12,4 @@ namespace morvane {
 // throws std::logic_error.
 void ApplyControlTexts(QWidget* window, const std::vector<ControlText>& rows, char languageFlag);
 
-} // namespace morvane
+}  // namespace morvane

@@ -9,11 +9,12 @@ namespace morvane {
 
 namespace {
 constexpr IconKind kIcons[DBNavigator::kButtonCount] = {
-    IconKind::NavFirst, IconKind::NavPrior,  IconKind::NavNext, IconKind::NavLast,   IconKind::NavInsert,
-    IconKind::NavDelete, IconKind::NavEdit, IconKind::NavPost, IconKind::NavCancel, IconKind::NavRefresh};
-constexpr const char* kNames[DBNavigator::kButtonCount] = {"nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert",
-                                                           "nbDelete", "nbEdit", "nbPost", "nbCancel", "nbRefresh"};
-} // namespace
+    IconKind::NavFirst,  IconKind::NavPrior, IconKind::NavNext, IconKind::NavLast,   IconKind::NavInsert,
+    IconKind::NavDelete, IconKind::NavEdit,  IconKind::NavPost, IconKind::NavCancel, IconKind::NavRefresh};
+constexpr const char* kNames[DBNavigator::kButtonCount] = {"nbFirst",  "nbPrior",  "nbNext", "nbLast",
+                                                           "nbInsert", "nbDelete", "nbEdit", "nbPost",
+                                                           "nbCancel", "nbRefresh"};
+}  // namespace
 
 DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
@@ -44,12 +45,14 @@ void DBNavigator::SetVisibleButtons(std::initializer_list<NavigateButton> button
 }
 
 void DBNavigator::ShowNormalSet() {
-    SetVisibleButtons({NavigateButton::First, NavigateButton::Prior, NavigateButton::Next, NavigateButton::Last,
-                       NavigateButton::Insert, NavigateButton::Delete, NavigateButton::Cancel});
+    SetVisibleButtons({NavigateButton::First, NavigateButton::Prior, NavigateButton::Next,
+                       NavigateButton::Last, NavigateButton::Insert, NavigateButton::Delete,
+                       NavigateButton::Cancel});
 }
 
 void DBNavigator::ShowReadOnlySet() {
-    SetVisibleButtons({NavigateButton::First, NavigateButton::Prior, NavigateButton::Next, NavigateButton::Last});
+    SetVisibleButtons(
+        {NavigateButton::First, NavigateButton::Prior, NavigateButton::Next, NavigateButton::Last});
 }
 
 QToolButton* DBNavigator::Button(NavigateButton button) const {
@@ -60,7 +63,9 @@ void DBNavigator::SetButtonHint(int index, const QString& hint) {
     buttons_.at(static_cast<std::size_t>(index))->setToolTip(hint);
 }
 
-QString DBNavigator::ButtonHint(int index) const { return buttons_.at(static_cast<std::size_t>(index))->toolTip(); }
+QString DBNavigator::ButtonHint(int index) const {
+    return buttons_.at(static_cast<std::size_t>(index))->toolTip();
+}
 
 int DBNavigator::VisibleButtonCount() const {
     int count = 0;
@@ -68,4 +73,4 @@ int DBNavigator::VisibleButtonCount() const {
     return count;
 }
 
-} // namespace morvane
+}  // namespace morvane

@@ -40,4 +40,4 @@ private:
     std::array<QToolButton*, kButtonCount> buttons_{};
 };
 
-} // namespace morvane
+}  // namespace morvane

@@ -30,7 +30,7 @@ void AddPattern(std::vector<std::string>& patterns, const std::string& pattern) 
         patterns.push_back(pattern);
 }
 
-} // namespace
+}  // namespace
 
 std::string QtFileFilter(const std::string& pairs) {
     const std::vector<std::string> parts = Split(pairs, '|');
@@ -58,4 +58,4 @@ std::string QtFileFilter(const std::string& pairs) {
     return out;
 }
 
-} // namespace morvane
+}  // namespace morvane

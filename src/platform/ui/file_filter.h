@@ -8,4 +8,4 @@ namespace morvane {
 // that "*.XML" finds "base.xml", and "*.*" becomes "*".
 std::string QtFileFilter(const std::string& pairs);
 
-} // namespace morvane
+}  // namespace morvane

@@ -21,7 +21,9 @@ const QColor kYellow(0xE8, 0xB6, 0x4C);
 const QColor kGrey(0x8A, 0x96, 0xA3);
 const QColor kSheet(0x2E, 0x8B, 0x57);
 
-QPen Pen(const QColor& c, qreal w = 1.6) { return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+QPen Pen(const QColor& c, qreal w = 1.6) {
+    return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
 
 void Page(QPainter& p, QRectF r) {
     QPainterPath path;
@@ -53,7 +55,8 @@ void Sheet(QPainter& p, QRectF r) {
     p.drawRoundedRect(r, 1.5, 1.5);
     p.fillRect(QRectF(r.left() + 0.7, r.top() + 0.7, r.width() - 1.4, 4.5), kSheet);
     p.setPen(Pen(kSheet.lighter(140), 1.0));
-    for (qreal y = r.top() + 9.5; y < r.bottom() - 1; y += 4.5) p.drawLine(QPointF(r.left() + 1, y), QPointF(r.right() - 1, y));
+    for (qreal y = r.top() + 9.5; y < r.bottom() - 1; y += 4.5)
+        p.drawLine(QPointF(r.left() + 1, y), QPointF(r.right() - 1, y));
     for (qreal x = r.left() + r.width() / 3; x < r.right() - 2; x += r.width() / 3)
         p.drawLine(QPointF(x, r.top() + 5), QPointF(x, r.bottom() - 1));
 }
@@ -181,7 +184,9 @@ void Tri(QPainter& p, qreal tipX, bool pointsLeft, const QColor& c) {
     p.drawPolygon(tri, 3);
 }
 
-void Bar(QPainter& p, qreal x, const QColor& c) { p.fillRect(QRectF(x, 8, 3, 16), c); }
+void Bar(QPainter& p, qreal x, const QColor& c) {
+    p.fillRect(QRectF(x, 8, 3, 16), c);
+}
 
 void LetterT(QPainter& p, QRectF r, const QString& text, const QColor& c, int pixelSize, bool bold = true) {
     QFont f(QStringLiteral("DejaVu Sans"));
@@ -426,7 +431,8 @@ void Draw(QPainter& p, IconKind kind) {
                 p.drawRect(QRectF(9, 3, 20, 16));
                 p.drawRect(QRectF(6, 6, 20, 16));
             }
-            const QRectF frame = kind == IconKind::OtherPictures ? QRectF(3, 9, 20, 17) : QRectF(3, 5, 26, 22);
+            const QRectF frame =
+                kind == IconKind::OtherPictures ? QRectF(3, 9, 20, 17) : QRectF(3, 5, 26, 22);
             p.setBrush(QColor(0xCF, 0xE8, 0xF8));
             p.drawRect(frame);
             QPainterPath hills;
@@ -440,7 +446,8 @@ void Draw(QPainter& p, IconKind kind) {
             p.setBrush(kGreen);
             p.drawPath(hills);
             p.setBrush(kYellow);
-            p.drawEllipse(QPointF(frame.right() - frame.width() * 0.22, frame.top() + frame.height() * 0.28), 2.5, 2.5);
+            p.drawEllipse(QPointF(frame.right() - frame.width() * 0.22, frame.top() + frame.height() * 0.28),
+                          2.5, 2.5);
             break;
         }
         case IconKind::AllRecords:
@@ -510,7 +517,7 @@ QPixmap Render(IconKind kind, int size) {
     return pixmap;
 }
 
-} // namespace
+}  // namespace
 
 QIcon MakeIcon(IconKind kind) {
     QIcon icon;
@@ -536,7 +543,9 @@ QPixmap MakeWelcomePicture(int width, int height) {
     const QRectF stack(width / 2.0 - w / 2, height * 0.12, w, h);
     for (int i = 2; i >= 0; --i) {
         const QRectF disc(stack.left(), stack.top() + i * h / 3.2, w, h / 2.6);
-        Cylinder(p, disc, i == 0 ? QColor(0xC3, 0xF4, 0xFD) : (i == 1 ? QColor(0x9F, 0xD8, 0xEC) : QColor(0xE6, 0x91, 0x52)));
+        Cylinder(p, disc,
+                 i == 0 ? QColor(0xC3, 0xF4, 0xFD)
+                        : (i == 1 ? QColor(0x9F, 0xD8, 0xEC) : QColor(0xE6, 0x91, 0x52)));
     }
     QFont title(QStringLiteral("DejaVu Serif"));
     title.setPixelSize(std::max(12, height / 8));
@@ -552,4 +561,4 @@ QPixmap MakeWelcomePicture(int width, int height) {
     return pixmap;
 }
 
-} // namespace morvane
+}  // namespace morvane

@@ -6,12 +6,49 @@
 namespace morvane {
 
 enum class IconKind {
-    Open, CloseDatabase, NewDatabase, DeleteDatabase, ImportSheet, ImportText, ImportDbf, Quit,
-    Restructure, Retype, Save, Preview, Print, ExportSheet, ExportText, ColumnWidths, Help,
-    AppendSheet, PrintChoice,
-    NavFirst, NavPrior, NavNext, NavLast, NavInsert, NavDelete, NavEdit, NavPost, NavCancel, NavRefresh,
-    Sort, Seek, SeekNext, SeekCancel, FilterApply, FilterRemove, FilterClear, PicturesOnly, AllRecords,
-    About, Abandon, FlagEnglish, FlagFrench, OtherPictures,
+    Open,
+    CloseDatabase,
+    NewDatabase,
+    DeleteDatabase,
+    ImportSheet,
+    ImportText,
+    ImportDbf,
+    Quit,
+    Restructure,
+    Retype,
+    Save,
+    Preview,
+    Print,
+    ExportSheet,
+    ExportText,
+    ColumnWidths,
+    Help,
+    AppendSheet,
+    PrintChoice,
+    NavFirst,
+    NavPrior,
+    NavNext,
+    NavLast,
+    NavInsert,
+    NavDelete,
+    NavEdit,
+    NavPost,
+    NavCancel,
+    NavRefresh,
+    Sort,
+    Seek,
+    SeekNext,
+    SeekCancel,
+    FilterApply,
+    FilterRemove,
+    FilterClear,
+    PicturesOnly,
+    AllRecords,
+    About,
+    Abandon,
+    FlagEnglish,
+    FlagFrench,
+    OtherPictures,
 };
 
 QIcon MakeIcon(IconKind kind);
@@ -19,4 +56,4 @@ QIcon MakeIcon(IconKind kind);
 // The emblem the main window shows while no database has been opened yet.
 QPixmap MakeWelcomePicture(int width, int height);
 
-} // namespace morvane
+}  // namespace morvane

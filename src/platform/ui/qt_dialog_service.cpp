@@ -1,13 +1,12 @@
 #include "platform/ui/qt_dialog_service.h"
 
-#include "platform/os/beep.h"
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QThread>
 
+#include "platform/os/beep.h"
 #include "platform/ui/file_filter.h"
 #include "platform/ui/qt_text.h"
 
@@ -16,29 +15,43 @@ namespace {
 
 QMessageBox::StandardButtons ButtonsOf(MessageButtons buttons) {
     switch (buttons) {
-        case MessageButtons::Ok: return QMessageBox::Ok;
-        case MessageButtons::OkAbort: return QMessageBox::Ok | QMessageBox::Abort;
-        case MessageButtons::Yes: return QMessageBox::Yes;
-        case MessageButtons::YesCancel: return QMessageBox::Yes | QMessageBox::Cancel;
-        case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+        case MessageButtons::Ok:
+            return QMessageBox::Ok;
+        case MessageButtons::OkAbort:
+            return QMessageBox::Ok | QMessageBox::Abort;
+        case MessageButtons::Yes:
+            return QMessageBox::Yes;
+        case MessageButtons::YesCancel:
+            return QMessageBox::Yes | QMessageBox::Cancel;
+        case MessageButtons::OkCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
 
 DialogAnswer AnswerOf(int button, MessageButtons buttons) {
     switch (button) {
-        case QMessageBox::Ok: return DialogAnswer::Ok;
-        case QMessageBox::Yes: return DialogAnswer::Yes;
-        case QMessageBox::Abort: return DialogAnswer::Abort;
-        case QMessageBox::Cancel: return DialogAnswer::Cancel;
-        default: break;
+        case QMessageBox::Ok:
+            return DialogAnswer::Ok;
+        case QMessageBox::Yes:
+            return DialogAnswer::Yes;
+        case QMessageBox::Abort:
+            return DialogAnswer::Abort;
+        case QMessageBox::Cancel:
+            return DialogAnswer::Cancel;
+        default:
+            break;
     }
     // Closed with the window's close box.
     switch (buttons) {
-        case MessageButtons::Ok: return DialogAnswer::Ok;
-        case MessageButtons::Yes: return DialogAnswer::Yes;
-        case MessageButtons::OkAbort: return DialogAnswer::Abort;
-        default: return DialogAnswer::Cancel;
+        case MessageButtons::Ok:
+            return DialogAnswer::Ok;
+        case MessageButtons::Yes:
+            return DialogAnswer::Yes;
+        case MessageButtons::OkAbort:
+            return DialogAnswer::Abort;
+        default:
+            return DialogAnswer::Cancel;
     }
 }
 
@@ -60,9 +73,10 @@ std::optional<std::string> RunChooser(const FileChoice& choice, QFileDialog::Acc
     return FromQString(QDir::toNativeSeparators(dialog.selectedFiles().first()));
 }
 
-} // namespace
+}  // namespace
 
-QtDialogService::QtDialogService(std::string applicationTitle) : applicationTitle_(std::move(applicationTitle)) {}
+QtDialogService::QtDialogService(std::string applicationTitle)
+    : applicationTitle_(std::move(applicationTitle)) {}
 
 DialogAnswer QtDialogService::Message(MessageKind kind, const std::string& text, MessageButtons buttons) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -99,10 +113,16 @@ std::optional<std::string> QtDialogService::SaveFileName(const FileChoice& choic
     return RunChooser(choice, QFileDialog::AcceptSave);
 }
 
-void QtDialogService::Beep(BeepKind kind) { morvane::Beep(kind); }
+void QtDialogService::Beep(BeepKind kind) {
+    morvane::Beep(kind);
+}
 
-void QtDialogService::ProcessEvents() { QCoreApplication::processEvents(); }
+void QtDialogService::ProcessEvents() {
+    QCoreApplication::processEvents();
+}
 
-void QtDialogService::Sleep(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
+void QtDialogService::Sleep(int milliseconds) {
+    QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
 
-} // namespace morvane
+}  // namespace morvane

@@ -20,4 +20,4 @@ private:
     std::string applicationTitle_;
 };
 
-} // namespace morvane
+}  // namespace morvane

@@ -4,8 +4,12 @@
 
 namespace morvane {
 
-QString ToQString(const std::string& ansi) { return QString::fromStdString(AnsiToUtf8(ansi)); }
+QString ToQString(const std::string& ansi) {
+    return QString::fromStdString(AnsiToUtf8(ansi));
+}
 
-std::string FromQString(const QString& text) { return Utf8ToAnsi(text.toStdString()); }
+std::string FromQString(const QString& text) {
+    return Utf8ToAnsi(text.toStdString());
+}
 
-} // namespace morvane
+}  // namespace morvane

@@ -8,4 +8,4 @@ namespace morvane {
 QString ToQString(const std::string& ansi);
 std::string FromQString(const QString& text);
 
-} // namespace morvane
+}  // namespace morvane

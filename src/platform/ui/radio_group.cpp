@@ -1,8 +1,8 @@
 #include "platform/ui/radio_group.h"
 
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QRadioButton>
-#include <QBoxLayout>
 
 namespace morvane {
 
@@ -36,14 +36,20 @@ QString RadioGroup::ItemText(int index) const {
     return b ? b->text() : QString();
 }
 
-int RadioGroup::ItemCount() const { return static_cast<int>(group_->buttons().size()); }
+int RadioGroup::ItemCount() const {
+    return static_cast<int>(group_->buttons().size());
+}
 
-int RadioGroup::ItemIndex() const { return group_->checkedId(); }
+int RadioGroup::ItemIndex() const {
+    return group_->checkedId();
+}
 
 void RadioGroup::SetItemIndex(int index) {
     if (QRadioButton* b = Item(index)) b->setChecked(true);
 }
 
-QRadioButton* RadioGroup::Item(int index) const { return qobject_cast<QRadioButton*>(group_->button(index)); }
+QRadioButton* RadioGroup::Item(int index) const {
+    return qobject_cast<QRadioButton*>(group_->button(index));
+}
 
-} // namespace morvane
+}  // namespace morvane

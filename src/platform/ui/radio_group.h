@@ -29,4 +29,4 @@ private:
     QButtonGroup* group_;
 };
 
-} // namespace morvane
+}  // namespace morvane

@@ -76,7 +76,7 @@ PlainLook& Plain() {
     return look;
 }
 
-} // namespace
+}  // namespace
 
 QString SkinEngine::SkinName(int index) {
     if (index < 0 || index >= kSkinCount) throw std::out_of_range("no such skin");
@@ -114,4 +114,4 @@ void SkinEngine::Apply() {
     QApplication::setPalette(PaletteOf(kSkins[static_cast<std::size_t>(loaded_)]));
 }
 
-} // namespace morvane
+}  // namespace morvane

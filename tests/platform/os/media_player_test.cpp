@@ -1,8 +1,8 @@
 #include "platform/os/media_player.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -58,24 +58,27 @@ TEST(WaveFormat, ChecksTheRiffStructureAndThePcmCoding) {
     };
     const std::string pcm = Chunk("fmt ", Fmt(1, 2, 8000, 8));
     const Case cases[] = {
-        {"shipped warning sound", ReadBytes(test::DataDir() + "/big-dog-barking.wav"), MediaError::None, 1, 22050,
-         16, 35280},
-        {"odd chunk before the samples", Riff("WAVE", pcm + Chunk("LIST", "abc") + Chunk("data", "\x01\x02\x03\x04")),
-         MediaError::None, 2, 8000, 8, 4},
-        {"data size beyond the end", Riff("WAVE", pcm) + "data" + Le(1000, 4) + "abcd", MediaError::None, 2, 8000,
-         8, 4},
-        {"extensible PCM", Riff("WAVE", Chunk("fmt ", ExtensibleFmt(1)) + Chunk("data", "abcd")), MediaError::None,
-         2, 44100, 16, 4},
+        {"shipped warning sound", ReadBytes(test::DataDir() + "/big-dog-barking.wav"), MediaError::None, 1,
+         22050, 16, 35280},
+        {"odd chunk before the samples",
+         Riff("WAVE", pcm + Chunk("LIST", "abc") + Chunk("data", "\x01\x02\x03\x04")), MediaError::None, 2,
+         8000, 8, 4},
+        {"data size beyond the end", Riff("WAVE", pcm) + "data" + Le(1000, 4) + "abcd", MediaError::None, 2,
+         8000, 8, 4},
+        {"extensible PCM", Riff("WAVE", Chunk("fmt ", ExtensibleFmt(1)) + Chunk("data", "abcd")),
+         MediaError::None, 2, 44100, 16, 4},
         {"floating point", Riff("WAVE", Chunk("fmt ", Fmt(3, 1, 8000, 32)) + Chunk("data", "abcd")),
          MediaError::NotPcm, 0, 0, 0, 0},
         {"extensible floating point", Riff("WAVE", Chunk("fmt ", ExtensibleFmt(3)) + Chunk("data", "abcd")),
          MediaError::NotPcm, 0, 0, 0, 0},
-        {"block size against the sample size", Riff("WAVE", Chunk("fmt ", Fmt(1, 2, 8000, 16, 3)) + Chunk("data", "ab")),
-         MediaError::NotPcm, 0, 0, 0, 0},
+        {"block size against the sample size",
+         Riff("WAVE", Chunk("fmt ", Fmt(1, 2, 8000, 16, 3)) + Chunk("data", "ab")), MediaError::NotPcm, 0, 0,
+         0, 0},
         {"no data chunk", Riff("WAVE", pcm), MediaError::NotWave, 0, 0, 0, 0},
-        {"samples before the format", Riff("WAVE", Chunk("data", "abcd") + pcm), MediaError::NotWave, 0, 0, 0, 0},
-        {"short format chunk", Riff("WAVE", Chunk("fmt ", "abcd") + Chunk("data", "abcd")), MediaError::NotWave, 0,
-         0, 0, 0},
+        {"samples before the format", Riff("WAVE", Chunk("data", "abcd") + pcm), MediaError::NotWave, 0, 0, 0,
+         0},
+        {"short format chunk", Riff("WAVE", Chunk("fmt ", "abcd") + Chunk("data", "abcd")),
+         MediaError::NotWave, 0, 0, 0, 0},
         {"another RIFF form", Riff("AVI ", pcm + Chunk("data", "abcd")), MediaError::NotWave, 0, 0, 0, 0},
         {"text", "not a sound at all", MediaError::NotWave, 0, 0, 0, 0},
         {"empty", "", MediaError::NotWave, 0, 0, 0, 0},
@@ -102,9 +105,7 @@ protected:
         return {QString::fromStdString(script), {QStringLiteral("-q")}};
     }
     // A stand-in player that writes its arguments once it has "played".
-    SoundOutput RecordingOutput() {
-        return Script("sleep 1\nprintf '%s\\n' \"$@\" > \"" + Marker() + "\"");
-    }
+    SoundOutput RecordingOutput() { return Script("sleep 1\nprintf '%s\\n' \"$@\" > \"" + Marker() + "\""); }
     std::string Marker() const { return dir_.File("played.txt"); }
     TempDir dir_;
 };
@@ -114,8 +115,7 @@ TEST_F(Player, FilesThatCannotBePlayedAreRefusedWithTheirName) {
     player.SetOutput(RecordingOutput());
     const std::string text = dir_.File("bark.wav");
     WriteBytes(text, "RIFF....WAVEjunk");
-    for (const auto& [path, error, message] :
-         std::vector<std::tuple<std::string, MediaError, std::string>>{
+    for (const auto& [path, error, message] : std::vector<std::tuple<std::string, MediaError, std::string>>{
              {dir_.File("missing.wav"), MediaError::CannotOpen, "Cannot open the sound file :\n\n "},
              {dir_.Path().string(), MediaError::CannotOpen, "Cannot open the sound file :\n\n "},
              {text, MediaError::NotWave, "The sound file is not a WAVE file :\n\n "}}) {
@@ -159,4 +159,4 @@ TEST_F(Player, PlaysInTheBackgroundAndStopsOnClose) {
     EXPECT_FALSE(player.IsOpen());
 }
 
-} // namespace
+}  // namespace

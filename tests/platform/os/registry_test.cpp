@@ -1,9 +1,9 @@
 #include "platform/os/registry.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <filesystem>
 
 #include "support/test_files.h"
@@ -20,12 +20,13 @@ protected:
     TempDir dir_;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(RegistryFile, MissingKeyThenWrittenValue) {
     EXPECT_EQ(ReadRegistryString(kAppPathsKey, kAppPathsValue), std::nullopt);
     ASSERT_TRUE(WriteRegistryString(kAppPathsKey, kAppPathsValue, "/opt/Morvane data/"));
-    EXPECT_EQ(ReadRegistryString(kAppPathsKey, kAppPathsValue), std::optional<std::string>("/opt/Morvane data/"));
+    EXPECT_EQ(ReadRegistryString(kAppPathsKey, kAppPathsValue),
+              std::optional<std::string>("/opt/Morvane data/"));
     // Another key beside it is a different key; a key without the value reads as empty.
     EXPECT_EQ(ReadRegistryString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Other", "Path"),
               std::nullopt);

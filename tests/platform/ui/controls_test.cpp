@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QToolButton>
-#include <gtest/gtest.h>
-
 #include <set>
 #include <stdexcept>
 
@@ -35,7 +35,9 @@ TEST(Navigator, ButtonSetsAndWidths) {
 TEST(Navigator, ReportsTheButtonBeforeAndAfterItActs) {
     DBNavigator navigator;
     std::vector<std::pair<char, NavigateButton>> order;
-    QObject::connect(&navigator, &DBNavigator::BeforeAction, [&](NavigateButton b) { order.push_back({'b', b}); });
+    QObject::connect(&navigator, &DBNavigator::BeforeAction, [&](NavigateButton b) {
+        order.push_back({'b', b});
+    });
     QObject::connect(&navigator, &DBNavigator::Clicked, [&](NavigateButton b) { order.push_back({'a', b}); });
     navigator.Button(NavigateButton::Insert)->click();
     navigator.Button(NavigateButton::Delete)->click();
@@ -65,7 +67,8 @@ TEST(SkinEngine, ActivateAppliesTheLoadedSkin_DeactivateRestoresThePlainLook) {
     const QColor plainWindow = QApplication::palette().color(QPalette::Window);
     SkinEngine engine;
     engine.Load(3);
-    EXPECT_EQ(QApplication::palette().color(QPalette::Window), plainWindow) << "loading alone applies nothing";
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), plainWindow)
+        << "loading alone applies nothing";
     engine.Activate();
     const QColor skin3 = QApplication::palette().color(QPalette::Window);
     EXPECT_NE(skin3, plainWindow);
@@ -106,7 +109,10 @@ TEST(ApplyControlTexts, SetsCaptionsHintsAndNavigatorHints_RejectsUnknownControl
     const std::vector<ControlText> rows = {
         {"W", "Label11", TextProperty::Caption, -1, "Cl\xE9", "Key"},
         {"W", "Label11", TextProperty::Hint, -1, "indice", "hint"},
-        {"W", "DBNavigator1", TextProperty::ItemHint, 9, "Rafra\xEE" "chir", "Refresh"},
+        {"W", "DBNavigator1", TextProperty::ItemHint, 9,
+         "Rafra\xEE"
+         "chir",
+         "Refresh"},
         {"W", "RadioGroup1", TextProperty::Caption, -1, "Filtre ", "Filter "},
         {"W", "RadioGroup1", TextProperty::ItemText, 1, "Deux", "Two"},
         {"W", "", TextProperty::Caption, -1, "Fen\xEAtre", "Window"},

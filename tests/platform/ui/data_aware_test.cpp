@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scripted_dialog_service.h"
 #include "platform/dataset/dataset.h"
 #include "platform/ui/data_source.h"
 #include "platform/ui/db_edit.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/db_memo.h"
 #include "platform/ui/navigator_link.h"
 #include "platform/ui/qt_text.h"
-#include "base/scripted_dialog_service.h"
 #include "support/test_files.h"
 
 using namespace morvane;

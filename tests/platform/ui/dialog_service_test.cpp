@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "platform/ui/file_filter.h"
 #include "base/scripted_dialog_service.h"
+#include "platform/ui/file_filter.h"
 
 using namespace morvane;
 
@@ -13,7 +13,8 @@ TEST(ScriptedDialogs, SingleButtonBoxesAnswerThemselves_OthersTakeTheQueueInOrde
     dialogs.QueueAnswer(DialogAnswer::Abort);
     dialogs.ShowMessage("plain");
     EXPECT_EQ(dialogs.Message(MessageKind::Information, "yes only", MessageButtons::Yes), DialogAnswer::Yes);
-    EXPECT_EQ(dialogs.Message(MessageKind::Confirmation, "forget?", MessageButtons::YesCancel), DialogAnswer::Cancel);
+    EXPECT_EQ(dialogs.Message(MessageKind::Confirmation, "forget?", MessageButtons::YesCancel),
+              DialogAnswer::Cancel);
     EXPECT_EQ(dialogs.Message(MessageKind::Warning, "delete?", MessageButtons::OkAbort), DialogAnswer::Abort);
     EXPECT_EQ(dialogs.PendingAnswers(), 0u);
 
