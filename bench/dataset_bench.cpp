@@ -82,7 +82,8 @@ void BM_MemoryPerRecord(benchmark::State& state) {
         state.counters["records"] = n;
         state.counters["heap_bytes_per_record"] = static_cast<double>(held) / n;
         state.counters["value_bytes_per_record"] = static_cast<double>(ds->ValueBytes()) / n;
-        state.counters["overhead_bytes_per_record"] = (static_cast<double>(held) - ds->ValueBytes()) / n;
+        state.counters["overhead_bytes_per_record"] =
+            (static_cast<double>(held) - static_cast<double>(ds->ValueBytes())) / static_cast<double>(n);
         state.counters["engine_bytes_per_record"] = static_cast<double>(ds->MemoryBytes()) / n;
         state.counters["resident_bytes_per_record"] = static_cast<double>(resident) / n;
     }

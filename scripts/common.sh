@@ -10,6 +10,7 @@ MORVANE_PACKAGES=(
   libpugixml-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libzip-dev
   libgtest-dev libbenchmark-dev
   libsqlite3-dev
+  clang-format
 )
 
 morvane_install_packages() {
@@ -31,4 +32,10 @@ morvane_install_packages() {
 morvane_build() {
   cmake -S "$MORVANE_ROOT" -B "$MORVANE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   cmake --build "$MORVANE_BUILD" --parallel "$(nproc)"
+}
+
+# Every C++ file of the project in the project's style; fails on the first difference.
+morvane_check_format() {
+  (cd "$MORVANE_ROOT" && git ls-files -z '*.cpp' '*.h' '*.cxx' '*.inc' \
+    | xargs -0 clang-format --dry-run --Werror)
 }

@@ -59,7 +59,9 @@ TEST_F(RestructureWindow, ShowingTakesTheDatabaseThatWasOpen) {
                             Marker{4, "Texte"}, Marker{21, nullptr}}) {
         SCOPED_TRACE(m.field);
         EXPECT_EQ(Form3().TypeMarker(m.field)->isVisibleTo(&Form3()), m.text != nullptr);
-        if (m.text) EXPECT_EQ(Form3().TypeMarker(m.field)->text(), m.text);
+        if (m.text) {
+            EXPECT_EQ(Form3().TypeMarker(m.field)->text(), m.text);
+        }
     }
     EXPECT_EQ(Form3().findChild<QLabel*>("Label16"), Form3().TypeMarker(1));
     EXPECT_FALSE(Form3().CheckBox1->isChecked());

@@ -147,7 +147,9 @@ TEST(CreateDatabase, RefusalsWriteNothing) {
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(FilesIn(dir), before);
         for (const auto& [name, content] : bytes) EXPECT_EQ(ReadBytes(dir.File(name)), content) << name;
-        if (*c.named) EXPECT_EQ(result.path, dir.File(c.named));
+        if (*c.named) {
+            EXPECT_EQ(result.path, dir.File(c.named));
+        }
     }
 }
 

@@ -94,7 +94,9 @@ protected:
     bool Shown(int field) const {
         const FieldRow& row = form_->FieldRowAt(field);
         const bool editor = row.EditorWidget()->isVisible();
-        if (!editor) EXPECT_TRUE(row.Label->text().isEmpty()) << field;
+        if (!editor) {
+            EXPECT_TRUE(row.Label->text().isEmpty()) << field;
+        }
         EXPECT_EQ(row.FilterBox->isVisible(), editor) << field;
         EXPECT_EQ(form_->DBGrid1->ColumnVisible(row.GridColumn), editor) << field;
         return editor;

@@ -138,7 +138,9 @@ TEST_F(Finding, SortButtonsOrderByNumberOrTextAndMarkTheCurrentOrder) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"", "DUPONT", "Bernard", "Durand", "Martin"}));
     EXPECT_FALSE(byAge->isEnabled());
     for (int i = 0; i < 22; ++i)
-        if (i != kF05) EXPECT_TRUE(form.FieldRowAt(i).SortButton->isEnabled()) << i;
+        if (i != kF05) {
+            EXPECT_TRUE(form.FieldRowAt(i).SortButton->isEnabled()) << i;
+        }
     // The undefined field's button is enabled and stays hidden.
     EXPECT_TRUE(form.FieldRowAt(kF04).SortButton->isHidden());
 

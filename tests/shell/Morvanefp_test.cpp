@@ -112,7 +112,9 @@ TEST_F(MainWindow, ConfigurationBytesChooseLanguageAndSkin) {
         EXPECT_EQ(form.State().SkinIndex, c.skinIndex);
         EXPECT_EQ(form.BitBtn2->text(), c.skinButton);
         EXPECT_EQ(form.SkinData1().IsActive(), c.skinIndex < 10);
-        if (c.skinIndex < 10) EXPECT_EQ(form.SkinData1().LoadedSkin(), c.skinIndex);
+        if (c.skinIndex < 10) {
+            EXPECT_EQ(form.SkinData1().LoadedSkin(), c.skinIndex);
+        }
         EXPECT_EQ(form.State().InstallFolder, install_.Path().string() + "/");
         EXPECT_EQ(form.windowTitle(), "  Morvane  V3.4 H");
         form_.reset();

@@ -30,7 +30,9 @@ bool RowShown(TForm1& form, int field) {
     const bool editor = row.EditorWidget()->isVisible();
     EXPECT_EQ(row.SortButton->isVisible(), editor) << field;
     EXPECT_EQ(row.FilterBox->isVisible(), editor) << field;
-    if (row.PickList) EXPECT_EQ(row.PickList->isVisible(), editor) << field;
+    if (row.PickList) {
+        EXPECT_EQ(row.PickList->isVisible(), editor) << field;
+    }
     EXPECT_EQ(form.DBGrid1->ColumnVisible(field), editor) << field;
     return editor;
 }

@@ -74,15 +74,18 @@ TEST(NumberText, CanonicalTextIsExactlyWhatFormattingGives) {
         double v = std::ldexp(static_cast<double>(rng() >> 11), exp(rng) * 3 - 52);
         if (rng() & 1) v = -v;
         std::string formatted = FormatNumber(v);
-        if (formatted.find('E') == std::string::npos)
+        if (formatted.find('E') == std::string::npos) {
             ASSERT_TRUE(IsCanonicalNumberText(formatted)) << formatted;
+        }
         // Text as a file may have it: random digit strings.
         std::string t = (rng() & 1) ? "-" : "";
         int n = digits(rng);
         for (int k = 0; k < n; ++k) t += static_cast<char>('0' + rng() % 10);
         if (rng() & 1) t.insert(t.size() - static_cast<std::size_t>(rng() % n), ".");
         auto parsed = ParseNumber(t);
-        if (parsed && IsCanonicalNumberText(t)) ASSERT_EQ(FormatNumber(*parsed), t);
+        if (parsed && IsCanonicalNumberText(t)) {
+            ASSERT_EQ(FormatNumber(*parsed), t);
+        }
     }
     for (const char* t : {"-0", "0.0", "1.50", "01", "+1", "1e5", ".5", "5.", "0.000001", "1234567890123456"})
         EXPECT_FALSE(IsCanonicalNumberText(t)) << t;

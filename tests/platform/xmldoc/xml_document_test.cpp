@@ -25,7 +25,9 @@ std::string BuildDataFile(const TempDir& dir, const std::vector<RowValues>& rows
     EXPECT_TRUE(storage::CopyDataTemplate(TemplatePath(), path, false));
     storage::BinaryFile f;
     EXPECT_EQ(f.Open(path, storage::BinaryFile::Mode::ReadWrite), storage::FileStatus::Ok);
-    if (numericField) EXPECT_EQ(storage::WriteNumericDeclaration(f, numericField), storage::FileStatus::Ok);
+    if (numericField) {
+        EXPECT_EQ(storage::WriteNumericDeclaration(f, numericField), storage::FileStatus::Ok);
+    }
     EXPECT_EQ(f.Seek(storage::kTemplateRowsOffset), storage::FileStatus::Ok);
     for (const auto& r : rows) EXPECT_EQ(storage::WriteRow(f, r), storage::FileStatus::Ok);
     EXPECT_EQ(storage::WriteClosingTags(f), storage::FileStatus::Ok);
