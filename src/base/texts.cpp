@@ -17,6 +17,13 @@ struct TextPair {
 constexpr TextPair kTexts[] = {
 #define MORVANE_TEXT(id, french, english) {french, english},
 #include "base/texts.inc"
+// clang-format off
+#include "base/texts_shell.inc"
+#include "base/texts_view.inc"
+#include "base/texts_exchange.inc"
+#include "base/texts_reports.inc"
+#include "base/texts_converter.inc"
+// clang-format on
 #undef MORVANE_TEXT
 };
 
@@ -239,6 +246,14 @@ constexpr ControlTextRow kControlTexts[] = {
      "The choice of field-type modify the justification (right or left) and the behavior of the filter"},
     {"TForm6", "RadioGroup2..RadioGroup21", P::ItemText, 0, "Texte", "Text"},
     {"TForm6", "RadioGroup2..RadioGroup21", P::ItemText, 1, "Nombre", "Number"},
+// Windows of the subsystems, each in a file of its own.
+// clang-format off
+#include "base/control_texts_shell.inc"
+#include "base/control_texts_view.inc"
+#include "base/control_texts_exchange.inc"
+#include "base/control_texts_reports.inc"
+#include "base/control_texts_converter.inc"
+    // clang-format on
 };
 
 struct AnsiPair {

@@ -7,11 +7,24 @@
 
 namespace morvane {
 
+// moc needs none of the ids and trips over the included tables.
+#ifndef Q_MOC_RUN
 enum class TextId {
 #define MORVANE_TEXT(id, french, english) id,
 #include "base/texts.inc"
+// Each subsystem keeps its own messages in a file of its own.
+// clang-format off
+#include "base/texts_shell.inc"
+#include "base/texts_view.inc"
+#include "base/texts_exchange.inc"
+#include "base/texts_reports.inc"
+#include "base/texts_converter.inc"
+// clang-format on
 #undef MORVANE_TEXT
 };
+#else
+enum class TextId;
+#endif
 
 // Windows-1252.
 const std::string& Text(TextId id, char languageFlag);
