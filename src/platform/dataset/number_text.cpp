@@ -4,60 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/value_text.h"
+
 namespace morvane::dataset {
 
 std::size_t FormatNumber(double value, char* out) {
-    if (value == 0 || !std::isfinite(value)) {  // -0 shows as 0; non-finite never stored
-        out[0] = '0';
-        return 1;
-    }
-    char sci[48];
-    char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
-    auto countDigits = [&](const char* b, const char* e) {
-        int n = 0;
-        for (; b < e && *b != 'e'; ++b) n += (*b >= '0' && *b <= '9');
-        return n;
-    };
-    const char* mant = sci + (sci[0] == '-');
-    if (countDigits(mant, end) > 15)
-        end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14).ptr;
-
-    // Split "[-]d.ddde[+-]xx" into sign, significant digits and exponent.
-    bool negative = sci[0] == '-';
-    char digits[24];
-    int nd = 0;
-    const char* p = sci + negative;
-    for (; p < end && *p != 'e'; ++p)
-        if (*p != '.') digits[nd++] = *p;
-    int exponent = 0;
-    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
-    while (nd > 1 && digits[nd - 1] == '0') --nd;
-
-    char* o = out;
-    if (negative) *o++ = '-';
-    if (exponent >= -5 && exponent < 15) {
-        if (exponent >= 0) {
-            for (int i = 0; i <= exponent; ++i) *o++ = i < nd ? digits[i] : '0';
-            if (nd > exponent + 1) {
-                *o++ = '.';
-                for (int i = exponent + 1; i < nd; ++i) *o++ = digits[i];
-            }
-        } else {
-            *o++ = '0';
-            *o++ = '.';
-            for (int i = 0; i < -exponent - 1; ++i) *o++ = '0';
-            for (int i = 0; i < nd; ++i) *o++ = digits[i];
-        }
-    } else {
-        *o++ = digits[0];
-        if (nd > 1) {
-            *o++ = '.';
-            for (int i = 1; i < nd; ++i) *o++ = digits[i];
-        }
-        *o++ = 'E';
-        o = std::to_chars(o, out + kMaxNumberText, exponent).ptr;
-    }
-    return static_cast<std::size_t>(o - out);
+    return FormatShortestNumber(value, '.', out);
 }
 
 std::string FormatNumber(double value) {

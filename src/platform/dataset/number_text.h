@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/value_text.h"
+
 namespace morvane::dataset {
 
 // Longest text FormatNumber can produce.
-constexpr std::size_t kMaxNumberText = 32;
+constexpr std::size_t kMaxNumberText = morvane::kMaxNumberText;
 
 // Shortest text that reads back as the same value, cut to 15 significant
 // digits, '.' as decimal point, "1E20" form only outside 1E-5 <= |v| < 1E15.
