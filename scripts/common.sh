@@ -7,7 +7,7 @@ MORVANE_BUILD="${MORVANE_BUILD:-$MORVANE_ROOT/build}"
 MORVANE_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev fonts-dejavu-core
-  libpugixml-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libzip-dev
+  libpugixml-dev libcli11-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libzip-dev
   libgtest-dev libbenchmark-dev
   libsqlite3-dev
   clang-format

@@ -1,11 +1,15 @@
 #include "definition/definition_commands.h"
 
+#include <CLI/CLI.hpp>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <ostream>
-#include <set>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
+#include "base/cli_command.h"
 #include "base/file_path.h"
 #include "base/text_codec.h"
 #include "definition/create_database.h"
@@ -16,21 +20,22 @@
 
 namespace morvane::definition {
 
-const char* const kDefinitionUsage =
-    "  create BASE --label F01=.. --label F02=.. [--type F05=number|text] [--width F05=80]\n"
-    "         [--install-folder DIR]          new BASE.par and BASE.xml\n"
-    "  restructure FILE.xml [--label F05=..] [--read-only on|off] [--cipher on|off]\n"
-    "  retype FILE.xml --type F05=number|text ... [--yes] [--install-folder DIR]\n"
-    "  delete FILE.xml [--yes]\n";
-
 namespace {
 
 namespace fs = std::filesystem;
 using storage::FieldType;
 
-const std::set<std::string> kValued = {"--lang",      "--label",  "--type",          "--width",
-                                       "--read-only", "--cipher", "--install-folder"};
-const std::set<std::string> kFlags = {"--yes"};
+// The options of one command, as given; --label, --type and --width may repeat.
+struct DefinitionArgs {
+    std::string path;
+    std::vector<std::string> labels;
+    std::vector<std::string> types;
+    std::vector<std::string> widths;
+    std::optional<std::string> readOnly;
+    std::optional<std::string> cipher;
+    std::optional<std::string> installFolder;
+    bool yes = false;
+};
 
 [[noreturn]] void Usage(const std::string& what) {
     throw std::invalid_argument(what);
@@ -67,41 +72,20 @@ FieldType TypeOf(int k, const std::string& word) {
     Usage("--type takes number or text, not " + word);
 }
 
-bool OnOff(const std::string& option, const std::string& word) {
-    if (word == "on") return true;
-    if (word == "off") return false;
-    Usage(option + " takes on or off");
+bool OnOff(const std::optional<std::string>& word, bool fallback) {
+    return word ? *word == "on" : fallback;
 }
 
-const std::string& OnePath(const CliArgs& a) {
-    if (a.positional.size() != 1) Usage(a.command + " takes one database file");
-    return a.positional.front();
+// The installation folder of a program started from bin/: ../share/morvane/.
+std::string DefaultInstallFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return FromFsPath(fs::current_path(ec) / "");
+    return FromFsPath((exe.parent_path() / ".." / "share" / "morvane" / "").lexically_normal());
 }
 
-bool Has(const CliArgs& a, const std::string& name) {
-    for (const auto& [n, v] : a.options)
-        if (n == name) return true;
-    return false;
-}
-
-std::string Last(const CliArgs& a, const std::string& name, const std::string& fallback) {
-    std::string value = fallback;
-    for (const auto& [n, v] : a.options)
-        if (n == name) value = v;
-    return value;
-}
-
-void Only(const CliArgs& a, std::initializer_list<const char*> allowed) {
-    for (const auto& [n, v] : a.options) {
-        if (n == "--lang") continue;
-        bool ok = false;
-        for (const char* name : allowed) ok = ok || n == name;
-        if (!ok) Usage(n + " does not apply to " + a.command);
-    }
-}
-
-std::string InstallFolder(const CliArgs& a) {
-    if (Has(a, "--install-folder")) return Utf8ToAnsi(Last(a, "--install-folder", ""));
+std::string InstallFolder(const DefinitionArgs& a) {
+    if (a.installFolder) return Utf8ToAnsi(*a.installFolder);
     return DefaultInstallFolder();
 }
 
@@ -119,166 +103,141 @@ int Show(const Report& report, std::ostream& out, std::ostream& err, int failure
     return good ? 0 : failure;
 }
 
-}  // namespace
-
-CliArgs ParseCliArgs(const std::vector<std::string>& args) {
-    CliArgs a;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg.rfind("--", 0) != 0) {
-            (a.command.empty() ? a.command : a.positional.emplace_back()) = arg;
-            continue;
-        }
-        std::string name = arg, value;
-        const auto eq = arg.find('=');
-        if (eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-        }
-        if (kFlags.count(name)) {
-            if (eq != std::string::npos) Usage(name + " takes no value");
-        } else if (kValued.count(name)) {
-            if (eq == std::string::npos) {
-                if (i + 1 >= args.size()) Usage("missing value for " + name);
-                value = args[++i];
-            }
-        } else {
-            Usage("unknown option " + name);
-        }
-        a.options.emplace_back(name, value);
-    }
-    const std::string lang = Last(a, "--lang", "fr");
-    if (lang != "fr" && lang != "en") Usage("--lang takes fr or en");
-    a.language = lang == "fr" ? 'F' : 'E';
-    return a;
-}
-
-int CreateCommand(const CliArgs& a, std::ostream& out, std::ostream& err) {
-    Only(a, {"--label", "--type", "--width", "--install-folder"});
+int CreateCommand(const DefinitionArgs& a, CliContext& cli) {
     NewDatabase request;
-    request.basePath = Ansi(OnePath(a));
+    request.basePath = Ansi(a.path);
     request.installFolder = InstallFolder(a);
-    for (const auto& [name, text] : a.options) {
-        if (name == "--label") {
-            auto [k, value] = FieldValue(name, text);
-            request.labels[static_cast<std::size_t>(k)] = LabelOf(k, value);
-        } else if (name == "--type") {
-            auto [k, value] = FieldValue(name, text);
-            request.types[static_cast<std::size_t>(k)] = TypeOf(k, value);
-        } else if (name == "--width") {
-            auto [k, value] = FieldValue(name, text);
-            if (k > 10 && k != 22) Usage("only F01..F11 and F23 have a width box");
-            request.widthEntries[static_cast<std::size_t>(k == 22 ? kPhotoWidthEntry : k)] = Ansi(value);
-        }
+    for (const std::string& text : a.labels) {
+        auto [k, value] = FieldValue("--label", text);
+        request.labels[static_cast<std::size_t>(k)] = LabelOf(k, value);
     }
-    return Show(DescribeCreate(CreateDatabase(request), a.language), out, err);
+    for (const std::string& text : a.types) {
+        auto [k, value] = FieldValue("--type", text);
+        request.types[static_cast<std::size_t>(k)] = TypeOf(k, value);
+    }
+    for (const std::string& text : a.widths) {
+        auto [k, value] = FieldValue("--width", text);
+        if (k > 10 && k != 22) Usage("only F01..F11 and F23 have a width box");
+        request.widthEntries[static_cast<std::size_t>(k == 22 ? kPhotoWidthEntry : k)] = Ansi(value);
+    }
+    return Show(DescribeCreate(CreateDatabase(request), cli.language), cli.out, cli.err);
 }
 
-int RestructureCommand(const CliArgs& a, std::ostream& out, std::ostream& err) {
-    Only(a, {"--label", "--read-only", "--cipher"});
-    const std::string path = Ansi(OnePath(a));
-    if (a.options.size() == static_cast<std::size_t>(Has(a, "--lang") ? 1 : 0))
-        Usage("restructure: nothing to change");
+int RestructureCommand(const DefinitionArgs& a, CliContext& cli) {
+    const std::string path = Ansi(a.path);
+    if (a.labels.empty() && !a.readOnly && !a.cipher) Usage("restructure: nothing to change");
     Definition current;
     if (storage::FileStatus s = ReadDefinition(path, current); s != storage::FileStatus::Ok) {
-        Print(err, RestructureReadMessage(s, path));
+        Print(cli.err, RestructureReadMessage(s, path));
         return 1;
     }
     Restructuring change;
     change.labels = current.labels;
-    change.readOnly = current.readOnly;
-    change.ciphered = current.ciphered;
-    for (const auto& [name, text] : a.options) {
-        if (name == "--label") {
-            // The window keeps the labels of a protected database out of reach.
-            if (current.readOnly) Usage("the database is protected: run restructure --read-only off first");
-            auto [k, value] = FieldValue(name, text);
-            change.labels[static_cast<std::size_t>(k)] = LabelOf(k, value);
-        } else if (name == "--read-only") {
-            change.readOnly = OnOff(name, text);
-        } else if (name == "--cipher") {
-            change.ciphered = OnOff(name, text);
-            change.cipherBoxClicked = true;
-        }
+    // The window keeps the labels of a protected database out of reach.
+    if (!a.labels.empty() && current.readOnly)
+        Usage("the database is protected: run restructure --read-only off first");
+    for (const std::string& text : a.labels) {
+        auto [k, value] = FieldValue("--label", text);
+        change.labels[static_cast<std::size_t>(k)] = LabelOf(k, value);
     }
-    return Show(DescribeRestructure(RestructureDatabase(path, change), a.language), out, err);
+    change.readOnly = OnOff(a.readOnly, current.readOnly);
+    change.ciphered = OnOff(a.cipher, current.ciphered);
+    change.cipherBoxClicked = a.cipher.has_value();
+    return Show(DescribeRestructure(RestructureDatabase(path, change), cli.language), cli.out, cli.err);
 }
 
-int RetypeCommand(const CliArgs& a, std::ostream& out, std::ostream& err) {
-    Only(a, {"--type", "--yes", "--install-folder"});
-    if (!Has(a, "--type")) Usage("retype: give at least one --type");
+int RetypeCommand(const DefinitionArgs& a, CliContext& cli) {
     Retyping request;
-    request.dataPath = Ansi(OnePath(a));
+    request.dataPath = Ansi(a.path);
     request.installFolder = InstallFolder(a);
-    request.nonNumbersAccepted = Has(a, "--yes");
+    request.nonNumbersAccepted = a.yes;
     Definition current;
     if (storage::FileStatus s = ReadDefinition(request.dataPath, current); s != storage::FileStatus::Ok) {
-        Print(err, RetypeReadMessage(s, request.dataPath));
+        Print(cli.err, RetypeReadMessage(s, request.dataPath));
         return 1;
     }
     request.types = current.types;
-    for (const auto& [name, text] : a.options) {
-        if (name != "--type") continue;
-        auto [k, value] = FieldValue(name, text);
+    for (const std::string& text : a.types) {
+        auto [k, value] = FieldValue("--type", text);
         request.types[static_cast<std::size_t>(k)] = TypeOf(k, value);
     }
     const RetypeResult result = RetypeDatabase(request);
     if (result.status == RetypeStatus::NeedsConfirmation) {
         for (const NonNumberCount& count : result.nonNumbers)
-            Print(out, NonNumberQuestion(count, a.language).text);
+            Print(cli.out, NonNumberQuestion(count, cli.language).text);
         return 3;
     }
-    return Show(DescribeRetype(result, a.language), out, err);
+    return Show(DescribeRetype(result, cli.language), cli.out, cli.err);
 }
 
-int DeleteCommand(const CliArgs& a, std::ostream& out, std::ostream& err) {
-    Only(a, {"--yes"});
-    const std::string path = Ansi(OnePath(a));
+int DeleteCommand(const DefinitionArgs& a, CliContext& cli) {
+    const std::string path = Ansi(a.path);
     const DeleteCheck check = CheckDeletable(path);
-    const Report asked = DescribeDeleteCheck(check, a.language);
+    const Report asked = DescribeDeleteCheck(check, cli.language);
     if (check.status != DeleteCheckStatus::Deletable) {
-        Print(err, asked.text);
+        Print(cli.err, asked.text);
         return 1;
     }
-    if (!Has(a, "--yes")) {
-        Print(out, asked.text);
+    if (!a.yes) {
+        Print(cli.out, asked.text);
         return 3;
     }
     const DeleteResult result = DeleteDatabaseFiles(path);
-    for (const std::string& deleted : result.deleted) Print(out, deleted);
-    for (const std::string& kept : result.notDeleted) Print(err, NotDestroyedWarning(kept, a.language).text);
+    for (const std::string& deleted : result.deleted) Print(cli.out, deleted);
+    for (const std::string& kept : result.notDeleted)
+        Print(cli.err, NotDestroyedWarning(kept, cli.language).text);
     return result.notDeleted.empty() ? 0 : 1;
 }
 
-std::optional<int> RunDefinitionCommand(const std::vector<std::string>& args, std::ostream& out,
-                                        std::ostream& err) {
-    // The command is the first word that is neither an option nor the value of --lang.
-    std::string command;
-    for (std::size_t i = 0; i < args.size() && command.empty(); ++i) {
-        if (args[i] == "--lang")
-            ++i;
-        else if (args[i].rfind("--", 0) != 0)
-            command = args[i];
-    }
-    if (command != "create" && command != "restructure" && command != "retype" && command != "delete")
-        return std::nullopt;
-    try {
-        const CliArgs a = ParseCliArgs(args);
-        if (a.command == "create") return CreateCommand(a, out, err);
-        if (a.command == "restructure") return RestructureCommand(a, out, err);
-        if (a.command == "retype") return RetypeCommand(a, out, err);
-        return DeleteCommand(a, out, err);
-    } catch (const std::invalid_argument& e) {
-        err << "morvane-cli: " << e.what() << "\n" << kDefinitionUsage;
-        return 2;
-    }
+constexpr const char* kFieldLabel = "F05=Ville: the label of a field (15 characters at most)";
+constexpr const char* kFieldType = "F05=number or F05=text: the type of one of F02..F21";
+constexpr const char* kInstallFolder = "the folder of the templates (default: the installed one)";
+
+void AddInstallFolder(CLI::App& command, DefinitionArgs& a) {
+    command.add_option("--install-folder", a.installFolder, kInstallFolder);
 }
 
-std::string DefaultInstallFolder() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) return FromFsPath(fs::current_path(ec) / "");
-    return FromFsPath((exe.parent_path() / ".." / "share" / "morvane" / "").lexically_normal());
+CLI::Option* AddRepeated(CLI::App& command, const char* name, std::vector<std::string>& values,
+                         const char* description) {
+    // One value an occurrence, so that a positional after it stays one.
+    return command.add_option(name, values, description)->allow_extra_args(false)->take_all();
+}
+
+}  // namespace
+
+void AddDefinitionCommands(CLI::App& app, CliContext& cli) {
+    const auto onOff = CLI::IsMember({"on", "off"});
+
+    auto create = std::make_shared<DefinitionArgs>();
+    CLI::App* c = app.add_subcommand("create", "new BASE.par and BASE.xml");
+    c->add_option("BASE", create->path, "the new database's path without extension")->required();
+    AddRepeated(*c, "--label", create->labels, kFieldLabel);
+    AddRepeated(*c, "--type", create->types, kFieldType);
+    AddRepeated(*c, "--width", create->widths, "F05=80: a column width of F01..F11 or F23");
+    AddInstallFolder(*c, *create);
+    OnCommand(*c, cli, [create, &cli] { return CreateCommand(*create, cli); });
+
+    auto restructure = std::make_shared<DefinitionArgs>();
+    c = app.add_subcommand("restructure", "change labels, protection and ciphering");
+    c->add_option("FILE", restructure->path, "the database's data file (.xml)")->required();
+    AddRepeated(*c, "--label", restructure->labels, kFieldLabel);
+    c->add_option("--read-only", restructure->readOnly, "protect the database: on or off")->check(onOff);
+    c->add_option("--cipher", restructure->cipher, "store the database ciphered: on or off")->check(onOff);
+    OnCommand(*c, cli, [restructure, &cli] { return RestructureCommand(*restructure, cli); });
+
+    auto retype = std::make_shared<DefinitionArgs>();
+    c = app.add_subcommand("retype", "change fields between text and number");
+    c->add_option("FILE", retype->path, "the database's data file (.xml)")->required();
+    AddRepeated(*c, "--type", retype->types, kFieldType)->required();
+    c->add_flag("--yes", retype->yes, "go on when values are not numbers");
+    AddInstallFolder(*c, *retype);
+    OnCommand(*c, cli, [retype, &cli] { return RetypeCommand(*retype, cli); });
+
+    auto remove = std::make_shared<DefinitionArgs>();
+    c = app.add_subcommand("delete", "delete the database's files");
+    c->add_option("FILE", remove->path, "the database's data file (.xml)")->required();
+    c->add_flag("--yes", remove->yes, "answer the question yes");
+    OnCommand(*c, cli, [remove, &cli] { return DeleteCommand(*remove, cli); });
 }
 
 }  // namespace morvane::definition

@@ -1,15 +1,18 @@
 #include "shell/cli.h"
 
+#include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <map>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
 
+#include "base/cli_command.h"
 #include "base/text_codec.h"
 #include "base/texts.h"
 #include "definition/definition_commands.h"
@@ -28,81 +31,30 @@ using dataset::Dataset;
 using dataset::DatasetError;
 using dataset::FieldKind;
 
-constexpr const char* kUsage =
-    "usage: morvane-cli [--lang fr|en] COMMAND ...\n"
-    "  info FILE.xml                         identifier, marks, fields, record count\n"
-    "  rows FILE.xml [--order F05;F01] [--filter EXPR] [--pictures-only] [--format json|tsv]\n"
-    "  locate FILE.xml WORD [--order ..] [--filter ..]   first record whose F01 begins with WORD\n"
-    "  search FILE.xml WORD [--order ..] [--filter ..]   every record that contains WORD\n"
-    "  save FILE.xml [--to OTHER.xml]        load and save through the record engine, ciphered\n"
-    "                                        under --key when the cipher mark is 'C'\n"
-    "  cipher FILE.xml --key KEY             write FILE.cip beside it\n"
-    "  decipher FILE.cip --key KEY           write FILE.xml beside it\n"
-    "  Every command that reads a database reads a ciphered FILE.cip with --key KEY.\n";
-
-// A failure the command reports with one of the program's messages.
-struct CliFailure {
-    std::string message;  // Windows-1252
-    int status = 1;
+// Where a command reads its database, and the key of a ciphered one.
+struct DatabaseArgs {
+    std::string path;
+    std::string key;  // UTF-8, as typed
 };
 
-struct Options {
-    char language = 'F';
-    std::string command;
-    std::vector<std::string> positional;
-    std::map<std::string, std::string> named;
+// The record set of rows, locate and search.
+struct RecordSetArgs {
+    DatabaseArgs database;
+    std::string word;
+    std::string order = "F01;F02";
+    std::optional<std::string> filter;
+    bool picturesOnly = false;
+    std::string format = "json";
+};
+
+struct SaveArgs {
+    DatabaseArgs database;
+    std::optional<std::string> to;
 };
 
 std::string Replace(std::string text, const std::string& value) {
     if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
     return text;
-}
-
-Options ParseOptions(const std::vector<std::string>& args) {
-    static const std::map<std::string, bool> known = {
-        {"--lang", true}, {"--order", true},  {"--format", true},        {"--to", true},
-        {"--key", true},  {"--filter", true}, {"--pictures-only", false}};
-    Options o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.rfind("--", 0) == 0) {
-            std::string name = a, value;
-            if (auto eq = a.find('='); eq != std::string::npos) {
-                name = a.substr(0, eq);
-                value = a.substr(eq + 1);
-            } else if (known.count(name) && known.at(name)) {
-                if (i + 1 >= args.size()) throw std::invalid_argument("missing value for " + name);
-                value = args[++i];
-            }
-            if (!known.count(name)) throw std::invalid_argument("unknown option " + name);
-            o.named[name] = value;
-        } else if (o.command.empty()) {
-            o.command = a;
-        } else {
-            o.positional.push_back(a);
-        }
-    }
-    if (auto it = o.named.find("--lang"); it != o.named.end()) {
-        if (it->second == "fr")
-            o.language = 'F';
-        else if (it->second == "en")
-            o.language = 'E';
-        else
-            throw std::invalid_argument("--lang takes fr or en");
-    }
-    return o;
-}
-
-std::string Named(const Options& o, const std::string& name, const std::string& fallback = {}) {
-    auto it = o.named.find(name);
-    return it == o.named.end() ? fallback : it->second;
-}
-
-const std::string& OnePath(const Options& o, std::size_t arguments = 1) {
-    if (o.positional.size() != arguments)
-        throw std::invalid_argument(
-            o.command + (arguments == 1 ? " takes one database file" : " takes a database file and a word"));
-    return o.positional.front();
 }
 
 // The checks the open command makes before loading: the parameter file exists
@@ -126,8 +78,8 @@ void Load(Dataset& data, const std::string& path, char lang, const std::string& 
 }
 
 // The key as the key box would hold it.
-std::string Key(const Options& o) {
-    return Utf8ToAnsi(Named(o, "--key"));
+std::string Key(const DatabaseArgs& d) {
+    return Utf8ToAnsi(d.key);
 }
 
 // A folder of our own for plaintext that must not outlive the command.
@@ -161,16 +113,17 @@ private:
 
 // A plain data file, or a ciphered one through a plaintext that lives only in
 // a private folder while it is read.
-void Load(Dataset& data, const Options& o, const std::string& path) {
-    if (!storage::HasSuffix(path, ".cip")) return Load(data, path, o.language, path);
-    const std::string key = Key(o);
-    if (!storage::KeyIsValid(key)) throw CliFailure{Text(TextId::OpenKeyInvalid, o.language)};
+void Load(Dataset& data, const DatabaseArgs& d, char language) {
+    const std::string& path = d.path;
+    if (!storage::HasSuffix(path, ".cip")) return Load(data, path, language, path);
+    const std::string key = Key(d);
+    if (!storage::KeyIsValid(key)) throw CliFailure{Text(TextId::OpenKeyInvalid, language)};
     PrivateFolder folder;
     const fs::path plain = folder.File("data.xml");
     const storage::WorkingFileStatus status = storage::DecipherWorkingFile(path, plain, key);
     if (status != storage::WorkingFileStatus::kOk)
-        throw CliFailure{storage::WorkingFileMessage(status, o.language)};
-    Load(data, plain.string(), o.language, path);
+        throw CliFailure{storage::WorkingFileMessage(status, language)};
+    Load(data, plain.string(), language, path);
 }
 
 void RemoveFileIfThere(const std::string& path) {
@@ -183,11 +136,11 @@ std::string MarkText(char mark) {
     return std::string("'") + mark + "'";
 }
 
-int Info(const Options& o, std::ostream& out) {
-    const std::string& path = OnePath(o);
-    storage::ParameterSummary par = CheckParameterFile(path, o.language);
+int Info(const DatabaseArgs& d, CliContext& cli) {
+    std::ostream& out = cli.out;
+    storage::ParameterSummary par = CheckParameterFile(d.path, cli.language);
     Dataset data;
-    Load(data, o, path);
+    Load(data, d, cli.language);
     out << "identifier: " << AnsiToUtf8(par.identifier) << "\n";
     out << "read-only mark: " << MarkText(par.readOnlyMark) << "\n";
     out << "cipher mark: " << MarkText(par.cipherMark) << "\n";
@@ -260,16 +213,15 @@ std::string TsvEscape(std::string_view utf8) {
 
 // Loads the database and sets the order and the filters the options ask for,
 // as the main window's commands would.
-void LoadRecordSet(Dataset& data, const Options& o, std::size_t arguments) {
-    const std::string& path = OnePath(o, arguments);
-    CheckParameterFile(path, o.language);
-    Load(data, o, path);
+void LoadRecordSet(Dataset& data, const RecordSetArgs& a, char language) {
+    CheckParameterFile(a.database.path, language);
+    Load(data, a.database, language);
     try {
-        data.SetIndexFieldNames(Utf8ToAnsi(Named(o, "--order", "F01;F02")));
+        data.SetIndexFieldNames(Utf8ToAnsi(a.order));
     } catch (const DatasetError& e) {
         throw std::invalid_argument(std::string("--order: ") + e.what());
     }
-    const bool picturesOnly = o.named.count("--pictures-only") > 0;
+    const bool picturesOnly = a.picturesOnly;
     if (picturesOnly) {
         const int pictures = data.FieldIndex("F23");
         data.SetOnFilterRecord([pictures](const dataset::RecordAccess& r) {
@@ -277,12 +229,12 @@ void LoadRecordSet(Dataset& data, const Options& o, std::size_t arguments) {
         });
     }
     std::string expression = picturesOnly ? finding::kPicturesOnlyExpression : "";
-    if (o.named.count("--filter")) expression = Utf8ToAnsi(Named(o, "--filter"));
-    if (!picturesOnly && !o.named.count("--filter")) return;
+    if (a.filter) expression = Utf8ToAnsi(*a.filter);
+    if (!picturesOnly && !a.filter) return;
     try {
         finding::ApplyFilterExpression(data, expression);
     } catch (const dataset::FilterSyntaxError&) {
-        throw CliFailure{Text(TextId::FilterArgumentNotValid, o.language)};
+        throw CliFailure{Text(TextId::FilterArgumentNotValid, language)};
     }
 }
 
@@ -291,33 +243,33 @@ void PrintHit(std::ostream& out, const Dataset& data, int row) {
     out << row + 1 << "\t" << AnsiToUtf8(data.DisplayText(row, 0)) << "\n";
 }
 
-int Locate(const Options& o, std::ostream& out) {
+int Locate(const RecordSetArgs& a, CliContext& cli) {
     Dataset data;
-    LoadRecordSet(data, o, 2);
-    const std::string word = Utf8ToAnsi(o.positional[1]);
+    LoadRecordSet(data, a, cli.language);
+    const std::string word = Utf8ToAnsi(a.word);
     if (!data.Locate("F01", word, {.caseInsensitive = true, .partialKey = true}))
-        throw CliFailure{Replace(Text(TextId::ColumnOneNotFound, o.language), word)};
-    PrintHit(out, data, data.RecNo() - 1);
+        throw CliFailure{Replace(Text(TextId::ColumnOneNotFound, cli.language), word)};
+    PrintHit(cli.out, data, data.RecNo() - 1);
     return 0;
 }
 
-int Search(const Options& o, std::ostream& out) {
+int Search(const RecordSetArgs& a, CliContext& cli) {
     Dataset data;
-    LoadRecordSet(data, o, 2);
+    LoadRecordSet(data, a, cli.language);
     std::vector<int> columns(static_cast<std::size_t>(data.FieldCount()));
     for (std::size_t c = 0; c < columns.size(); ++c) columns[c] = static_cast<int>(c);
-    const finding::RecordSearch search(Utf8ToAnsi(o.positional[1]), columns);
+    const finding::RecordSearch search(Utf8ToAnsi(a.word), columns);
     for (int row = search.FindRow(data, 0, data.RecordCount()); row >= 0;
          row = search.FindRow(data, row + 1, data.RecordCount()))
-        PrintHit(out, data, row);
+        PrintHit(cli.out, data, row);
     return 0;
 }
 
-int Rows(const Options& o, std::ostream& out) {
-    const std::string format = Named(o, "--format", "json");
-    if (format != "json" && format != "tsv") throw std::invalid_argument("--format takes json or tsv");
+int Rows(const RecordSetArgs& a, CliContext& cli) {
+    std::ostream& out = cli.out;
+    const std::string& format = a.format;
     Dataset data;
-    LoadRecordSet(data, o, 1);
+    LoadRecordSet(data, a, cli.language);
     const int fields = data.FieldCount();
     if (format == "tsv") {
         for (int f = 0; f < fields; ++f) out << (f ? "\t" : "") << data.Field(f).name;
@@ -363,25 +315,26 @@ void SaveTo(Dataset& data, const std::string& path, const std::string& shownPath
 // target's cipher mark is 'C' (its plain files then deleted), plain otherwise
 // (a ".cip" saved in place then deleted with its backup); the save-pending
 // mark consumed.
-int Save(const Options& o, std::ostream&) {
-    const std::string& path = OnePath(o);
-    CheckParameterFile(path, o.language);
+int Save(const SaveArgs& a, CliContext& cli) {
+    const char language = cli.language;
+    const std::string& path = a.database.path;
+    CheckParameterFile(path, language);
     const bool fromCiphered = storage::HasSuffix(path, ".cip");
-    const bool elsewhere = o.named.count("--to") != 0;
-    const std::string target = Named(o, "--to", fromCiphered ? storage::CompanionPath(path, "xml") : path);
+    const bool elsewhere = a.to.has_value();
+    const std::string target = a.to.value_or(fromCiphered ? storage::CompanionPath(path, "xml") : path);
     if (storage::HasSuffix(target, ".cip"))
         throw std::invalid_argument("--to names the plain data file (.xml)");
     const std::string targetPar = storage::CompanionPath(target, "par");
     char cipherMark = '\0';
     if (storage::ReadMark(targetPar, storage::Mark::Cipher, cipherMark) != storage::FileStatus::Ok)
         cipherMark = '\0';
-    const std::string key = Key(o);
+    const std::string key = Key(a.database);
     // Refused before anything is written.
     if (cipherMark == 'C' && !storage::KeyIsValid(key))
-        throw CliFailure{Text(TextId::SaveKeyInvalid, o.language)};
+        throw CliFailure{Text(TextId::SaveKeyInvalid, language)};
 
     Dataset data;
-    Load(data, o, path);
+    Load(data, a.database, language);
     if (cipherMark == 'C') {
         PrivateFolder folder;
         const fs::path plain = folder.File("data.xml");
@@ -389,7 +342,7 @@ int Save(const Options& o, std::ostream&) {
         const storage::CipherStatus status =
             storage::EncipherFile(plain, storage::CompanionPath(target, "cip"), key);
         if (status != storage::CipherStatus::kOk)
-            throw CliFailure{storage::EncipherMessage(status, o.language)};
+            throw CliFailure{storage::EncipherMessage(status, language)};
         for (const std::string& stale : {target, target + ".bak", target + ".bak2"}) RemoveFileIfThere(stale);
     } else {
         SaveTo(data, target, target);
@@ -402,54 +355,153 @@ int Save(const Options& o, std::ostream&) {
     return 0;
 }
 
-int Cipher(const Options& o) {
-    const std::string& path = OnePath(o);
+int Cipher(const DatabaseArgs& d, CliContext& cli) {
+    const std::string& path = d.path;
     if (!storage::HasSuffix(path, ".xml")) throw std::invalid_argument("cipher takes a .xml data file");
-    const std::string key = Key(o);
-    if (!storage::KeyIsValid(key)) throw CliFailure{Text(TextId::SaveKeyInvalid, o.language)};
+    const std::string key = Key(d);
+    if (!storage::KeyIsValid(key)) throw CliFailure{Text(TextId::SaveKeyInvalid, cli.language)};
     const storage::CipherStatus status =
         storage::EncipherFile(path, storage::CompanionPath(path, "cip"), key);
-    if (status != storage::CipherStatus::kOk) throw CliFailure{storage::EncipherMessage(status, o.language)};
+    if (status != storage::CipherStatus::kOk)
+        throw CliFailure{storage::EncipherMessage(status, cli.language)};
     return 0;
 }
 
-int Decipher(const Options& o) {
-    const std::string& path = OnePath(o);
+int Decipher(const DatabaseArgs& d, CliContext& cli) {
+    const std::string& path = d.path;
     if (!storage::HasSuffix(path, ".cip")) throw std::invalid_argument("decipher takes a .cip data file");
-    const std::string key = Key(o);
-    if (!storage::KeyIsValid(key)) throw CliFailure{Text(TextId::OpenKeyInvalid, o.language)};
+    const std::string key = Key(d);
+    if (!storage::KeyIsValid(key)) throw CliFailure{Text(TextId::OpenKeyInvalid, cli.language)};
     const storage::WorkingFileStatus status =
         storage::DecipherWorkingFile(path, storage::CompanionPath(path, "xml"), key);
     if (status != storage::WorkingFileStatus::kOk)
-        throw CliFailure{storage::WorkingFileMessage(status, o.language)};
+        throw CliFailure{storage::WorkingFileMessage(status, cli.language)};
     return 0;
+}
+
+// The reading commands' FILE and --key.
+void AddDatabaseArgs(CLI::App& command, DatabaseArgs& d,
+                     const char* file = "the database: its data file (.xml), or a ciphered one (.cip)") {
+    command.add_option("FILE", d.path, file)->required();
+    command.add_option("--key", d.key, "the key of a ciphered database");
+}
+
+void AddRecordSetArgs(CLI::App& command, RecordSetArgs& a, bool word) {
+    AddDatabaseArgs(command, a.database);
+    if (word) command.add_option("WORD", a.word, "the text to look for")->required();
+    command.add_option("--order", a.order, "fields to sort on, first first (default F01;F02)");
+    command.add_option("--filter", a.filter, "filter expression, as in the filter box: F05='l*' AND F09>30");
+    command.add_flag("--pictures-only", a.picturesOnly, "only records with a picture");
+}
+
+void AddRecordCommands(CLI::App& app, CliContext& cli) {
+    auto info = std::make_shared<DatabaseArgs>();
+    CLI::App* c = app.add_subcommand("info", "identifier, marks, fields and record count");
+    AddDatabaseArgs(*c, *info);
+    OnCommand(*c, cli, [info, &cli] { return Info(*info, cli); });
+
+    auto rows = std::make_shared<RecordSetArgs>();
+    c = app.add_subcommand("rows", "every record of the record set, one a line");
+    AddRecordSetArgs(*c, *rows, false);
+    c->add_option("--format", rows->format, "json (default) or tsv")->check(CLI::IsMember({"json", "tsv"}));
+    OnCommand(*c, cli, [rows, &cli] { return Rows(*rows, cli); });
+
+    auto locate = std::make_shared<RecordSetArgs>();
+    c = app.add_subcommand("locate", "the first record whose first field begins with WORD");
+    AddRecordSetArgs(*c, *locate, true);
+    OnCommand(*c, cli, [locate, &cli] { return Locate(*locate, cli); });
+
+    auto search = std::make_shared<RecordSetArgs>();
+    c = app.add_subcommand("search", "every record that contains WORD");
+    AddRecordSetArgs(*c, *search, true);
+    OnCommand(*c, cli, [search, &cli] { return Search(*search, cli); });
+
+    auto save = std::make_shared<SaveArgs>();
+    c = app.add_subcommand("save",
+                           "load and save through the record engine, ciphered under --key when the "
+                           "cipher mark is 'C'");
+    AddDatabaseArgs(*c, save->database);
+    c->add_option("--to", save->to, "save into this data file (.xml) instead");
+    OnCommand(*c, cli, [save, &cli] { return Save(*save, cli); });
+
+    auto cipher = std::make_shared<DatabaseArgs>();
+    c = app.add_subcommand("cipher", "write FILE.cip beside the data file FILE.xml");
+    AddDatabaseArgs(*c, *cipher, "the data file (.xml)");
+    OnCommand(*c, cli, [cipher, &cli] { return Cipher(*cipher, cli); });
+
+    auto decipher = std::make_shared<DatabaseArgs>();
+    c = app.add_subcommand("decipher", "write FILE.xml beside the ciphered FILE.cip");
+    AddDatabaseArgs(*c, *decipher, "the ciphered data file (.cip)");
+    OnCommand(*c, cli, [decipher, &cli] { return Decipher(*decipher, cli); });
+}
+
+// The one parser of every command. A subsystem's commands join it here.
+void BuildCliParser(CLI::App& app, CliContext& cli, std::string& language) {
+    // As the program always read them: a repeated option keeps its last value,
+    // "--lang" may follow the command, and a flag takes no value.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)->disable_flag_override();
+    app.fallthrough();
+    app.add_option("--lang", language, "language of the messages: fr (default) or en")
+        ->check(CLI::IsMember({"fr", "en"}));
+    app.footer(
+        "Every command that reads a database reads a ciphered FILE.cip with --key KEY.\n"
+        "Exit status: 0 done, 1 refused or failed (the message on stderr), 2 usage error,\n"
+        "3 a question (printed on stdout) that the same command with --yes answers.\n"
+        "'morvane-cli COMMAND --help' shows the options of one command.");
+    AddRecordCommands(app, cli);
+    definition::AddDefinitionCommands(app, cli);
+    CLI::App* help = app.add_subcommand("help", "every command and its options");
+    OnCommand(*help, cli, [&app, &cli] {
+        // app.help() would describe the chosen command, which is this one.
+        cli.out << app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::All);
+        return 0;
+    });
+}
+
+int UsageError(const CLI::App& app, const std::string& what, std::ostream& err) {
+    std::string name = "morvane-cli";
+    if (const auto chosen = app.get_subcommands(); !chosen.empty()) name += " " + chosen.front()->get_name();
+    err << "morvane-cli: " << what << "\nRun '" << name << " --help' for more information.\n";
+    return 2;
 }
 
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (auto status = definition::RunDefinitionCommand(args, out, err)) return *status;
-    Options o;
+    CliContext cli{out, err, 'F', {}};
+    std::string language = "fr";
+    CLI::App app("Morvane from the command line: the program's operations on its databases.", "morvane-cli");
+    BuildCliParser(app, cli, language);
     try {
-        o = ParseOptions(args);
-        if (o.command == "info") return Info(o, out);
-        if (o.command == "rows") return Rows(o, out);
-        if (o.command == "save") return Save(o, out);
-        if (o.command == "cipher") return Cipher(o);
-        if (o.command == "decipher") return Decipher(o);
-        if (o.command == "locate") return Locate(o, out);
-        if (o.command == "search") return Search(o, out);
-        if (o.command.empty() || o.command == "help" || o.command == "--help") {
-            (o.command.empty() ? err : out) << kUsage << definition::kDefinitionUsage;
-            return o.command.empty() ? 2 : 0;
-        }
-        throw std::invalid_argument("unknown command " + o.command);
+        // CLI11 takes the arguments last first.
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return 0;
+    } catch (const CLI::CallForAllHelp&) {
+        out << app.help("", CLI::AppFormatMode::All);
+        return 0;
+    } catch (const CLI::ExtrasError& e) {
+        const std::vector<std::string> extras = app.remaining();
+        if (app.get_subcommands().empty() && !extras.empty())
+            return UsageError(app, "unknown command " + extras.front(), err);
+        return UsageError(app, e.what(), err);
+    } catch (const CLI::ParseError& e) {
+        return UsageError(app, e.what(), err);
+    }
+    if (!cli.action) {
+        err << app.help();
+        return 2;
+    }
+    cli.language = language == "en" ? 'E' : 'F';
+    try {
+        return cli.action();
     } catch (const CliFailure& f) {
         err << AnsiToUtf8(f.message) << "\n";
         return f.status;
     } catch (const std::invalid_argument& e) {
-        err << "morvane-cli: " << e.what() << "\n" << kUsage << definition::kDefinitionUsage;
-        return 2;
+        return UsageError(app, e.what(), err);
     }
 }
 

@@ -1,12 +1,9 @@
-#include "definition/definition_commands.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
-#include <sstream>
 
 #include "platform/dataset/dataset.h"
+#include "support/cli_run.h"
 #include "support/test_files.h"
 
 namespace morvane::definition {
@@ -16,17 +13,8 @@ namespace fs = std::filesystem;
 using test::ReadBytes;
 using test::TempDir;
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun Cli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const std::optional<int> status = RunDefinitionCommand(args, out, err);
-    return {status.value_or(-1), out.str(), err.str()};
-}
+using CliRun = test::CliResult;
+using test::Cli;
 
 TEST(DefinitionCommands, CreateRestructureRetypeDeleteOneDatabase) {
     TempDir dir;
@@ -120,7 +108,6 @@ TEST(DefinitionCommands, UsageErrorsChangeNothing) {
         EXPECT_EQ(r.status, 2) << args[args[0] == "--lang" ? 3 : 2] << " " << r.err;
     }
     EXPECT_TRUE(fs::is_empty(dir.Path()));
-    EXPECT_FALSE(RunDefinitionCommand({"--lang", "en", "info", "B.xml"}, std::cout, std::cerr).has_value());
     EXPECT_EQ(Cli({"create", base, "--label", "F01=A", install}).status,
               1);  // F02 missing: the program's refusal
 }

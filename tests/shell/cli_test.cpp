@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "storage/data_file.h"
@@ -153,6 +154,42 @@ TEST_F(CliTest, FilterLocateAndSearchFollowTheRecordSet) {
     EXPECT_EQ(Cli({"search", dir.File("B.xml"), "MILE zola"}).out, "3\t\xC3\x89mile\n");  // F01, blank, F02
     EXPECT_EQ(Cli({"search", dir.File("B.xml"), ""}).out, "1\tDupont\n2\temile\n3\t\xC3\x89mile\n");
     EXPECT_EQ(Cli({"search", dir.File("B.xml"), "e", "--filter", "F05 IS NULL"}).out, "1\temile\n");
+}
+
+}  // namespace
+
+namespace {
+
+// One parser for every command: each has its help, refuses what it does not
+// know, and reads --lang before or after its name.
+TEST_F(CliTest, EveryCommandHasHelpAndRefusesUnknownOptions) {
+    const std::string commands[] = {"info",     "rows",   "locate",      "search", "save",  "cipher",
+                                    "decipher", "create", "restructure", "retype", "delete"};
+    const Result all = Cli({"help"});
+    ASSERT_EQ(all.status, 0);
+    for (const std::string& command : commands) {
+        EXPECT_NE(all.out.find("\n" + command + "\n"), std::string::npos) << command;
+        Result r = Cli({command, "--help"});
+        EXPECT_EQ(r.status, 0) << command;
+        EXPECT_NE(r.out.find("Usage: morvane-cli " + command + " "), std::string::npos) << r.out;
+        std::vector<std::string> args = {command, dir.File("B.xml"), "--colour", "red"};
+        if (command == "retype") args.insert(args.end(), {"--type", "F05=number"});  // required
+        r = Cli(args);
+        EXPECT_EQ(r.status, 2) << command;
+        EXPECT_NE(r.err.find("--colour"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Cli({"info", dir.File("B.xml"), "--to", dir.File("C.xml")}).status, 2);  // save's option
+    EXPECT_FALSE(std::filesystem::exists(dir.File("C.xml")));
+
+    Result r = Cli({});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("Usage: morvane-cli"), std::string::npos);
+    r = Cli({"frobnicate"});
+    EXPECT_EQ(r.err.rfind("morvane-cli: unknown command frobnicate\n", 0), 0u) << r.err;
+
+    r = Cli({"info", dir.File("none.xml"), "--lang", "en"});
+    EXPECT_EQ(r.err, "The PAR file cannot be found\n");
+    EXPECT_EQ(Cli({"info", dir.File("B.xml"), "--lang", "de"}).status, 2);
 }
 
 }  // namespace

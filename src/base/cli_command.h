@@ -1,0 +1,44 @@
+#pragma once
+// What every morvane-cli command shares. There is one parser (CLI11), built in
+// shell/cli.cpp; each subsystem adds its own commands to it with a function
+// beside its code, AddXxxCommands(CLI::App&, CliContext&), called from
+// BuildCliParser in shell/cli.cpp. To add a command there:
+//
+//   auto args = std::make_shared<MyArgs>();            // lives as long as the parser
+//   CLI::App* c = app.add_subcommand("name", "what it does");
+//   c->add_option("FILE", args->path, "the database (.xml)")->required();
+//   c->add_option("--to", args->target, "...");
+//   OnCommand(*c, cli, [args, &cli] { return MyCommand(*args, cli); });
+//
+// The action runs once the whole line has parsed, with cli.language set from
+// --lang. It returns the exit status (0 done, 1 refused or failed, 3 a question
+// that --yes answers), writes results on cli.out and the program's messages on
+// cli.err, throws CliFailure for a message and std::invalid_argument for a
+// usage error (status 2, like every error the parser finds).
+#include <CLI/App.hpp>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <utility>
+
+namespace morvane {
+
+struct CliContext {
+    std::ostream& out;
+    std::ostream& err;
+    char language = 'F';  // 'F' or 'E', from --lang
+    // The chosen command's action; set by the parser, run after it.
+    std::function<int()> action;
+};
+
+// A failure a command reports with one of the program's messages.
+struct CliFailure {
+    std::string message;  // Windows-1252
+    int status = 1;
+};
+
+inline void OnCommand(CLI::App& command, CliContext& cli, std::function<int()> action) {
+    command.callback([&cli, action = std::move(action)] { cli.action = action; });
+}
+
+}  // namespace morvane
