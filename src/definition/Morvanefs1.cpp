@@ -17,7 +17,6 @@
 #include "platform/ui/apply_texts.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
-#include "shell/Morvanefp.h"
 
 namespace morvane {
 namespace {
@@ -63,7 +62,7 @@ QLineEdit* WidthBoxNamed(QWidget* parent, const char* name) {
 
 }  // namespace
 
-TForm2::TForm2(TForm1& main) : QWidget(&main, Qt::Window), main_(main) {
+TForm2::TForm2(const MainWindowContext& main) : QWidget(&main.Window, Qt::Window), main_(main) {
     setObjectName(QStringLiteral("Form2"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(18, 14, 18, 14);
@@ -194,13 +193,13 @@ void TForm2::BitBtn2Click() {
 }
 
 void TForm2::FormClose() {
-    main_.show();
+    main_.Window.show();
 }
 
 void TForm2::BitBtn1Click() {
     using namespace definition;
-    DialogService& dialogs = main_.Dialogs();
-    const SessionState& state = main_.State();
+    DialogService& dialogs = main_.Dialogs;
+    const SessionState& state = main_.State;
     const char flag = state.LanguageFlag;
     const std::string name = FromQString(Edit25->text());
     if (!CreateEntriesComplete(name, FromQString(LabelBox(0)->text()), FromQString(LabelBox(1)->text()))) {
@@ -235,7 +234,7 @@ void TForm2::BitBtn1Click() {
 
 void TForm2::ReturnToMain() {
     hide();
-    main_.show();
+    main_.Window.show();
 }
 
 void TForm2::showEvent(QShowEvent* event) {

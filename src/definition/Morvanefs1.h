@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <array>
 
+#include "platform/ui/main_window_context.h"
+
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -12,7 +14,6 @@ class QPushButton;
 namespace morvane {
 
 class RadioGroup;
-class TForm1;
 
 class TForm2 : public QWidget {
     Q_OBJECT
@@ -20,7 +21,7 @@ public:
     static constexpr int kFieldRows = 22;
     static constexpr int kWidthBoxes = 12;  // F01..F11, then F23
 
-    explicit TForm2(TForm1& main);
+    explicit TForm2(const MainWindowContext& main);
 
     void FormShow();
     void FormClose();
@@ -48,7 +49,7 @@ private:
     void BuildRows(QGridLayout* grid);
     void ReturnToMain();
 
-    TForm1& main_;
+    const MainWindowContext main_;
     std::array<QLabel*, kFieldRows> captions_{};
     std::array<QLineEdit*, kFieldRows> labelBoxes_{};
     std::array<RadioGroup*, kFieldRows> typeChoices_{};

@@ -16,7 +16,6 @@
 #include "definition/definition_controller.h"
 #include "platform/ui/apply_texts.h"
 #include "platform/ui/qt_text.h"
-#include "shell/Morvanefp.h"
 #include "storage/parameter_summary.h"
 
 namespace morvane {
@@ -67,8 +66,8 @@ void Embolden(QWidget* widget) {
 
 }  // namespace
 
-TForm3::TForm3(TForm1& main, std::function<void()> clearMainWindow)
-    : QWidget(&main, Qt::Window), main_(main), clearMainWindow_(std::move(clearMainWindow)) {
+TForm3::TForm3(const MainWindowContext& main, std::function<void()> clearMainWindow)
+    : QWidget(&main.Window, Qt::Window), main_(main), clearMainWindow_(std::move(clearMainWindow)) {
     setObjectName(QStringLiteral("Form3"));
     setAutoFillBackground(true);
     SetRole(this, QPalette::Window, kOlive);
@@ -168,7 +167,7 @@ void TForm3::ApplyLanguage(char languageFlag) {
 }
 
 void TForm3::FormShow() {
-    SessionState& state = main_.State();
+    SessionState& state = main_.State;
     for (QLineEdit* box : labelBoxes_) {
         box->clear();
         box->setReadOnly(true);
@@ -189,7 +188,7 @@ void TForm3::FormShow() {
     restructurePath_ = storage::CompanionPath(dataPath, "par");
     const storage::FileStatus status = definition::ReadDefinition(dataPath, definition_);
     if (status != storage::FileStatus::Ok)
-        main_.Dialogs().ShowMessage(definition::RestructureReadMessage(status, dataPath));
+        main_.Dialogs.ShowMessage(definition::RestructureReadMessage(status, dataPath));
     if (status == storage::FileStatus::OpenFailed) return;
 
     definitionRead_ = true;
@@ -204,7 +203,7 @@ void TForm3::FormShow() {
 }
 
 void TForm3::ShowTypeMarkers() {
-    const char flag = main_.State().LanguageFlag;
+    const char flag = main_.State.LanguageFlag;
     for (int k = 0; k < kFieldRows; ++k) {
         const auto at = static_cast<std::size_t>(k);
         QLabel* marker = typeMarkers_[at];
@@ -234,7 +233,7 @@ void TForm3::CheckBox2MouseUp() {
 
 void TForm3::BitBtn1Click() {
     using namespace definition;
-    const char flag = main_.State().LanguageFlag;
+    const char flag = main_.State.LanguageFlag;
     Restructuring change;
     for (int k = 0; k < kFieldRows; ++k)
         change.labels[static_cast<std::size_t>(k)] = FromQString(LabelBox(k)->text());
@@ -244,13 +243,13 @@ void TForm3::BitBtn1Click() {
     if (restructurePath_.empty() || change.labels[0].empty() || change.labels[1].empty()) {
         RestructureResult refused;
         refused.status = RestructureStatus::LabelsMissing;
-        ShowReport(main_.Dialogs(), DescribeRestructure(refused, flag));
+        ShowReport(main_.Dialogs, DescribeRestructure(refused, flag));
         return;
     }
     clearMainWindow_();
     const RestructureResult result =
         RestructureDatabase(storage::CompanionPath(restructurePath_, "xml"), change);
-    ShowReport(main_.Dialogs(), DescribeRestructure(result, flag));
+    ShowReport(main_.Dialogs, DescribeRestructure(result, flag));
     if (result.status == RestructureStatus::Done) ReturnToMain();
 }
 
@@ -259,12 +258,12 @@ void TForm3::BitBtn2Click() {
 }
 
 void TForm3::FormClose() {
-    main_.show();
+    main_.Window.show();
 }
 
 void TForm3::ReturnToMain() {
     hide();
-    main_.show();
+    main_.Window.show();
 }
 
 void TForm3::showEvent(QShowEvent* event) {

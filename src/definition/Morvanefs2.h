@@ -7,6 +7,7 @@
 #include <string>
 
 #include "definition/restructure.h"
+#include "platform/ui/main_window_context.h"
 
 class QCheckBox;
 class QGridLayout;
@@ -16,8 +17,6 @@ class QPushButton;
 
 namespace morvane {
 
-class TForm1;
-
 class TForm3 : public QWidget {
     Q_OBJECT
 public:
@@ -25,7 +24,7 @@ public:
 
     // clearMainWindow leaves the main window with no database, before the
     // parameter file is written.
-    TForm3(TForm1& main, std::function<void()> clearMainWindow);
+    TForm3(const MainWindowContext& main, std::function<void()> clearMainWindow);
 
     void FormShow();
     void FormClose();
@@ -58,7 +57,7 @@ private:
     void ShowTypeMarkers();
     void ReturnToMain();
 
-    TForm1& main_;
+    const MainWindowContext main_;
     std::function<void()> clearMainWindow_;
     std::array<QLabel*, kFieldRows> captions_{};
     std::array<QLineEdit*, kFieldRows> labelBoxes_{};

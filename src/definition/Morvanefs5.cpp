@@ -17,7 +17,6 @@
 #include "platform/ui/apply_texts.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
-#include "shell/Morvanefp.h"
 #include "storage/parameter_summary.h"
 
 namespace morvane {
@@ -56,7 +55,7 @@ void Embolden(QWidget* widget) {
 
 }  // namespace
 
-TForm6::TForm6(TForm1& main) : QWidget(&main, Qt::Window), main_(main) {
+TForm6::TForm6(const MainWindowContext& main) : QWidget(&main.Window, Qt::Window), main_(main) {
     setObjectName(QStringLiteral("Form6"));
     setMinimumWidth(420);
     auto* column = new QVBoxLayout(this);
@@ -136,7 +135,7 @@ void TForm6::ApplyLanguage(char languageFlag) {
 }
 
 void TForm6::FormShow() {
-    SessionState& state = main_.State();
+    SessionState& state = main_.State;
     for (QLineEdit* box : labelBoxes_) box->clear();
     retypePath_.clear();
     definitionRead_ = false;
@@ -151,7 +150,7 @@ void TForm6::FormShow() {
         Label1->setText(ToQString(dataPath));
         const storage::FileStatus status = definition::ReadDefinition(dataPath, definition_);
         if (status != storage::FileStatus::Ok)
-            main_.Dialogs().ShowMessage(definition::RetypeReadMessage(status, dataPath));
+            main_.Dialogs.ShowMessage(definition::RetypeReadMessage(status, dataPath));
         definitionRead_ = status != storage::FileStatus::OpenFailed;
     }
     if (!definitionRead_) definition_ = definition::Definition{};
@@ -175,7 +174,7 @@ void TForm6::FormShow() {
 }
 
 void TForm6::ShowFixedTypes() {
-    const char flag = main_.State().LanguageFlag;
+    const char flag = main_.State.LanguageFlag;
     const auto typeText = [&](int k) {
         if (!definitionRead_) return QString::fromLatin1(kUnreadType);
         const bool number = definition_.types[static_cast<std::size_t>(k)] == storage::FieldType::Number;
@@ -192,8 +191,8 @@ void TForm6::ClickRadioGroups_2to11() {
 void TForm6::BitBtn1Click() {
     using namespace definition;
     if (!definitionRead_) return;
-    DialogService& dialogs = main_.Dialogs();
-    const SessionState& state = main_.State();
+    DialogService& dialogs = main_.Dialogs;
+    const SessionState& state = main_.State;
     const char flag = state.LanguageFlag;
     Retyping request;
     request.installFolder = state.InstallFolder;
@@ -220,12 +219,12 @@ void TForm6::BitBtn2Click() {
 }
 
 void TForm6::FormClose() {
-    main_.show();
+    main_.Window.show();
 }
 
 void TForm6::ReturnToMain() {
     hide();
-    main_.show();
+    main_.Window.show();
 }
 
 void TForm6::showEvent(QShowEvent* event) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "definition/restructure.h"
+#include "platform/ui/main_window_context.h"
 
 class QLabel;
 class QLineEdit;
@@ -14,14 +15,13 @@ class QPushButton;
 namespace morvane {
 
 class RadioGroup;
-class TForm1;
 
 class TForm6 : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kFieldRows = 22;
 
-    explicit TForm6(TForm1& main);
+    explicit TForm6(const MainWindowContext& main);
 
     void FormShow();
     void FormClose();
@@ -50,7 +50,7 @@ private:
     void ShowFixedTypes();
     void ReturnToMain();
 
-    TForm1& main_;
+    const MainWindowContext main_;
     std::array<QLineEdit*, kFieldRows> labelBoxes_{};
     std::array<RadioGroup*, kFieldRows> typeChoices_{};
     std::string retypePath_;

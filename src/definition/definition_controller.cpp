@@ -1,6 +1,5 @@
 #include "definition/definition_controller.h"
 
-#include <QLabel>
 #include <QToolButton>
 #include <filesystem>
 #include <system_error>
@@ -13,8 +12,7 @@
 #include "definition/Morvanefs5.h"
 #include "definition/delete_database.h"
 #include "platform/os/media_player.h"
-#include "platform/ui/radio_group.h"
-#include "shell/Morvanefp.h"
+#include "view/record_view_controller.h"
 
 namespace morvane::definition {
 namespace {
@@ -54,13 +52,21 @@ DialogAnswer ShowReport(DialogService& dialogs, const Report& report) {
     return dialogs.Message(MessageKindOf(report.kind), report.text, buttons);
 }
 
-DefinitionController::DefinitionController(TForm1& main, std::function<bool()> closeOpenDatabase)
-    : main_(main),
-      closeOpenDatabase_(std::move(closeOpenDatabase)),
+DefinitionController::DefinitionController(const DefinitionControls& controls, const MainWindowContext& main,
+                                           view::RecordViewController& recordView, DefinitionHooks hooks)
+    : controls_(controls),
+      main_(main),
+      recordView_(recordView),
+      hooks_(std::move(hooks)),
       form2_(new TForm2(main)),
       form3_(new TForm3(main, [this] { ClearMainWindow(); })),
       form6_(new TForm6(main)),
-      mediaPlayer1_(std::make_unique<MediaPlayer>()) {}
+      mediaPlayer1_(std::make_unique<MediaPlayer>()) {
+    connect(controls_.ToolButton2, &QToolButton::clicked, this, [this] { ToolButton2Click(); });
+    connect(controls_.ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(); });
+    connect(controls_.ToolButton9, &QToolButton::clicked, this, [this] { ToolButton9Click(); });
+    connect(controls_.ToolButton10, &QToolButton::clicked, this, [this] { ToolButton10Click(); });
+}
 
 DefinitionController::~DefinitionController() {
     // The main window may have deleted them already.
@@ -85,68 +91,65 @@ void DefinitionController::ApplyLanguage(char languageFlag) {
     form6_->ApplyLanguage(languageFlag);
 }
 
-void DefinitionController::StopWaitingSearch() {
-    main_.State().SearchAbandon = true;
-    main_.BitBtn25->hide();
-    main_.BitBtn26->hide();
-    main_.Dialogs().ProcessEvents();
+void DefinitionController::DatabaseOpened() {
+    controls_.ToolButton9->setEnabled(true);
+}
+
+void DefinitionController::DatabaseClosed() {
+    controls_.ToolButton9->setEnabled(false);
+    controls_.ToolButton10->setEnabled(false);
+}
+
+void DefinitionController::EnableRetype(bool enabled) {
+    controls_.ToolButton10->setEnabled(enabled);
 }
 
 bool DefinitionController::CloseOpenDatabase() {
-    if (!closeOpenDatabase_()) return false;
-    // Only once the database is gone: a refused close keeps its filter mode usable.
-    main_.RadioGroup1->SetItemIndex(0);
-    main_.RadioGroup1->setEnabled(false);
-    return true;
+    hooks_.StopWaitingSearch();
+    return hooks_.CloseOpenDatabase();
 }
 
 bool DefinitionController::CloseKeepingDataPath() {
-    const std::string dataPath = main_.State().DataFilePath;
+    const std::string dataPath = main_.State.DataFilePath;
     if (!CloseOpenDatabase()) return false;
-    main_.State().DataFilePath = dataPath;
+    main_.State.DataFilePath = dataPath;
     return true;
 }
 
 void DefinitionController::ClearMainWindow() {
-    SessionState& state = main_.State();
+    SessionState& state = main_.State;
     // The shared close empties the record view; the main window is hidden
     // meanwhile, so normally nothing is open any more.
-    if (state.DatabaseOpen) closeOpenDatabase_();
+    if (state.DatabaseOpen) hooks_.CloseOpenDatabase();
     state.DatabaseOpen = false;
-    main_.ToolButton19->setEnabled(false);
-    for (int i = 0; i < kFieldCount; ++i)
-        if (QLabel* label = main_.FieldRowAt(i).Label) label->clear();
+    recordView_.ShowNoDatabase();
 }
 
 void DefinitionController::ShowInsteadOfMain(QWidget* window) {
     window->show();
     window->activateWindow();
-    main_.hide();
+    main_.Window.hide();
 }
 
 void DefinitionController::ToolButton2Click() {
-    StopWaitingSearch();
     if (!CloseOpenDatabase()) return;
     ShowInsteadOfMain(form2_);
 }
 
 void DefinitionController::ToolButton9Click() {
-    StopWaitingSearch();
     if (!CloseKeepingDataPath()) return;
     ShowInsteadOfMain(form3_);
 }
 
 void DefinitionController::ToolButton10Click() {
-    StopWaitingSearch();
     if (!CloseKeepingDataPath()) return;
     ShowInsteadOfMain(form6_);
 }
 
 void DefinitionController::ToolButton3Click() {
-    StopWaitingSearch();
     if (!CloseOpenDatabase()) return;
-    SessionState& state = main_.State();
-    DialogService& dialogs = main_.Dialogs();
+    SessionState& state = main_.State;
+    DialogService& dialogs = main_.Dialogs;
     const char flag = state.LanguageFlag;
 
     ChangeToFolder(state.InstallFolder);

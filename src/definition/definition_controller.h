@@ -2,38 +2,58 @@
 // The main window's commands that define and delete databases: new,
 // restructure, retype and delete. It owns the three definition windows and the
 // media player of the delete warning.
+#include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
 
 #include "base/interaction.h"
 #include "definition/definition_report.h"
+#include "platform/ui/main_window_context.h"
 
+class QToolButton;
 class QWidget;
 
 namespace morvane {
 
 class DialogService;
 class MediaPlayer;
-class TForm1;
 class TForm2;
 class TForm3;
 class TForm6;
+namespace view {
+class RecordViewController;
+}
 
 namespace definition {
+
+struct DefinitionControls {
+    QToolButton* ToolButton2 = nullptr;   // new database
+    QToolButton* ToolButton3 = nullptr;   // delete a database
+    QToolButton* ToolButton9 = nullptr;   // restructure
+    QToolButton* ToolButton10 = nullptr;  // retype
+};
 
 // The box a report asks for: a confirmation offers Yes and Cancel, the others OK.
 MessageKind MessageKindOf(BoxKind kind);
 DialogAnswer ShowReport(DialogService& dialogs, const Report& report);
 
-class DefinitionController {
+// What the commands ask of other subsystems before their own work.
+struct DefinitionHooks {
+    // A waiting search ends.
+    std::function<void()> StopWaitingSearch;
+    // The open database closes, asking first about unsaved changes; false
+    // means the user kept the database and the command ends.
+    std::function<bool()> CloseOpenDatabase;
+};
+
+class DefinitionController : public QObject {
+    Q_OBJECT
 public:
-    // closeOpenDatabase closes the open database, asking first about unsaved
-    // changes; false means the user kept the database and the command ends.
-    DefinitionController(TForm1& main, std::function<bool()> closeOpenDatabase);
-    ~DefinitionController();
-    DefinitionController(const DefinitionController&) = delete;
-    DefinitionController& operator=(const DefinitionController&) = delete;
+    // Connects the four commands.
+    DefinitionController(const DefinitionControls& controls, const MainWindowContext& main,
+                         view::RecordViewController& recordView, DefinitionHooks hooks);
+    ~DefinitionController() override;
 
     void ToolButton2Click();   // new database
     void ToolButton9Click();   // restructure the open database
@@ -42,6 +62,10 @@ public:
 
     // The language switch of the main window reaches the windows through here.
     void ApplyLanguage(char languageFlag);
+    // Restructure enabled for an open database; both commands off after a close.
+    void DatabaseOpened();
+    void DatabaseClosed();
+    void EnableRetype(bool enabled);
 
     TForm2& Form2();
     TForm3& Form3();
@@ -49,10 +73,8 @@ public:
     MediaPlayer& MediaPlayer1() { return *mediaPlayer1_; }
 
 private:
-    // What every command of this controller does first: a waiting search stops.
-    void StopWaitingSearch();
-    // The shared close; once it went ahead the filter mode is back to Standard
-    // and disabled. False when the user kept the database.
+    // A waiting search ends, then the shared close. False when the user kept
+    // the database.
     bool CloseOpenDatabase();
     // The same, keeping the path of the data file, which the restructure and
     // retype windows take.
@@ -61,8 +83,10 @@ private:
     void ClearMainWindow();
     void ShowInsteadOfMain(QWidget* window);
 
-    TForm1& main_;
-    std::function<bool()> closeOpenDatabase_;
+    const DefinitionControls controls_;
+    const MainWindowContext main_;
+    view::RecordViewController& recordView_;
+    DefinitionHooks hooks_;
     // Child windows of the main window, which deletes them if this does not.
     QPointer<TForm2> form2_;
     QPointer<TForm3> form3_;

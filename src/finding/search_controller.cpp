@@ -1,6 +1,6 @@
 #include "finding/search_controller.h"
 
-#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -8,21 +8,10 @@
 #include "base/texts.h"
 #include "finding/record_search.h"
 #include "platform/ui/qt_text.h"
-#include "shell/Morvanefp.h"
+#include "view/record_view_controller.h"
 
 namespace morvane::finding {
 namespace {
-
-// The toolbar commands that stop a waiting search, and whether each brings
-// the whole-database search button back (the others close the database, or
-// leave it to the open).
-constexpr struct {
-    int Number;
-    bool ShowsDatabaseSearch;
-} kStoppingCommands[] = {
-    {1, false}, {2, false},  {3, false}, {22, false}, {11, true}, {7, false}, {13, true}, {14, true},
-    {9, true},  {10, false}, {5, false}, {21, false}, {6, false}, {16, true}, {17, true},
-};
 
 std::string WithWord(TextId id, char languageFlag, const std::string& word) {
     std::string text = Text(id, languageFlag);
@@ -32,45 +21,42 @@ std::string WithWord(TextId id, char languageFlag, const std::string& word) {
 
 }  // namespace
 
-SearchController::SearchController(TForm1& form) : QObject(&form), form_(form) {
-    connect(form_.BitBtn18, &QToolButton::clicked, this, &SearchController::BitBtn18Click);
-    connect(form_.BitBtn24, &QToolButton::clicked, this, &SearchController::BitBtn24Click);
-    connect(form_.BitBtn25, &QToolButton::clicked, this, &SearchController::BitBtn25Click);
-    connect(form_.BitBtn26, &QToolButton::clicked, this, &SearchController::BitBtn26Click);
-    for (const auto& command : kStoppingCommands) {
-        const bool show = command.ShowsDatabaseSearch;
-        connect(form_.ToolButton(command.Number), &QToolButton::clicked, this,
-                [this, show] { AbandonWaitingSearch(show); });
-    }
+SearchController::SearchController(const SearchControls& controls, const MainWindowContext& context,
+                                   const view::RecordViewController& recordView)
+    : QObject(&context.Window), controls_(controls), context_(context), recordView_(recordView) {
+    connect(controls_.BitBtn18, &QToolButton::clicked, this, &SearchController::BitBtn18Click);
+    connect(controls_.BitBtn24, &QToolButton::clicked, this, &SearchController::BitBtn24Click);
+    connect(controls_.BitBtn25, &QToolButton::clicked, this, &SearchController::BitBtn25Click);
+    connect(controls_.BitBtn26, &QToolButton::clicked, this, &SearchController::BitBtn26Click);
 }
 
 void SearchController::BitBtn18Click() {
-    DataSource& source = *form_.DataSource1;
+    DataSource& source = context_.Source;
     if (!source.Active() || !source.CheckEdits()) return;
-    const std::string word = FromQString(form_.Edit1->text());
+    const std::string word = FromQString(controls_.Edit1->text());
     bool found = false;
     try {
-        found = form_.ClientDataSet1.Locate("F01", word, {.caseInsensitive = true, .partialKey = true});
+        found = context_.Data.Locate("F01", word, {.caseInsensitive = true, .partialKey = true});
     } catch (const dataset::DatasetError& e) {
-        form_.Dialogs().Message(MessageKind::Error, e.what(), MessageButtons::Ok);
+        context_.Dialogs.Message(MessageKind::Error, e.what(), MessageButtons::Ok);
         return;
     }
     if (!found)
-        form_.Dialogs().Message(MessageKind::Information,
-                                WithWord(TextId::ColumnOneNotFound, form_.State().LanguageFlag, word),
-                                MessageButtons::Ok);
+        context_.Dialogs.Message(MessageKind::Information,
+                                 WithWord(TextId::ColumnOneNotFound, context_.State.LanguageFlag, word),
+                                 MessageButtons::Ok);
 }
 
 void SearchController::BitBtn24Click() {
-    SessionState& state = form_.State();
-    dataset::Dataset& data = form_.ClientDataSet1;
-    DataSource& source = *form_.DataSource1;
+    SessionState& state = context_.State;
+    dataset::Dataset& data = context_.Data;
+    DataSource& source = context_.Source;
     if (!source.Active()) return;
-    const std::string word = FromQString(form_.Edit15->text());
+    const std::string word = FromQString(controls_.Edit15->text());
     const int generation = ++generation_;
     if (!source.First()) return;
     state.RecordCount = data.RecordCount();
-    const RecordSearch search(word, ColumnFields());
+    const RecordSearch search(word, recordView_.ColumnFields());
 
     // The bound is read again before each record: a command run while the
     // search waits may change the count.
@@ -103,20 +89,20 @@ void SearchController::BitBtn24Click() {
         if (data.RecNo() == before) break;
     }
 
-    form_.Dialogs().Beep(BeepKind::Warning);
-    form_.Dialogs().Message(MessageKind::Information, WithWord(TextId::SearchEnded, state.LanguageFlag, word),
-                            MessageButtons::Yes);
+    context_.Dialogs.Beep(BeepKind::Warning);
+    context_.Dialogs.Message(MessageKind::Information,
+                             WithWord(TextId::SearchEnded, state.LanguageFlag, word), MessageButtons::Yes);
     source.First();
 }
 
 SearchController::Wake SearchController::WaitAtMatch(int generation) {
-    SessionState& state = form_.State();
-    DialogService& dialogs = form_.Dialogs();
+    SessionState& state = context_.State;
+    DialogService& dialogs = context_.Dialogs;
     state.SearchNext = false;
     state.SearchAbandon = false;
-    form_.BitBtn24->hide();
-    form_.BitBtn25->show();
-    form_.BitBtn26->show();
+    controls_.BitBtn24->hide();
+    controls_.BitBtn25->show();
+    controls_.BitBtn26->show();
     dialogs.Beep(BeepKind::Warning);
     for (;;) {
         dialogs.Sleep(10);
@@ -126,15 +112,15 @@ SearchController::Wake SearchController::WaitAtMatch(int generation) {
         if (state.SearchAbandon) return Wake::Abandon;
         if (state.SearchNext) return Wake::Next;
         // The window was closed under the search: nothing is left to wait for.
-        if (!form_.ClientDataSet1.Active()) return Wake::Abandon;
+        if (!context_.Data.Active()) return Wake::Abandon;
     }
 }
 
 void SearchController::EndAbandoned() {
-    form_.Dialogs().Beep(BeepKind::Warning);
-    dataset::Dataset& data = form_.ClientDataSet1;
+    context_.Dialogs.Beep(BeepKind::Warning);
+    dataset::Dataset& data = context_.Data;
     // Errors of this move are ignored, and text the record refused stays for the user.
-    if (data.Active() && !form_.DataSource1->HasRefusedText()) {
+    if (data.Active() && !context_.Source.HasRefusedText()) {
         try {
             data.First();
         } catch (const dataset::DatasetError&) {
@@ -144,45 +130,55 @@ void SearchController::EndAbandoned() {
 }
 
 void SearchController::ShowIdle() {
-    form_.BitBtn25->hide();
-    form_.BitBtn26->hide();
+    controls_.BitBtn25->hide();
+    controls_.BitBtn26->hide();
     // A command whose close the user refused leaves the database open: its
     // search must stay reachable.
-    if (form_.State().DatabaseOpen) form_.BitBtn24->show();
+    if (context_.State.DatabaseOpen) controls_.BitBtn24->show();
 }
 
 void SearchController::BitBtn25Click() {
-    form_.State().SearchNext = true;
-    form_.BitBtn24->show();
-    form_.BitBtn25->hide();
-    form_.BitBtn26->hide();
-    form_.Dialogs().ProcessEvents();
+    context_.State.SearchNext = true;
+    controls_.BitBtn24->show();
+    controls_.BitBtn25->hide();
+    controls_.BitBtn26->hide();
+    context_.Dialogs.ProcessEvents();
 }
 
 void SearchController::BitBtn26Click() {
-    form_.State().SearchAbandon = true;
-    form_.BitBtn24->show();
-    form_.BitBtn25->hide();
-    form_.BitBtn26->hide();
-    form_.Dialogs().ProcessEvents();
+    context_.State.SearchAbandon = true;
+    controls_.BitBtn24->show();
+    controls_.BitBtn25->hide();
+    controls_.BitBtn26->hide();
+    context_.Dialogs.ProcessEvents();
 }
 
 void SearchController::AbandonWaitingSearch(bool showDatabaseSearch) {
-    form_.State().SearchAbandon = true;
-    form_.BitBtn25->hide();
-    form_.BitBtn26->hide();
-    if (showDatabaseSearch) form_.BitBtn24->show();
-    form_.Dialogs().ProcessEvents();
+    context_.State.SearchAbandon = true;
+    HideContinuation(showDatabaseSearch);
+    context_.Dialogs.ProcessEvents();
 }
 
-std::vector<int> SearchController::ColumnFields() const {
-    const QHeaderView* header = form_.DBGrid1->horizontalHeader();
-    const DbGridModel& model = *form_.GridModel;
-    std::vector<int> fields;
-    for (int visual = 0; visual < header->count(); ++visual)
-        // A column whose field the data file lacks reads as an empty value.
-        fields.push_back(form_.ClientDataSet1.FieldIndex(model.ColumnField(header->logicalIndex(visual))));
-    return fields;
+void SearchController::HideContinuation(bool showDatabaseSearch) {
+    controls_.BitBtn25->hide();
+    controls_.BitBtn26->hide();
+    if (showDatabaseSearch) controls_.BitBtn24->show();
+}
+
+void SearchController::DatabaseOpened() {
+    for (QWidget* shown :
+         std::initializer_list<QWidget*>{controls_.Edit1, controls_.Edit15, controls_.Label21,
+                                         controls_.Label22, controls_.BitBtn18, controls_.BitBtn24})
+        shown->show();
+}
+
+void SearchController::DatabaseClosed() {
+    for (QWidget* hidden :
+         std::initializer_list<QWidget*>{controls_.Edit1, controls_.Edit15, controls_.Label21,
+                                         controls_.Label22, controls_.BitBtn18, controls_.BitBtn24})
+        hidden->hide();
+    controls_.Edit1->clear();
+    controls_.Edit15->clear();
 }
 
 }  // namespace morvane::finding

@@ -5,19 +5,37 @@
 #include <QObject>
 #include <vector>
 
-namespace morvane {
-class TForm1;
+#include "platform/ui/main_window_context.h"
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace morvane::view {
+class RecordViewController;
 }
 
 namespace morvane::finding {
 
+struct SearchControls {
+    QLabel* Label21 = nullptr;
+    QLineEdit* Edit1 = nullptr;  // column-1 search word
+    QToolButton* BitBtn18 = nullptr;
+    QLabel* Label22 = nullptr;
+    QLineEdit* Edit15 = nullptr;  // whole-database search word
+    QToolButton* BitBtn24 = nullptr;
+    QToolButton* BitBtn25 = nullptr;  // next occurrence
+    QToolButton* BitBtn26 = nullptr;  // abandon
+};
+
 class SearchController : public QObject {
     Q_OBJECT
 public:
-    // Connects the search buttons, and the toolbar commands that end a waiting
-    // search. Create it before anything else connects to the toolbar: Qt calls
-    // slots in connection order, and the search must stop before a command runs.
-    explicit SearchController(TForm1& form);
+    // Connects the search buttons. The toolbar commands that end a waiting
+    // search are connected to AbandonWaitingSearch by the main window, before
+    // anything else: Qt calls slots in connection order.
+    SearchController(const SearchControls& controls, const MainWindowContext& context,
+                     const view::RecordViewController& recordView);
 
     void BitBtn18Click();  // column-1 search
     void BitBtn24Click();  // whole-database search
@@ -28,17 +46,23 @@ public:
     // once the command has finished. showDatabaseSearch brings BitBtn24 back
     // for the commands that keep the database open.
     void AbandonWaitingSearch(bool showDatabaseSearch);
+    // The next-occurrence buttons hidden; with showDatabaseSearch BitBtn24 is back.
+    void HideContinuation(bool showDatabaseSearch);
+    // The search boxes and buttons shown for an open database, or hidden and
+    // emptied after a close.
+    void DatabaseOpened();
+    void DatabaseClosed();
 
 private:
     enum class Wake { Next, Abandon, Superseded };
 
-    // The field of each grid column, in display order.
-    std::vector<int> ColumnFields() const;
     Wake WaitAtMatch(int generation);
     void EndAbandoned();
     void ShowIdle();
 
-    TForm1& form_;
+    const SearchControls controls_;
+    const MainWindowContext context_;
+    const view::RecordViewController& recordView_;
     // Counts the whole-database searches started, so that a search waiting
     // underneath a newer one knows it was replaced.
     int generation_ = 0;

@@ -2,34 +2,59 @@
 
 #include <QToolButton>
 
-#include "base/dialog_service.h"
 #include "finding/filtering.h"
-#include "shell/Morvanefp.h"
+#include "view/record_view_controller.h"
 
 namespace morvane::finding {
 
-SortController::SortController(TForm1& form) : QObject(&form), form_(form) {
+SortController::SortController(const SortControls& controls, const MainWindowContext& context,
+                               view::RecordViewController& recordView)
+    : QObject(&context.Window), controls_(controls), context_(context), recordView_(recordView) {
     for (int field = 0; field < kUserFieldCount; ++field)
-        connect(form_.FieldRowAt(field).SortButton, &QToolButton::clicked, this,
-                [this, field] { SortButtonClick(field); });
+        connect(Button(field), &QToolButton::clicked, this, [this, field] { SortButtonClick(field); });
+    connect(&recordView_, &view::RecordViewController::fieldsLaidOut, this, &SortController::FieldsLaidOut);
+    connect(&recordView_, &view::RecordViewController::gridExtendedChanged, this,
+            &SortController::GridExtendedChanged);
 }
 
 void SortController::SortButtonClick(int field) {
-    dataset::Dataset& data = form_.ClientDataSet1;
+    dataset::Dataset& data = context_.Data;
     if (data.Active()) {
         // Reordering moves away from the record being typed in; a value the
         // field refused must not be dropped on the way.
-        if (!form_.DataSource1->CheckEdits()) return;
+        if (!context_.Source.CheckEdits()) return;
         try {
             data.SetIndexFieldNames(SortFieldList(field));
         } catch (const dataset::DatasetError& e) {
-            form_.Dialogs().Message(MessageKind::Error, e.what(), MessageButtons::Ok);
+            context_.Dialogs.Message(MessageKind::Error, e.what(), MessageButtons::Ok);
             return;
         }
     }
     // Hidden buttons of undefined fields are enabled too, and stay hidden.
-    for (int other = 0; other < kUserFieldCount; ++other)
-        form_.FieldRowAt(other).SortButton->setEnabled(other != field);
+    for (int other = 0; other < kUserFieldCount; ++other) Button(other)->setEnabled(other != field);
+}
+
+void SortController::FieldsLaidOut() {
+    Button(0)->setEnabled(false);
+    Button(1)->setEnabled(true);
+    for (int field = 0; field < kUserFieldCount; ++field) {
+        const bool shown = recordView_.FieldShown(field);
+        Button(field)->setVisible(shown);
+        if (shown && field >= 2) Button(field)->setEnabled(true);
+    }
+}
+
+void SortController::GridExtendedChanged(bool extended) {
+    for (int field = 0; field < kUserFieldCount; ++field) {
+        if (extended) {
+            Button(field)->hide();
+            continue;
+        }
+        if (!recordView_.FieldShown(field)) continue;
+        Button(field)->show();
+        // The buttons of F01 and F02 keep their state: it marks the current order.
+        if (field >= 2) Button(field)->setEnabled(true);
+    }
 }
 
 }  // namespace morvane::finding

@@ -31,14 +31,16 @@
 #include "platform/ui/navigator_link.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
+#include "shell/session_steps_qt.h"
 #include "storage/session_controller.h"
 #include "view/record_view_controller.h"
 
 namespace morvane {
 namespace {
 
-const QColor kFieldCyan(0xC3, 0xF4, 0xFD);
-const QColor kMemoOrange(0xE6, 0x91, 0x52);
+using view::kFieldCyan;
+using view::kMemoOrange;
+using view::RecordViewController;
 
 // Field panel geometry: rows 24 pixels apart, columns label | sort | editor | pick list.
 constexpr int kTop = 8;
@@ -53,22 +55,43 @@ constexpr int kGridHeight = 500;
 
 struct ToolButtonSpec {
     int Number;
+    QToolButton* TForm1::*Member;
     IconKind Icon;
     bool GroupStart;
 };
 
 // Toolbar order: database, structure, imports, exports, output, help.
 constexpr ToolButtonSpec kToolButtons[] = {
-    {1, IconKind::Open, true},         {22, IconKind::CloseDatabase, false},
-    {2, IconKind::NewDatabase, false}, {3, IconKind::DeleteDatabase, false},
-    {11, IconKind::Save, true},        {19, IconKind::ColumnWidths, false},
-    {9, IconKind::Restructure, false}, {10, IconKind::Retype, false},
-    {5, IconKind::ImportSheet, true},  {21, IconKind::AppendSheet, false},
-    {6, IconKind::ImportText, false},  {24, IconKind::ImportDbf, false},
-    {16, IconKind::ExportSheet, true}, {17, IconKind::ExportText, false},
-    {23, IconKind::PrintChoice, true}, {13, IconKind::Preview, false},
-    {14, IconKind::Print, false},      {20, IconKind::Help, true},
-    {7, IconKind::Quit, false},
+    {1, &TForm1::ToolButton1, IconKind::Open, true},
+    {22, &TForm1::ToolButton22, IconKind::CloseDatabase, false},
+    {2, &TForm1::ToolButton2, IconKind::NewDatabase, false},
+    {3, &TForm1::ToolButton3, IconKind::DeleteDatabase, false},
+    {11, &TForm1::ToolButton11, IconKind::Save, true},
+    {19, &TForm1::ToolButton19, IconKind::ColumnWidths, false},
+    {9, &TForm1::ToolButton9, IconKind::Restructure, false},
+    {10, &TForm1::ToolButton10, IconKind::Retype, false},
+    {5, &TForm1::ToolButton5, IconKind::ImportSheet, true},
+    {21, &TForm1::ToolButton21, IconKind::AppendSheet, false},
+    {6, &TForm1::ToolButton6, IconKind::ImportText, false},
+    {24, &TForm1::ToolButton24, IconKind::ImportDbf, false},
+    {16, &TForm1::ToolButton16, IconKind::ExportSheet, true},
+    {17, &TForm1::ToolButton17, IconKind::ExportText, false},
+    {23, &TForm1::ToolButton23, IconKind::PrintChoice, true},
+    {13, &TForm1::ToolButton13, IconKind::Preview, false},
+    {14, &TForm1::ToolButton14, IconKind::Print, false},
+    {20, &TForm1::ToolButton20, IconKind::Help, true},
+    {7, &TForm1::ToolButton7, IconKind::Quit, false},
+};
+
+// The toolbar commands that stop a waiting search, and whether each brings
+// the whole-database search button back (the others close the database, or
+// leave it to the open).
+constexpr struct {
+    int Number;
+    bool ShowsDatabaseSearch;
+} kSearchStoppingCommands[] = {
+    {1, false}, {2, false},  {3, false}, {22, false}, {11, true}, {7, false}, {13, true}, {14, true},
+    {9, true},  {10, false}, {5, false}, {21, false}, {6, false}, {16, true}, {17, true},
 };
 
 QString Name(const char* designerName) {
@@ -170,25 +193,13 @@ TForm1::TForm1(DialogService& dialogs, QWidget* parent) : QMainWindow(parent), d
     BuildPictureArea(canvas);
     BuildGridArea(canvas);
     SetInitialCommandState();
-    // First of the controllers: its stop of a waiting search must run before
-    // any toolbar command, and Qt calls slots in connection order.
-    searching_ = std::make_unique<finding::SearchController>(*this);
-    sorting_ = std::make_unique<finding::SortController>(*this);
-    filtering_ = std::make_unique<finding::FilterController>(*this);
-    recordView_ = std::make_unique<view::RecordViewController>(*this);
-    session_ = std::make_unique<storage::SessionController>(*this);
+    ConnectSearchStops();
+    CreateControllers();
 
     // As designed: the engine holds a built-in skin and is active.
     skinData1_.Load(1);
     skinData1_.Activate();
     BitBtn2->setText(QStringLiteral("1"));
-
-    definition_ =
-        std::make_unique<definition::DefinitionController>(*this, [this] { return CloseOpenDatabase(); });
-    connect(ToolButton2, &QToolButton::clicked, this, [this] { definition_->ToolButton2Click(); });
-    connect(ToolButton3, &QToolButton::clicked, this, [this] { definition_->ToolButton3Click(); });
-    connect(ToolButton9, &QToolButton::clicked, this, [this] { definition_->ToolButton9Click(); });
-    connect(ToolButton10, &QToolButton::clicked, this, [this] { definition_->ToolButton10Click(); });
 
     resize(1344, 720);
     FormCreate();
@@ -212,49 +223,58 @@ void TForm1::OpenDatabaseFile(const std::string& path) {
     session_->OpenDatabaseFile(path);
 }
 
+MainWindowContext TForm1::Context() {
+    return MainWindowContext{*this, state_, dialogs_, ClientDataSet1, *DataSource1};
+}
+
 QToolButton* TForm1::ToolButton(int number) const {
-    switch (number) {
-        case 1:
-            return ToolButton1;
-        case 2:
-            return ToolButton2;
-        case 3:
-            return ToolButton3;
-        case 5:
-            return ToolButton5;
-        case 6:
-            return ToolButton6;
-        case 7:
-            return ToolButton7;
-        case 9:
-            return ToolButton9;
-        case 10:
-            return ToolButton10;
-        case 11:
-            return ToolButton11;
-        case 13:
-            return ToolButton13;
-        case 14:
-            return ToolButton14;
-        case 16:
-            return ToolButton16;
-        case 17:
-            return ToolButton17;
-        case 19:
-            return ToolButton19;
-        case 20:
-            return ToolButton20;
-        case 21:
-            return ToolButton21;
-        case 22:
-            return ToolButton22;
-        case 23:
-            return ToolButton23;
-        case 24:
-            return ToolButton24;
-        default:
-            return nullptr;
+    for (const ToolButtonSpec& spec : kToolButtons)
+        if (spec.Number == number) return this->*spec.Member;
+    return nullptr;
+}
+
+void TForm1::ConnectSearchStops() {
+    // Before any controller connects to the toolbar: Qt calls slots in
+    // connection order, and a waiting search must stop before a command runs.
+    for (const auto& command : kSearchStoppingCommands) {
+        const bool show = command.ShowsDatabaseSearch;
+        connect(ToolButton(command.Number), &QToolButton::clicked, this,
+                [this, show] { Searching().AbandonWaitingSearch(show); });
     }
+}
+
+void TForm1::CreateControllers() {
+    const MainWindowContext context = Context();
+    sessionSteps_ = std::make_unique<SessionSteps>(*this);
+    session_ = std::make_unique<storage::SessionController>(
+        storage::SessionControls{ToolButton1, ToolButton11, ToolButton22, ToolButton7, Label11, Edit14},
+        context, *sessionSteps_);
+
+    view::RecordViewControls recordView{DBGrid1, DBNavigator1, NavigatorLink1, Label13,     Edit2,
+                                        Label24, Edit22,       Label14,        ToolButton19};
+    finding::SortControls sort;
+    finding::FilterControls filter{Panel1,   {},       RadioGroup2, BitBtn19, BitBtn21, BitBtn17,
+                                   BitBtn23, BitBtn22, RadioGroup1, Label23,  Edit21};
+    for (int i = 0; i < kFieldCount; ++i) {
+        const FieldRow& row = FieldRowAt(i);
+        recordView.Fields.at(static_cast<std::size_t>(i)) = {row.Label, row.Editor, row.Memo, row.PickList,
+                                                             row.GridColumn};
+        if (i < kUserFieldCount) {
+            sort.SortButtons.at(static_cast<std::size_t>(i)) = row.SortButton;
+            filter.FilterBoxes.at(static_cast<std::size_t>(i)) = row.FilterBox;
+        }
+    }
+    recordView_ = std::make_unique<RecordViewController>(recordView, context, session_->Session());
+    searching_ = std::make_unique<finding::SearchController>(
+        finding::SearchControls{Label21, Edit1, BitBtn18, Label22, Edit15, BitBtn24, BitBtn25, BitBtn26},
+        context, *recordView_);
+    sorting_ = std::make_unique<finding::SortController>(sort, context, *recordView_);
+    filtering_ = std::make_unique<finding::FilterController>(filter, context, *recordView_);
+    definition_ = std::make_unique<definition::DefinitionController>(
+        definition::DefinitionControls{ToolButton2, ToolButton3, ToolButton9, ToolButton10}, context,
+        *recordView_,
+        definition::DefinitionHooks{[this] { Searching().AbandonWaitingSearch(false); },
+                                    [this] { return CloseOpenDatabase(); }});
 }
 
 void TForm1::BuildHeader(QWidget* header) {
@@ -305,72 +325,14 @@ void TForm1::BuildToolbar(QWidget* header) {
         button->setIconSize(QSize(26, 26));
         button->setAutoRaise(true);
         row->addWidget(button);
-        switch (spec.Number) {
-            case 1:
-                ToolButton1 = button;
-                break;
-            case 2:
-                ToolButton2 = button;
-                break;
-            case 3:
-                ToolButton3 = button;
-                break;
-            case 5:
-                ToolButton5 = button;
-                break;
-            case 6:
-                ToolButton6 = button;
-                break;
-            case 7:
-                ToolButton7 = button;
-                break;
-            case 9:
-                ToolButton9 = button;
-                break;
-            case 10:
-                ToolButton10 = button;
-                break;
-            case 11:
-                ToolButton11 = button;
-                break;
-            case 13:
-                ToolButton13 = button;
-                break;
-            case 14:
-                ToolButton14 = button;
-                break;
-            case 16:
-                ToolButton16 = button;
-                break;
-            case 17:
-                ToolButton17 = button;
-                break;
-            case 19:
-                ToolButton19 = button;
-                break;
-            case 20:
-                ToolButton20 = button;
-                break;
-            case 21:
-                ToolButton21 = button;
-                break;
-            case 22:
-                ToolButton22 = button;
-                break;
-            case 23:
-                ToolButton23 = button;
-                break;
-            case 24:
-                ToolButton24 = button;
-                break;
-        }
+        this->*spec.Member = button;
     }
 }
 
 void TForm1::BuildGridArea(QWidget* canvas) {
     DBGrid1 = Named(new DbGrid(*DataSource1, canvas), "DBGrid1");
     GridModel = &DBGrid1->Model();
-    DBGrid1->setGeometry(8, kTop, kGridNormalWidth, kGridHeight);
+    DBGrid1->setGeometry(8, kTop, RecordViewController::kGridNormalWidth, kGridHeight);
     DBGrid1->SetBackgroundColor(kFieldCyan);
     QPalette gridText = DBGrid1->palette();
     gridText.setColor(QPalette::Text, Qt::black);
@@ -568,12 +530,8 @@ void TForm1::FormShow() {
     state_.FilterActive = false;
     state_.PicturesOnly = false;
     state_.GridExtended = false;
-    ToolButton19->setEnabled(false);
-
-    for (int i = 0; i < kUserFieldCount; ++i) fieldRows_[static_cast<std::size_t>(i)].Label->clear();
-    for (int c = 0; c < kFieldCount; ++c) GridModel->SetColumnTitle(c, std::string());
-    Label14->hide();
-    Edit21->clear();
+    RecordView().ShowNoDatabase();
+    Filtering().ClearArgument();
 
     // The switch inverts the flag again, so the language read is the one applied.
     state_.LanguageFlag = state_.LanguageFlag == 'E' ? 'F' : 'E';
@@ -585,8 +543,7 @@ void TForm1::FormActivate() {
 }
 
 void TForm1::FormResize() {
-    const int width = state_.GridExtended ? this->width() - kGridExtendedMargin : kGridNormalWidth;
-    DBGrid1->resize(width, DBGrid1->height());
+    if (recordView_) recordView_->FitGridToWindow();
 }
 
 void TForm1::BitBtn28Click() {
@@ -595,15 +552,7 @@ void TForm1::BitBtn28Click() {
     const char flag = state_.LanguageFlag;
     ApplyControlTexts(this, ControlTexts("TForm1"), flag);
     definition_->ApplyLanguage(flag);
-
-    // The editor hint is the view's record of the field type: keep the type, change the language.
-    const QString numberInOtherLanguage = ToQString(Text(TextId::NumberFieldHint, french ? 'E' : 'F'));
-    const QString numberHint = ToQString(Text(TextId::NumberFieldHint, flag));
-    const QString textHint = ToQString(Text(TextId::TextFieldHint, flag));
-    for (int i = 0; i < kUserFieldCount; ++i) {
-        QWidget* editor = fieldRows_[static_cast<std::size_t>(i)].EditorWidget();
-        editor->setToolTip(editor->toolTip() == numberInOtherLanguage ? numberHint : textHint);
-    }
+    recordView_->ApplyLanguage(flag);
 
     setWindowTitle(ToQString(Text(TextId::MainCaption, flag)));
     BitBtn28->setVisible(french);

@@ -1,8 +1,25 @@
 #pragma once
-// The main window. It owns the session state, the dialogs it is given and its
-// controls; the commands of each subsystem are wired in by their own
-// controllers, which reach the controls through the members below (named as
-// in the designer) or FieldRowAt().
+// The main window. It owns the session state, the dataset and every control
+// (their parent, under their designer names), and one controller per
+// subsystem that runs that subsystem's commands.
+//
+// Each controller is handed a struct of the controls it owns and changes; no
+// other code changes them. A controller that needs another subsystem's
+// controls changed asks that subsystem's controller (Filtering().ResetMode()),
+// and the steps a database open or close asks of every subsystem are in
+// SessionSteps. Only shell/ and apps/ include this header.
+//
+// Adding a controller for a subsystem:
+//  1. In <subsystem>/<name>_controller.h, a struct <Name>Controls of the
+//     controls it owns (designer names), and the controller class, a QObject
+//     taking (const <Name>Controls&, const MainWindowContext&, and the
+//     controllers of the subsystems it builds on); it keeps the struct private
+//     and connects its controls' signals in its constructor.
+//  2. Here, a unique_ptr member, an accessor, and in the constructor one line
+//     that builds the struct from the members below and makes the controller.
+//  3. Its part of an open or close (commands enabled, boxes shown) as a call
+//     in SessionSteps::ShowOpened / ResetAfterClose, replacing the lines that
+//     did it for controls no controller owned yet.
 #include <QMainWindow>
 #include <array>
 #include <memory>
@@ -14,6 +31,7 @@
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/db_memo.h"
+#include "platform/ui/main_window_context.h"
 #include "platform/ui/skin_engine.h"
 
 class QComboBox;
@@ -25,6 +43,7 @@ class QToolButton;
 
 namespace morvane {
 
+class SessionSteps;
 class DBNavigator;
 class DialogService;
 class NavigatorLink;
@@ -59,9 +78,6 @@ struct FieldRow {
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int kGridNormalWidth = 361;
-    static constexpr int kGridExtendedMargin = 30;
-
     // Runs FormCreate, as the window is created.
     explicit TForm1(DialogService& dialogs, QWidget* parent = nullptr);
     ~TForm1() override;
@@ -70,6 +86,8 @@ public:
     const SessionState& State() const { return state_; }
     DialogService& Dialogs() { return dialogs_; }
     SkinEngine& SkinData1() { return skinData1_; }
+    // What every controller and secondary window shares.
+    MainWindowContext Context();
     // The new, restructure, retype and delete commands with their windows.
     definition::DefinitionController& Definition() { return *definition_; }
 
@@ -143,6 +161,8 @@ private:
     void BuildFilterPanel(QWidget* parent);
     void BuildPictureArea(QWidget* parent);
     void SetInitialCommandState();
+    void ConnectSearchStops();
+    void CreateControllers();
 
     DialogService& dialogs_;
     SessionState state_;
@@ -150,9 +170,10 @@ private:
     std::array<FieldRow, kFieldCount> fieldRows_{};
     QWidget* largePictureWindow_ = nullptr;
     bool shown_ = false;
-    std::unique_ptr<definition::DefinitionController> definition_;
-    std::unique_ptr<view::RecordViewController> recordView_;
+    std::unique_ptr<SessionSteps> sessionSteps_;
     std::unique_ptr<storage::SessionController> session_;
+    std::unique_ptr<view::RecordViewController> recordView_;
+    std::unique_ptr<definition::DefinitionController> definition_;
     std::unique_ptr<finding::SortController> sorting_;
     std::unique_ptr<finding::SearchController> searching_;
     std::unique_ptr<finding::FilterController> filtering_;

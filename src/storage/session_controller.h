@@ -1,24 +1,34 @@
 #pragma once
-// The main window's side of the database session: the open, save, close and
-// quit commands of the toolbar, and the window steps the session asks for,
-// carried out on the window's controls.
+// The main window's open, save, close and quit commands, and the key box.
+// The steps the session asks of the rest of the window (the record view, the
+// searches, the filters, other commands) go to the SessionView it is given,
+// which asks the controllers that own those controls.
 #include <QObject>
 #include <memory>
-#include <optional>
 #include <string>
 
+#include "platform/ui/main_window_context.h"
 #include "storage/database_session.h"
 
-namespace morvane {
-class TForm1;
-}
+class QLabel;
+class QLineEdit;
+class QToolButton;
 
 namespace morvane::storage {
 
-class SessionController : public QObject, public SessionView {
+struct SessionControls {
+    QToolButton* ToolButton1 = nullptr;   // open
+    QToolButton* ToolButton11 = nullptr;  // save
+    QToolButton* ToolButton22 = nullptr;  // close the database
+    QToolButton* ToolButton7 = nullptr;   // quit
+    QLabel* Label11 = nullptr;
+    QLineEdit* Edit14 = nullptr;  // the key box
+};
+
+class SessionController : public QObject {
     Q_OBJECT
 public:
-    explicit SessionController(TForm1& form);
+    SessionController(const SessionControls& controls, const MainWindowContext& context, SessionView& steps);
     ~SessionController() override;
 
     DatabaseSession& Session() { return *session_; }
@@ -33,31 +43,13 @@ public:
     // The open command with the file already chosen (command line).
     OpenOutcome OpenDatabaseFile(const std::string& path);
 
-    // SessionView
-    std::string KeyText() override;
-    std::optional<std::string> ChooseDatabaseToOpen(const std::string& title, const std::string& filter,
-                                                    const std::string& folder) override;
-    void SetBusyCursor(bool busy) override;
-    void HideSearchContinuation(bool showDatabaseSearch) override;
-    void PrepareForClose() override;
-    void ResetAfterClose() override;
-    void SetCaption(const std::string& caption) override;
-    void SetGridFixedColour(bool ciphered) override;
-    void EnableSave(bool enabled) override;
-    void EnableSaveWidths(bool enabled) override;
-    void EnableRetype(bool enabled) override;
-    void SetUpRecordView(const ParameterSummary& parameters) override;
-    void ShowRecordCount(int count) override;
-    void ShowOpened() override;
-    void ResetFiltering() override;
-    void CloseMainWindow() override;
+    std::string KeyText() const;
+    void EnableSave(bool enabled);
 
 private:
-    void ResetFilterLook();
-
-    TForm1& form_;
+    const SessionControls controls_;
+    const MainWindowContext context_;
     std::unique_ptr<DatabaseSession> session_;
-    int busy_ = 0;
 };
 
 }  // namespace morvane::storage

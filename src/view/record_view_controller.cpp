@@ -1,65 +1,78 @@
 #include "view/record_view_controller.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <algorithm>
 
-#include "base/dialog_service.h"
 #include "base/file_path.h"
 #include "base/text_codec.h"
 #include "base/texts.h"
+#include "platform/ui/db_edit.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/db_memo.h"
 #include "platform/ui/navigator_link.h"
 #include "platform/ui/qt_text.h"
-#include "platform/ui/radio_group.h"
-#include "shell/Morvanefp.h"
+#include "storage/database_session.h"
 #include "storage/parameter_file.h"
 
 namespace morvane::view {
 namespace {
 
-const QColor kGridCyan(0xC3, 0xF4, 0xFD);
-const QColor kMemoOrange(0xE6, 0x91, 0x52);
 constexpr int kMemoColumn = 21;
 constexpr int kPictureColumn = 22;
 
+void SetBoxColours(QLineEdit* box, const QColor& background, const QColor& text) {
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, background);
+    p.setColor(QPalette::Text, text);
+    box->setPalette(p);
+}
+
 }  // namespace
 
-RecordViewController::RecordViewController(TForm1& form) : QObject(&form), form_(form) {
-    for (int i = 0; i < kFieldCount; ++i) {
-        const FieldRow& row = form_.FieldRowAt(i);
-        if (row.Editor) connect(row.Editor, &DbEdit::keyUp, this, &RecordViewController::DBEdit_1_a_12_KeyUp);
-        if (row.Memo) connect(row.Memo, &DbMemo::keyUp, this, &RecordViewController::DBEdit_1_a_12_KeyUp);
+QWidget* FieldControls::EditorWidget() const {
+    if (Memo) return Memo;
+    return Editor;
+}
+
+RecordViewController::RecordViewController(const RecordViewControls& controls,
+                                           const MainWindowContext& context,
+                                           storage::DatabaseSession& session)
+    : QObject(&context.Window), controls_(controls), context_(context), session_(session) {
+    for (const FieldControls& field : controls_.Fields) {
+        if (field.Editor)
+            connect(field.Editor, &DbEdit::keyUp, this, &RecordViewController::DBEdit_1_a_12_KeyUp);
+        if (field.Memo) connect(field.Memo, &DbMemo::keyUp, this, &RecordViewController::DBEdit_1_a_12_KeyUp);
     }
-    connect(form_.NavigatorLink1, &NavigatorLink::beforeAction, this,
+    connect(controls_.NavigatorLink1, &NavigatorLink::beforeAction, this,
             &RecordViewController::DBNavigator1BeforeAction);
-    connect(form_.NavigatorLink1, &NavigatorLink::clicked, this, &RecordViewController::DBNavigator1Click);
-    connect(form_.DataSource1, &DataSource::dataChange, this, &RecordViewController::DataSource1DataChange);
-    connect(form_.DBGrid1, &DbGrid::dblClick, this, &RecordViewController::DBGrid1DblClick);
-    connect(form_.DBGrid1, &DbGrid::cellClick, this, &RecordViewController::DBGrid1CellClick);
-    connect(form_.DBGrid1, &DbGrid::keyUp, this, &RecordViewController::DBGrid1KeyUp);
-    connect(form_.ToolButton19, &QToolButton::clicked, this, &RecordViewController::ToolButton19Click);
+    connect(controls_.NavigatorLink1, &NavigatorLink::clicked, this,
+            &RecordViewController::DBNavigator1Click);
+    connect(&context_.Source, &DataSource::dataChange, this, &RecordViewController::DataSource1DataChange);
+    connect(controls_.DBGrid1, &DbGrid::dblClick, this, &RecordViewController::DBGrid1DblClick);
+    connect(controls_.DBGrid1, &DbGrid::cellClick, this, &RecordViewController::DBGrid1CellClick);
+    connect(controls_.DBGrid1, &DbGrid::keyUp, this, &RecordViewController::DBGrid1KeyUp);
+    connect(controls_.ToolButton19, &QToolButton::clicked, this, &RecordViewController::ToolButton19Click);
 }
 
 void RecordViewController::SetUpRecordView(const storage::ParameterSummary& summary) {
-    SessionState& state = form_.State();
-    DbGrid& grid = *form_.DBGrid1;
+    SessionState& state = context_.State;
+    DbGrid& grid = *controls_.DBGrid1;
     DbGridModel& model = grid.Model();
 
-    form_.ClientDataSet1.SetIndexFieldNames("F01;F02");
-    form_.FieldRowAt(0).SortButton->setEnabled(false);
-    form_.FieldRowAt(1).SortButton->setEnabled(true);
+    context_.Data.SetIndexFieldNames("F01;F02");
 
     for (int i = 0; i < kUserFieldCount; ++i) {
-        const FieldRow& row = form_.FieldRowAt(i);
+        const FieldControls& row = Field(i);
         const std::string& label = summary.labels[static_cast<std::size_t>(i)];
         row.Label->setText(ToQString(label));
         model.SetColumnTitle(row.GridColumn, label);
         const bool shown = i < 2 || !label.empty();
         ShowFieldControls(i, shown);
         if (!shown) continue;
-        if (i >= 2) row.SortButton->setEnabled(true);
         grid.SetColumnWidth(row.GridColumn, std::max(0, summary.widths[static_cast<std::size_t>(i)]));
     }
     model.SetColumnTitle(kPictureColumn, summary.labels[kPictureColumn]);
@@ -68,33 +81,31 @@ void RecordViewController::SetUpRecordView(const storage::ParameterSummary& summ
 
     state.ReadOnlyMark = summary.readOnlyMark;
     const bool readOnly = state.ReadOnlyMark == 'P';
-    for (int i = 0; i < kFieldCount; ++i) {
-        const FieldRow& row = form_.FieldRowAt(i);
+    for (const FieldControls& row : controls_.Fields) {
         if (row.Editor) row.Editor->SetReadOnly(readOnly);
         if (row.Memo) row.Memo->SetReadOnly(readOnly);
     }
     if (readOnly)
-        form_.DBNavigator1->ShowReadOnlySet();
+        controls_.DBNavigator1->ShowReadOnlySet();
     else
-        form_.DBNavigator1->ShowNormalSet();
-    form_.Label14->setVisible(readOnly);
+        controls_.DBNavigator1->ShowNormalSet();
+    controls_.Label14->setVisible(readOnly);
 
     state.SavePendingMark = summary.savePendingMark;
-    form_.ToolButton11->setEnabled(state.SavePendingMark == 'S');
 
     const QString numberHint = ToQString(Text(TextId::NumberFieldHint, state.LanguageFlag));
     const QString textHint = ToQString(Text(TextId::TextFieldHint, state.LanguageFlag));
     for (int i = 0; i < kUserFieldCount; ++i) {
         const bool number = summary.types[static_cast<std::size_t>(i)] == storage::FieldType::Number;
-        form_.FieldRowAt(i).EditorWidget()->setToolTip(number ? numberHint : textHint);
+        Field(i).EditorWidget()->setToolTip(number ? numberHint : textHint);
     }
 
-    state.RecordCount = form_.ClientDataSet1.RecordCount();
-    form_.Edit2->setText(QString::number(state.RecordCount));
+    state.RecordCount = context_.Data.RecordCount();
+    ShowRecordCount(state.RecordCount);
 
     for (int c = 0; c < kFieldCount; ++c) {
         if (c < 2)
-            model.SetColumnColors(c, kGridCyan, Qt::black);
+            model.SetColumnColors(c, kFieldCyan, Qt::black);
         else if (c < kMemoColumn)
             model.SetColumnColors(c, Qt::white, Qt::black);
         else if (c == kMemoColumn)
@@ -104,47 +115,87 @@ void RecordViewController::SetUpRecordView(const storage::ParameterSummary& summ
     }
     state.GridExtended = false;
     grid.resize(kGridNormalWidth, grid.height());
-    form_.ToolButton19->setEnabled(true);
-
-    form_.ToolButton10->setEnabled(!readOnly && !state.CipheredOpen);
+    controls_.ToolButton19->setEnabled(true);
+    emit fieldsLaidOut();
     RefreshPictureCounter();
 }
 
 void RecordViewController::ShowFieldControls(int field, bool shown) {
-    const FieldRow& row = form_.FieldRowAt(field);
+    const FieldControls& row = Field(field);
     row.EditorWidget()->setVisible(shown);
-    row.SortButton->setVisible(shown);
     if (row.PickList) row.PickList->setVisible(shown);
-    // The filter boxes belong to the standard filter mode.
-    row.FilterBox->setVisible(shown && form_.RadioGroup1->ItemIndex() == 0);
-    form_.DBGrid1->SetColumnVisible(row.GridColumn, shown);
+    controls_.DBGrid1->SetColumnVisible(row.GridColumn, shown);
 }
 
 void RecordViewController::MarkModified() {
-    form_.State().Modified = true;
-    form_.ToolButton10->setEnabled(false);
-    form_.ToolButton11->setEnabled(true);
+    session_.MarkModified();
 }
 
 void RecordViewController::ClearRecordView() {
-    for (int i = 0; i < kFieldCount; ++i) {
-        const FieldRow& row = form_.FieldRowAt(i);
+    for (const FieldControls& row : controls_.Fields) {
         if (row.Label) row.Label->clear();
         if (row.Editor) row.Editor->clear();
         if (row.Memo) row.Memo->clear();
-        form_.GridModel->SetColumnTitle(row.GridColumn, std::string());
+        controls_.DBGrid1->Model().SetColumnTitle(row.GridColumn, std::string());
     }
-    form_.DBGrid1->SetFixedColor(QColor());
+    controls_.DBGrid1->SetFixedColor(QColor());
+    controls_.Label14->hide();
+    controls_.Edit2->clear();
+    controls_.Edit22->clear();
+}
+
+void RecordViewController::ShowNoDatabase() {
+    controls_.ToolButton19->setEnabled(false);
+    for (int i = 0; i < kUserFieldCount; ++i) Field(i).Label->clear();
+    for (int c = 0; c < kFieldCount; ++c) controls_.DBGrid1->Model().SetColumnTitle(c, std::string());
+    controls_.Label14->hide();
+}
+
+void RecordViewController::FitGridToWindow() {
+    const int width =
+        context_.State.GridExtended ? context_.Window.width() - kGridExtendedMargin : kGridNormalWidth;
+    controls_.DBGrid1->resize(width, controls_.DBGrid1->height());
+}
+
+void RecordViewController::ApplyLanguage(char languageFlag) {
+    // The editor hint is the view's record of the field type: keep the type, change the language.
+    const char other = languageFlag == 'F' ? 'E' : 'F';
+    const QString numberInOtherLanguage = ToQString(Text(TextId::NumberFieldHint, other));
+    const QString numberHint = ToQString(Text(TextId::NumberFieldHint, languageFlag));
+    const QString textHint = ToQString(Text(TextId::TextFieldHint, languageFlag));
+    for (int i = 0; i < kUserFieldCount; ++i) {
+        QWidget* editor = Field(i).EditorWidget();
+        editor->setToolTip(editor->toolTip() == numberInOtherLanguage ? numberHint : textHint);
+    }
+}
+
+void RecordViewController::ShowRecordCount(int count) {
+    controls_.Edit2->setText(QString::number(count));
+}
+
+void RecordViewController::SetCounterFiltered(bool filtered) {
+    if (filtered)
+        SetBoxColours(controls_.Edit2, Qt::red, Qt::white);
+    else
+        SetBoxColours(controls_.Edit2, Qt::white, Qt::black);
+}
+
+void RecordViewController::SetGridFixedColour(bool ciphered) {
+    controls_.DBGrid1->SetFixedColor(ciphered ? QColor(Qt::yellow) : QColor());
+}
+
+void RecordViewController::EnableSaveWidths(bool enabled) {
+    controls_.ToolButton19->setEnabled(enabled);
 }
 
 void RecordViewController::DBEdit_1_a_12_KeyUp(int, Qt::KeyboardModifiers) {
-    const SessionState& state = form_.State();
+    const SessionState& state = context_.State;
     if (state.ReadOnlyMark == 'P' || !state.DatabaseOpen) return;
     MarkModified();
 }
 
 void RecordViewController::DBNavigator1BeforeAction(NavigateButton button) {
-    if (button == NavigateButton::Insert) form_.FieldRowAt(0).Editor->setFocus();
+    if (button == NavigateButton::Insert) Field(0).Editor->setFocus();
 }
 
 void RecordViewController::DBNavigator1Click(NavigateButton button) {
@@ -152,54 +203,51 @@ void RecordViewController::DBNavigator1Click(NavigateButton button) {
 }
 
 void RecordViewController::DataSource1DataChange() {
-    if (!form_.DataSource1->Active()) {
-        form_.Edit22->clear();
+    if (!context_.Source.Active()) {
+        controls_.Edit22->clear();
         return;
     }
-    form_.Edit22->setText(QString::number(form_.ClientDataSet1.RecNo()));
+    controls_.Edit22->setText(QString::number(context_.Data.RecNo()));
 }
 
 bool RecordViewController::FieldShown(int field) const {
-    return field < 2 || !form_.FieldRowAt(field).Label->text().isEmpty();
+    return field < 2 || !Field(field).Label->text().isEmpty();
+}
+
+std::vector<int> RecordViewController::ColumnFields() const {
+    const QHeaderView* header = controls_.DBGrid1->horizontalHeader();
+    const DbGridModel& model = controls_.DBGrid1->Model();
+    std::vector<int> fields;
+    for (int visual = 0; visual < header->count(); ++visual)
+        // A column whose field the data file lacks reads as an empty value.
+        fields.push_back(context_.Data.FieldIndex(model.ColumnField(header->logicalIndex(visual))));
+    return fields;
 }
 
 void RecordViewController::DBGrid1DblClick() {
-    SessionState& state = form_.State();
-    DbGrid& grid = *form_.DBGrid1;
-    QWidget* filterButtons[] = {form_.BitBtn19, form_.BitBtn21, form_.BitBtn17, form_.BitBtn23};
+    SessionState& state = context_.State;
+    DbGrid& grid = *controls_.DBGrid1;
     if (!state.GridExtended) {
-        grid.resize(form_.width() - TForm1::kGridExtendedMargin, grid.height());
+        grid.resize(context_.Window.width() - kGridExtendedMargin, grid.height());
         state.GridExtended = true;
         for (int i = 0; i < kUserFieldCount; ++i) {
-            const FieldRow& row = form_.FieldRowAt(i);
+            const FieldControls& row = Field(i);
             row.EditorWidget()->hide();
-            row.SortButton->hide();
             if (row.PickList) row.PickList->hide();
-            row.FilterBox->hide();
         }
-        for (QWidget* button : filterButtons) button->hide();
-        form_.Panel1->hide();
+        emit gridExtendedChanged(true);
         return;
     }
 
     grid.resize(kGridNormalWidth, grid.height());
     state.GridExtended = false;
-    const bool standardFilter = form_.RadioGroup1->ItemIndex() == 0;
     for (int i = 0; i < kUserFieldCount; ++i) {
         if (!FieldShown(i)) continue;
-        const FieldRow& row = form_.FieldRowAt(i);
+        const FieldControls& row = Field(i);
         row.EditorWidget()->show();
-        row.SortButton->show();
-        // The sort buttons of F01 and F02 keep their state: it marks the current order.
-        if (i >= 2) row.SortButton->setEnabled(true);
         if (row.PickList) row.PickList->show();
-        if (standardFilter) row.FilterBox->show();
     }
-    form_.BitBtn19->setVisible(!state.FilterActive);
-    form_.BitBtn21->setVisible(state.FilterActive);
-    form_.BitBtn17->setVisible(!state.PicturesOnly);
-    form_.BitBtn23->setVisible(state.PicturesOnly);
-    form_.Panel1->show();
+    emit gridExtendedChanged(false);
 }
 
 void RecordViewController::DBGrid1CellClick(int) {
@@ -211,16 +259,16 @@ void RecordViewController::DBGrid1KeyUp(int key, Qt::KeyboardModifiers) {
 }
 
 void RecordViewController::ToolButton19Click() {
-    const std::string& path = form_.State().ParameterFilePath;
+    const std::string& path = context_.State.ParameterFilePath;
     storage::BinaryFile file;
     if (file.Open(ToFsPath(path), storage::BinaryFile::Mode::ReadWrite) != storage::FileStatus::Ok) {
-        std::string message = Text(TextId::ColumnWidthsCannotOpen, form_.State().LanguageFlag);
+        std::string message = Text(TextId::ColumnWidthsCannotOpen, context_.State.LanguageFlag);
         message.replace(message.find("%s"), 2, path);
-        form_.Dialogs().ShowMessage(message);
+        context_.Dialogs.ShowMessage(message);
         return;
     }
     for (int column = 0; column < kFieldCount; ++column)
-        storage::WriteWidth(file, column, form_.DBGrid1->ColumnWidth(column));
+        storage::WriteWidth(file, column, controls_.DBGrid1->ColumnWidth(column));
     file.Close();
 }
 

@@ -9,6 +9,7 @@
 #include "definition/Morvanefs5.h"
 #include "definition/definition_controller.h"
 #include "definition/definition_window_fixture.h"
+#include "finding/search_controller.h"
 #include "platform/ui/radio_group.h"
 
 using namespace morvane;
@@ -152,10 +153,15 @@ TEST_F(DeleteCommand, EveryCommandEndsWhenTheOpenDatabaseIsKept) {
     TForm1& main = Start();
     MakeFolder();
     int asked = 0;
-    definition::DefinitionController commands(main, [&] {
-        ++asked;
-        return false;
-    });
+    definition::DefinitionController commands(
+        definition::DefinitionControls{main.ToolButton2, main.ToolButton3, main.ToolButton9,
+                                       main.ToolButton10},
+        main.Context(), main.RecordView(),
+        {[&] { main.Searching().AbandonWaitingSearch(false); },
+         [&] {
+             ++asked;
+             return false;
+         }});
     main.State().DataFilePath = work_.File("B.xml");
     main.RadioGroup1->setEnabled(true);
     main.RadioGroup1->SetItemIndex(1);

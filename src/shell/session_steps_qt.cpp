@@ -1,0 +1,117 @@
+#include "shell/session_steps_qt.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QToolButton>
+
+#include "base/texts.h"
+#include "definition/definition_controller.h"
+#include "finding/filter_controller.h"
+#include "finding/search_controller.h"
+#include "platform/ui/qt_text.h"
+#include "shell/Morvanefp.h"
+#include "storage/session_controller.h"
+#include "view/record_view_controller.h"
+
+namespace morvane {
+
+SessionSteps::~SessionSteps() {
+    while (busy_ > 0) SetBusyCursor(false);
+}
+
+std::string SessionSteps::KeyText() {
+    return form_.Session().KeyText();
+}
+
+std::optional<std::string> SessionSteps::ChooseDatabaseToOpen(const std::string& title,
+                                                              const std::string& filter,
+                                                              const std::string& folder) {
+    FileChoice choice;
+    choice.Title = title;
+    choice.Filter = filter;
+    choice.InitialFolder = folder;
+    return form_.Dialogs().OpenFileName(choice);
+}
+
+void SessionSteps::SetBusyCursor(bool busy) {
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++busy_;
+    } else if (busy_ > 0) {
+        QApplication::restoreOverrideCursor();
+        --busy_;
+    }
+}
+
+void SessionSteps::HideSearchContinuation(bool showDatabaseSearch) {
+    form_.Searching().HideContinuation(showDatabaseSearch);
+}
+
+void SessionSteps::PrepareForClose() {
+    form_.Filtering().ResetMode();
+    form_.Image2->hide();
+}
+
+void SessionSteps::ResetAfterClose() {
+    form_.RecordView().ClearRecordView();
+    form_.Definition().DatabaseClosed();
+    form_.Searching().DatabaseClosed();
+    form_.Filtering().ResetLook();
+    // Controls of the subsystems that have no controller yet.
+    for (QToolButton* off :
+         {form_.ToolButton14, form_.ToolButton17, form_.ToolButton13, form_.ToolButton16, form_.ToolButton21})
+        off->setEnabled(false);
+    form_.OpenOtherPictures->hide();
+    form_.Label31->hide();
+    form_.ToolButton13->setToolTip(
+        ToQString(Text(TextId::PreviewHintAfterClose, form_.State().LanguageFlag)));
+}
+
+void SessionSteps::SetCaption(const std::string& caption) {
+    form_.setWindowTitle(ToQString(caption));
+}
+
+void SessionSteps::SetGridFixedColour(bool ciphered) {
+    form_.RecordView().SetGridFixedColour(ciphered);
+}
+
+void SessionSteps::EnableSave(bool enabled) {
+    form_.Session().EnableSave(enabled);
+}
+
+void SessionSteps::EnableSaveWidths(bool enabled) {
+    form_.RecordView().EnableSaveWidths(enabled);
+}
+
+void SessionSteps::EnableRetype(bool enabled) {
+    form_.Definition().EnableRetype(enabled);
+}
+
+void SessionSteps::SetUpRecordView(const storage::ParameterSummary& parameters) {
+    form_.RecordView().SetUpRecordView(parameters);
+}
+
+void SessionSteps::ShowRecordCount(int count) {
+    form_.RecordView().ShowRecordCount(count);
+}
+
+void SessionSteps::ShowOpened() {
+    form_.Definition().DatabaseOpened();
+    form_.Searching().DatabaseOpened();
+    form_.Filtering().EnableMode();
+    // Controls of the subsystems that have no controller yet.
+    for (QToolButton* on :
+         {form_.ToolButton14, form_.ToolButton17, form_.ToolButton13, form_.ToolButton16, form_.ToolButton21})
+        on->setEnabled(true);
+    form_.OpenOtherPictures->show();
+}
+
+void SessionSteps::ResetFiltering() {
+    form_.Filtering().Reset();
+}
+
+void SessionSteps::CloseMainWindow() {
+    form_.close();
+}
+
+}  // namespace morvane
