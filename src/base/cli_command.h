@@ -11,7 +11,8 @@
 //   OnCommand(*c, cli, [args, &cli] { return MyCommand(*args, cli); });
 //
 // The action runs once the whole line has parsed, with cli.language set from
-// --lang. It returns the exit status (0 done, 1 refused or failed, 3 a question
+// --lang. Long work reports through cli.progress: a line on a terminal, and
+// Ctrl+C asks it to stop. It returns the exit status (0 done, 1 refused or failed, 3 a question
 // that --yes answers), writes results on cli.out and the program's messages on
 // cli.err, throws CliFailure for a message and std::invalid_argument for a
 // usage error (status 2, like every error the parser finds).
@@ -21,11 +22,14 @@
 #include <string>
 #include <utility>
 
+#include "base/progress.h"
+
 namespace morvane {
 
 struct CliContext {
     std::ostream& out;
     std::ostream& err;
+    Progress& progress;
     char language = 'F';  // 'F' or 'E', from --lang
     // The chosen command's action; set by the parser, run after it.
     std::function<int()> action;

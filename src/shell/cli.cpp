@@ -19,6 +19,7 @@
 #include "finding/filtering.h"
 #include "finding/record_search.h"
 #include "platform/dataset/dataset.h"
+#include "shell/cli_progress.h"
 #include "storage/cipher.h"
 #include "storage/database_session.h"
 #include "storage/parameter_summary.h"
@@ -467,8 +468,9 @@ int UsageError(const CLI::App& app, const std::string& what, std::ostream& err) 
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    CliContext cli{out, err, 'F', {}};
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+    TerminalProgress progress(err, errIsTerminal);
+    CliContext cli{out, err, progress, 'F', {}};
     std::string language = "fr";
     CLI::App app("Morvane from the command line: the program's operations on its databases.", "morvane-cli");
     BuildCliParser(app, cli, language);

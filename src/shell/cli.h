@@ -7,7 +7,9 @@
 
 namespace morvane {
 
-// args excludes the program name. Returns the exit status.
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// args excludes the program name. Returns the exit status. errIsTerminal:
+// long work draws its progress on err.
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           bool errIsTerminal = false);
 
 }  // namespace morvane
