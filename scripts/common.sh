@@ -34,6 +34,24 @@ morvane_build() {
   cmake --build "$MORVANE_BUILD" --parallel "$(nproc)"
 }
 
+# The core library, morvane-cli and their tests (the fuzz corpus replays among
+# them) under AddressSanitizer and UndefinedBehaviorSanitizer; no windows, so
+# no Qt. Assertions of the code and of the standard library on, at -O1.
+MORVANE_SANITIZE_BUILD="${MORVANE_SANITIZE_BUILD:-$MORVANE_ROOT/build-sanitize}"
+morvane_build_sanitized() {
+  cmake -S "$MORVANE_ROOT" -B "$MORVANE_SANITIZE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DMORVANE_GUI=OFF -DMORVANE_BUILD_BENCH=OFF \
+    -DMORVANE_SANITIZE=address,undefined "$@"
+  cmake --build "$MORVANE_SANITIZE_BUILD" --parallel "$(nproc)"
+}
+
+morvane_test_sanitized() {
+  (cd "$MORVANE_SANITIZE_BUILD" &&
+    ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    ctest --output-on-failure --timeout 900 -j "$(nproc)")
+}
+
 # Every C++ file of the project in the project's style; fails on the first difference.
 morvane_check_format() {
   (cd "$MORVANE_ROOT" && git ls-files -z '*.cpp' '*.h' '*.cxx' '*.inc' \

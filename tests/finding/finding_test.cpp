@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "finding/filtering.h"
 #include "finding/record_search.h"
+#include "storage/parameter_file.h"
 
 using namespace morvane;
 using namespace morvane::finding;
@@ -17,8 +16,7 @@ namespace {
 void Fill(Dataset& data, const std::vector<std::vector<std::pair<int, std::string>>>& rows) {
     std::vector<FieldDef> fields;
     for (int f = 1; f <= 23; ++f) {
-        char name[4];
-        std::snprintf(name, sizeof name, "F%02d", f);
+        const std::string name = storage::FieldName(f - 1);
         fields.push_back(
             {name, f == 5 ? FieldKind::Number : FieldKind::Text, f == 5 ? 0 : (f == 23 ? 9000 : 4000)});
     }

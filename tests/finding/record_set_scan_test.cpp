@@ -9,6 +9,7 @@
 
 #include "finding/filtering.h"
 #include "finding/record_search.h"
+#include "storage/parameter_file.h"
 
 using namespace morvane;
 using namespace morvane::finding;
@@ -31,8 +32,7 @@ std::vector<int> StorageColumns() {
 void Fill(Dataset& data, const std::vector<int>& needles) {
     std::vector<FieldDef> fields;
     for (int f = 1; f <= 23; ++f) {
-        char name[4];
-        std::snprintf(name, sizeof name, "F%02d", f);
+        const std::string name = storage::FieldName(f - 1);
         fields.push_back({name, FieldKind::Text, f == 23 ? 9000 : 4000});
     }
     data.CreateDataset(fields);

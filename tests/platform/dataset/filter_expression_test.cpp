@@ -18,8 +18,7 @@ namespace {
 std::vector<FieldDef> MainFields() {
     std::vector<FieldDef> fields;
     for (int i = 1; i <= 23; ++i) {
-        char name[4];
-        std::snprintf(name, sizeof name, "F%02d", i);
+        const std::string name = {'F', static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)};
         const bool number = i == 5 || i == 6;
         fields.push_back({name, number ? FieldKind::Number : FieldKind::Text, number ? 0 : 4000});
     }
