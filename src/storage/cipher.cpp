@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/atomic_file.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -230,14 +232,6 @@ public:
         return true;
     }
 
-    bool Sync() {
-#ifdef _WIN32
-        return ::_commit(fd_) == 0;
-#else
-        return ::fsync(fd_) == 0;
-#endif
-    }
-
     bool Close() {
         if (fd_ < 0) return true;
 #ifdef _WIN32
@@ -260,79 +254,6 @@ File OpenForReading(const std::filesystem::path& path) {
     return File(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
 #endif
 }
-
-// A new file beside its target, removed again unless Commit renames it over
-// the target.
-class TempFile {
-public:
-    explicit TempFile(const std::filesystem::path& target) : target_(target) {
-#ifdef _WIN32
-        for (int attempt = 0; attempt < 100 && !file_.IsOpen(); ++attempt) {
-            char suffix[16];
-            std::snprintf(suffix, sizeof suffix, ".%08x", randombytes_random());
-            std::filesystem::path candidate = target.native() + std::filesystem::path(suffix).native();
-            file_ = File(::_wopen(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                                  _S_IREAD | _S_IWRITE));
-            if (file_.IsOpen()) path_ = candidate;
-        }
-#else
-        // mkstemp creates the file for its owner only (0600).
-        std::string pattern = target.native() + ".XXXXXX";
-        int fd = ::mkstemp(pattern.data());
-        if (fd >= 0) {
-            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-            file_ = File(fd);
-            path_ = pattern;
-        }
-#endif
-    }
-    ~TempFile() {
-        if (committed_ || path_.empty()) return;
-        file_.Close();
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    bool IsOpen() const {
-        return file_.IsOpen();
-    }
-    File& Out() {
-        return file_;
-    }
-
-    bool Commit(bool durable) {
-        if (durable && !file_.Sync()) return false;
-        if (!file_.Close()) return false;
-        std::error_code ec;
-        std::filesystem::rename(path_, target_, ec);
-        if (ec) return false;
-        committed_ = true;
-        if (durable) SyncFolder();
-        return true;
-    }
-
-private:
-    // Makes the rename itself survive a crash; where a folder cannot be synced
-    // the data is on disk all the same.
-    void SyncFolder() {
-#ifndef _WIN32
-        std::filesystem::path folder = target_.parent_path();
-        if (folder.empty()) folder = ".";
-        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
-#endif
-    }
-
-    std::filesystem::path target_;
-    std::filesystem::path path_;
-    File file_;
-    bool committed_ = false;
-};
 
 }  // namespace
 
@@ -366,66 +287,101 @@ bool KeyIsValid(std::string_view key) {
     return KeyIsValid(ComputeKeyCheck(key));
 }
 
-CipherStatus EncipherFile(const std::filesystem::path& plainPath, const std::filesystem::path& cipheredPath,
-                          std::string_view key, const KdfLimits& limits) {
-    if (!SodiumReady() || !LimitsAccepted(limits)) return CipherStatus::kOutputUnwritable;
-    File in = OpenForReading(plainPath);
-    if (!in.IsOpen()) return CipherStatus::kInputUnreadable;
-
-    std::array<unsigned char, kHeaderBytes> header{};
-    std::memcpy(header.data(), kMagic.data(), kMagic.size());
-    PutLe(header.data() + kAlgorithmAt, kAlgorithm, 4);
-    PutLe(header.data() + kOpsAt, limits.opsLimit, 8);
-    PutLe(header.data() + kMemAt, limits.memLimit, 8);
-    randombytes_buf(header.data() + kSaltAt, kSaltBytes);
-
+struct CipheredFileWriter::State {
+    AtomicFile out;
     StreamState stream;
+    std::array<unsigned char, kHeaderBytes> header{};
+    WipedBuffer plain{kChunkBytes};
+    std::size_t held = 0;  // bytes of plain waiting to be sealed
+    std::vector<unsigned char> sealed = std::vector<unsigned char>(kSealedChunkBytes);
+    bool first = true;
+    CipherStatus failure = CipherStatus::kOk;
+
+    // The last chunk must carry the final tag, so a full chunk is sealed only
+    // once more bytes arrive.
+    bool Seal(bool last) {
+        unsigned long long sealedSize = 0;
+        crypto_secretstream_xchacha20poly1305_push(&stream.state, sealed.data(), &sealedSize, plain.data(),
+                                                   held, first ? header.data() : nullptr,
+                                                   first ? kPrefixBytes : 0, last ? kTagFinal : kTagMessage);
+        first = false;
+        held = 0;
+        return out.Write(sealed.data(), static_cast<std::size_t>(sealedSize)).Ok();
+    }
+};
+
+CipheredFileWriter::CipheredFileWriter() = default;
+CipheredFileWriter::~CipheredFileWriter() = default;
+CipheredFileWriter::CipheredFileWriter(CipheredFileWriter&&) noexcept = default;
+CipheredFileWriter& CipheredFileWriter::operator=(CipheredFileWriter&&) noexcept = default;
+
+CipherStatus CipheredFileWriter::Open(const std::filesystem::path& cipheredPath, std::string_view key,
+                                      const KdfLimits& limits) {
+    state_.reset();
+    if (!SodiumReady() || !LimitsAccepted(limits)) return CipherStatus::kOutputUnwritable;
+    auto state = std::make_unique<State>();
+    unsigned char* header = state->header.data();
+    std::memcpy(header, kMagic.data(), kMagic.size());
+    PutLe(header + kAlgorithmAt, kAlgorithm, 4);
+    PutLe(header + kOpsAt, limits.opsLimit, 8);
+    PutLe(header + kMemAt, limits.memLimit, 8);
+    randombytes_buf(header + kSaltAt, kSaltBytes);
     {
         StreamKey streamKey;
         // Failure here means the derivation could not get its memory.
-        if (!DeriveKey(key, header.data() + kSaltAt, limits, streamKey))
-            return CipherStatus::kOutputUnwritable;
-        crypto_secretstream_xchacha20poly1305_init_push(&stream.state, header.data() + kPrefixBytes,
+        if (!DeriveKey(key, header + kSaltAt, limits, streamKey)) return CipherStatus::kOutputUnwritable;
+        crypto_secretstream_xchacha20poly1305_init_push(&state->stream.state, header + kPrefixBytes,
                                                         streamKey.bytes);
     }
-
-    TempFile out(cipheredPath);
-    if (!out.IsOpen() || !out.Out().WriteAll(header.data(), header.size()))
+    if (!state->out.Open(cipheredPath).Ok() || !state->out.Write(header, kHeaderBytes).Ok())
         return CipherStatus::kOutputUnwritable;
-
-    // The last chunk must carry the final tag, so each chunk is sent only once
-    // the next one has been read.
-    WipedBuffer plain(2 * kChunkBytes);
-    std::vector<unsigned char> sealed(kSealedChunkBytes);
-    unsigned char* current = plain.data();
-    unsigned char* next = plain.data() + kChunkBytes;
-    long long currentSize = in.ReadFull(current, kChunkBytes);
-    bool first = true;
-    for (;;) {
-        if (currentSize < 0) return CipherStatus::kInputUnreadable;
-        long long nextSize = 0;
-        if (currentSize == static_cast<long long>(kChunkBytes)) {
-            nextSize = in.ReadFull(next, kChunkBytes);
-            if (nextSize < 0) return CipherStatus::kInputUnreadable;
-        }
-        bool last = nextSize == 0;
-        unsigned long long sealedSize = 0;
-        crypto_secretstream_xchacha20poly1305_push(
-            &stream.state, sealed.data(), &sealedSize, current, static_cast<unsigned long long>(currentSize),
-            first ? header.data() : nullptr, first ? kPrefixBytes : 0, last ? kTagFinal : kTagMessage);
-        first = false;
-        if (!out.Out().WriteAll(sealed.data(), static_cast<std::size_t>(sealedSize)))
-            return CipherStatus::kOutputUnwritable;
-        if (last) break;
-        std::swap(current, next);
-        currentSize = nextSize;
-    }
-    if (!out.Commit(/*durable=*/true)) return CipherStatus::kOutputUnwritable;
+    state_ = std::move(state);
     return CipherStatus::kOk;
 }
 
-CipherStatus DecipherFile(const std::filesystem::path& cipheredPath, const std::filesystem::path& plainPath,
-                          std::string_view key) {
+CipherStatus CipheredFileWriter::Write(std::string_view plain) {
+    if (!state_) return CipherStatus::kOutputUnwritable;
+    State& s = *state_;
+    while (!plain.empty() && s.failure == CipherStatus::kOk) {
+        if (s.held == kChunkBytes && !s.Seal(false)) s.failure = CipherStatus::kOutputUnwritable;
+        const std::size_t take = std::min(plain.size(), kChunkBytes - s.held);
+        std::memcpy(s.plain.data() + s.held, plain.data(), take);
+        s.held += take;
+        plain.remove_prefix(take);
+    }
+    return s.failure;
+}
+
+CipherStatus CipheredFileWriter::Commit() {
+    if (!state_) return CipherStatus::kOutputUnwritable;
+    State& s = *state_;
+    CipherStatus status = s.failure;
+    if (status == CipherStatus::kOk && (!s.Seal(true) || !s.out.Commit().Ok()))
+        status = CipherStatus::kOutputUnwritable;
+    state_.reset();
+    return status;
+}
+
+CipherStatus EncipherFile(const std::filesystem::path& plainPath, const std::filesystem::path& cipheredPath,
+                          std::string_view key, const KdfLimits& limits) {
+    File in = OpenForReading(plainPath);
+    if (!in.IsOpen()) return CipherStatus::kInputUnreadable;
+    CipheredFileWriter out;
+    if (CipherStatus s = out.Open(cipheredPath, key, limits); s != CipherStatus::kOk) return s;
+    WipedBuffer plain(kChunkBytes);
+    for (;;) {
+        long long got = in.ReadFull(plain.data(), kChunkBytes);
+        if (got < 0) return CipherStatus::kInputUnreadable;
+        if (got == 0) break;
+        CipherStatus s = out.Write(
+            std::string_view(reinterpret_cast<const char*>(plain.data()), static_cast<std::size_t>(got)));
+        if (s != CipherStatus::kOk) return s;
+    }
+    return out.Commit();
+}
+
+CipherStatus DecipherStream(const std::filesystem::path& cipheredPath, std::string_view key,
+                            const std::function<bool(std::string_view)>& sink) {
     if (!SodiumReady()) return CipherStatus::kOutputUnwritable;
     File in = OpenForReading(cipheredPath);
     if (!in.IsOpen()) return CipherStatus::kInputUnreadable;
@@ -433,12 +389,10 @@ CipherStatus DecipherFile(const std::filesystem::path& cipheredPath, const std::
     std::array<unsigned char, kHeaderBytes> header{};
     long long headerSize = in.ReadFull(header.data(), header.size());
     if (headerSize < 0) return CipherStatus::kInputUnreadable;
-    if (headerSize != static_cast<long long>(header.size()) ||
-        std::memcmp(header.data(), kMagic.data(), kMagic.size()) != 0 ||
-        GetLe(header.data() + kAlgorithmAt, 4) != kAlgorithm)
+    if (!CipheredHeaderAccepted(std::string_view(reinterpret_cast<const char*>(header.data()),
+                                                 static_cast<std::size_t>(headerSize))))
         return CipherStatus::kWrongKeyOrDamaged;
     KdfLimits limits = {GetLe(header.data() + kOpsAt, 8), GetLe(header.data() + kMemAt, 8)};
-    if (!LimitsAccepted(limits)) return CipherStatus::kWrongKeyOrDamaged;
 
     StreamState stream;
     {
@@ -449,9 +403,6 @@ CipherStatus DecipherFile(const std::filesystem::path& cipheredPath, const std::
                                                             streamKey.bytes) != 0)
             return CipherStatus::kWrongKeyOrDamaged;
     }
-
-    TempFile out(plainPath);
-    if (!out.IsOpen()) return CipherStatus::kOutputUnwritable;
 
     std::vector<unsigned char> sealed(kSealedChunkBytes);
     WipedBuffer plain(kChunkBytes);
@@ -470,21 +421,65 @@ CipherStatus DecipherFile(const std::filesystem::path& cipheredPath, const std::
                 first ? kPrefixBytes : 0) != 0)
             return CipherStatus::kWrongKeyOrDamaged;
         first = false;
-        if (!out.Out().WriteAll(plain.data(), static_cast<std::size_t>(plainSize)))
-            return CipherStatus::kOutputUnwritable;
         if (tag == kTagFinal) {
             unsigned char extra = 0;
             long long extraSize = in.ReadFull(&extra, 1);
             if (extraSize < 0) return CipherStatus::kInputUnreadable;
             if (extraSize > 0) return CipherStatus::kWrongKeyOrDamaged;
-            break;
-        }
-        if (tag != kTagMessage || sealedSize != static_cast<long long>(sealed.size()))
+        } else if (tag != kTagMessage || sealedSize != static_cast<long long>(sealed.size())) {
             return CipherStatus::kWrongKeyOrDamaged;
+        }
+        if (!sink(std::string_view(reinterpret_cast<const char*>(plain.data()),
+                                   static_cast<std::size_t>(plainSize))))
+            return CipherStatus::kOutputUnwritable;
+        if (tag == kTagFinal) return CipherStatus::kOk;
     }
-    // A working copy: the ".cip" stays the durable one.
-    if (!out.Commit(/*durable=*/false)) return CipherStatus::kOutputUnwritable;
-    return CipherStatus::kOk;
+}
+
+CipherStatus DecipherFile(const std::filesystem::path& cipheredPath, const std::filesystem::path& plainPath,
+                          std::string_view key) {
+    AtomicFile out;
+    // A working copy, for its owner only: the ".cip" stays the durable one.
+    if (!out.Open(plainPath, AtomicFileOptions().With(kOwnerOnly).WithoutSync()).Ok()) {
+        // Nothing can be written there; still tell a wrong key from a bad folder.
+        CipherStatus s = DecipherStream(cipheredPath, key, [](std::string_view) { return true; });
+        return s == CipherStatus::kOk ? CipherStatus::kOutputUnwritable : s;
+    }
+    CipherStatus status =
+        DecipherStream(cipheredPath, key, [&](std::string_view bytes) { return out.Write(bytes).Ok(); });
+    if (status == CipherStatus::kOk && !out.Commit().Ok()) status = CipherStatus::kOutputUnwritable;
+    return status;
+}
+
+CipherStatus DecipherToMemory(const std::filesystem::path& cipheredPath, std::string_view key,
+                              std::string& plain) {
+    WipeBytes(plain);
+    plain.clear();
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(cipheredPath, ec);
+    // Reserved whole, so that no stale copy of the plaintext is left behind by a reallocation.
+    if (!ec) plain.reserve(static_cast<std::size_t>(size));
+    CipherStatus status = DecipherStream(cipheredPath, key, [&](std::string_view bytes) {
+        if (plain.size() + bytes.size() > plain.capacity()) return false;
+        plain.append(bytes);
+        return true;
+    });
+    if (status != CipherStatus::kOk) {
+        WipeBytes(plain);
+        plain.clear();
+    }
+    return status;
+}
+
+bool CipheredHeaderAccepted(std::string_view header) {
+    if (header.size() < kHeaderBytes || header.substr(0, kMagic.size()) != kMagic) return false;
+    const auto* h = reinterpret_cast<const unsigned char*>(header.data());
+    if (GetLe(h + kAlgorithmAt, 4) != kAlgorithm) return false;
+    return LimitsAccepted({GetLe(h + kOpsAt, 8), GetLe(h + kMemAt, 8)});
+}
+
+void WipeBytes(std::string& bytes) {
+    if (!bytes.empty()) sodium_memzero(bytes.data(), bytes.size());
 }
 
 }  // namespace morvane::storage

@@ -10,6 +10,9 @@
 // the first chunk as additional data, so none of them can be altered unseen.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace morvane::storage {
@@ -52,13 +55,37 @@ extern const KdfLimits kMaxKdfLimits;
 
 // The key is the key text; its first 6 bytes are the secret. Callers check
 // KeyIsValid first: this layer ciphers under whatever it is given.
-//
-// The new file is written beside `cipheredPath` under a temporary name,
-// flushed to disk and renamed into place, so a failed save leaves the previous
-// ".cip" as it was. Limits outside the accepted range give kOutputUnwritable
-// and write nothing.
+
+// Enciphers what it is handed, piece by piece, into a new ".cip" that takes the
+// place of the previous one only at Commit (through the atomic writer), so a
+// failed save leaves the previous ".cip" as it was. The first failure sticks.
+class CipheredFileWriter {
+public:
+    CipheredFileWriter();
+    ~CipheredFileWriter();
+    CipheredFileWriter(CipheredFileWriter&&) noexcept;
+    CipheredFileWriter& operator=(CipheredFileWriter&&) noexcept;
+
+    // Limits outside the accepted range give kOutputUnwritable and write nothing.
+    CipherStatus Open(const std::filesystem::path& cipheredPath, std::string_view key,
+                      const KdfLimits& limits = kDefaultKdfLimits);
+    CipherStatus Write(std::string_view plain);
+    CipherStatus Commit();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// A plain file enciphered whole.
 CipherStatus EncipherFile(const std::filesystem::path& plainPath, const std::filesystem::path& cipheredPath,
                           std::string_view key, const KdfLimits& limits = kDefaultKdfLimits);
+
+// Hands each authenticated piece of the plaintext to sink, in order; sink
+// returns false to stop (kOutputUnwritable). A failure after some pieces were
+// handed over means those pieces belong to no valid file.
+CipherStatus DecipherStream(const std::filesystem::path& cipheredPath, std::string_view key,
+                            const std::function<bool(std::string_view)>& sink);
 
 // The plain file is created readable and writable by its owner only and
 // appears at `plainPath` only once every chunk has been authenticated; on any
@@ -66,5 +93,16 @@ CipherStatus EncipherFile(const std::filesystem::path& plainPath, const std::fil
 // is untouched.
 CipherStatus DecipherFile(const std::filesystem::path& cipheredPath, const std::filesystem::path& plainPath,
                           std::string_view key);
+
+// The plaintext in memory only; on failure plain is left empty.
+CipherStatus DecipherToMemory(const std::filesystem::path& cipheredPath, std::string_view key,
+                              std::string& plain);
+
+// The fixed header of a ".cip": magic, algorithm and key derivation limits
+// within range. Everything after it is judged by authentication.
+bool CipheredHeaderAccepted(std::string_view header);
+
+// Overwrites the bytes of a plaintext held in memory before it is dropped.
+void WipeBytes(std::string& bytes);
 
 }  // namespace morvane::storage

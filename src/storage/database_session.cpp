@@ -7,6 +7,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/atomic_file.h"
 #include "base/file_path.h"
 #include "storage/binary_file.h"
 #include "storage/data_file.h"
@@ -115,10 +116,10 @@ std::string EncipherMessage(CipherStatus status, char languageFlag) {
 }
 
 int RemoveStrayCipherTemporaries(const fs::path& target) {
+    int removed = RemoveStaleTemporaries(target);
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
     const std::string prefix = target.filename().string() + ".";
-    int removed = 0;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();

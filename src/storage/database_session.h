@@ -167,9 +167,10 @@ WorkingFileStatus DecipherWorkingFile(const std::filesystem::path& cipheredPath,
 std::string WorkingFileMessage(WorkingFileStatus status, char languageFlag);
 std::string EncipherMessage(CipherStatus status, char languageFlag);
 
-// Removes the temporaries "B.cip.XXXXXX" that a save interrupted by a crash
-// can leave beside cipheredPath; only files that hold the start of a
-// ciphered file (or nothing) are removed. Returns how many were removed.
+// Removes the temporaries that a save interrupted by a crash can leave beside
+// cipheredPath: the atomic writer's, and "B.cip.XXXXXX" of earlier versions
+// when they hold the start of a ciphered file (or nothing). Returns how many
+// were removed.
 int RemoveStrayCipherTemporaries(const std::filesystem::path& cipheredPath);
 
 // True when path ends with suffix, compared exactly (".CIP" is not ".cip").

@@ -1,23 +1,9 @@
 #include "platform/dataset/datapacket_writer.h"
 
-#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "platform/dataset/dataset_error.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace morvane::dataset {
 namespace {
@@ -74,85 +60,6 @@ const std::array<Escape, 256> kEscapes = MakeEscapes();
 constexpr std::size_t kRowDataMinOffset = 600;
 constexpr std::size_t kFlushBytes = std::size_t{1} << 22;
 
-class TempFile {
-public:
-    explicit TempFile(const std::string& target) : target_(target), temp_(target + ".saving") {
-#if defined(_WIN32)
-        fd_ = ::_open(temp_.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-#else
-        struct stat st {};
-        mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0666;
-        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-#endif
-        if (fd_ < 0) Fail("cannot create");
-    }
-    ~TempFile() {
-        if (fd_ >= 0) Close();
-        if (!done_) std::remove(temp_.c_str());
-    }
-
-    void Write(const std::string& bytes) {
-        const char* p = bytes.data();
-        std::size_t left = bytes.size();
-        while (left > 0) {
-#if defined(_WIN32)
-            auto n = ::_write(fd_, p, static_cast<unsigned>(std::min<std::size_t>(left, 1u << 30)));
-#else
-            auto n = ::write(fd_, p, left);
-#endif
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) Fail("cannot write");
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
-    }
-
-    void Commit() {
-#if defined(_WIN32)
-        if (::_commit(fd_) != 0) Fail("cannot flush");
-#else
-        if (::fsync(fd_) != 0) Fail("cannot flush");
-#endif
-        if (Close() != 0) Fail("cannot close");
-        std::error_code ec;
-        std::filesystem::rename(temp_, target_, ec);
-        if (ec) {
-            errno = ec.value();
-            Fail("cannot replace");
-        }
-        done_ = true;
-#if !defined(_WIN32)
-        // Make the rename itself durable.
-        std::string folder = std::filesystem::path(target_).parent_path().string();
-        int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-#endif
-    }
-
-private:
-    int Close() {
-#if defined(_WIN32)
-        int rc = ::_close(fd_);
-#else
-        int rc = ::close(fd_);
-#endif
-        fd_ = -1;
-        return rc;
-    }
-    [[noreturn]] void Fail(const char* what) {
-        throw DatasetError(std::string("Write error on file ") + target_ + ": " + what + " (" +
-                           std::strerror(errno) + ")");
-    }
-
-    std::string target_;
-    std::string temp_;
-    int fd_ = -1;
-    bool done_ = false;
-};
-
 }  // namespace
 
 void AppendEscaped(std::string& out, std::string_view value) {
@@ -189,7 +96,7 @@ std::string DatapacketHeader(const std::vector<FieldDef>& fields) {
     return h;
 }
 
-void WriteDatapacketFile(const std::string& path, const RecordStore& store) {
+void WriteDatapacket(const RecordStore& store, const std::function<void(std::string_view)>& sink) {
     const auto& fields = store.Fields();
     std::vector<std::string> prefixes;  // ` F01="` for each field
     for (const FieldDef& f : fields) {
@@ -198,7 +105,6 @@ void WriteDatapacketFile(const std::string& path, const RecordStore& store) {
         p += "=\"";
         prefixes.push_back(std::move(p));
     }
-    TempFile file(path);
     std::string out = DatapacketHeader(fields);
     out.reserve(kFlushBytes + 65536);
     const RecordLayout& layout = store.Layout();
@@ -218,13 +124,24 @@ void WriteDatapacketFile(const std::string& path, const RecordStore& store) {
         }
         out += "/>";
         if (out.size() >= kFlushBytes) {
-            file.Write(out);
+            sink(out);
             out.clear();
         }
     }
     out += "</ROWDATA></DATAPACKET>";
-    file.Write(out);
-    file.Commit();
+    sink(out);
+}
+
+void WriteDatapacketFile(const std::string& path, const RecordStore& store,
+                         const AtomicFileOptions& options) {
+    AtomicFile file;
+    WriteStatus status = file.Open(path, options);
+    if (status.Ok())
+        WriteDatapacket(store, [&](std::string_view bytes) {
+            if (status.Ok()) status = file.Write(bytes);
+        });
+    if (status.Ok()) status = file.Commit();
+    if (!status.Ok()) throw DatasetError(status.Reason());
 }
 
 }  // namespace morvane::dataset

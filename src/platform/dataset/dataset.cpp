@@ -102,10 +102,16 @@ void Dataset::Opened() {
     Notify([](DatasetObserver& o) { o.CurrentChanged(); });
 }
 
-void Dataset::SaveToFile(const std::string& path) {
+void Dataset::SaveToFile(const std::string& path, const AtomicFileOptions& options) {
     RequireActive();
     CheckBrowseMode();
-    WriteDatapacketFile(path, store_);
+    WriteDatapacketFile(path, store_, options);
+}
+
+void Dataset::SaveTo(const std::function<void(std::string_view)>& sink) {
+    RequireActive();
+    CheckBrowseMode();
+    WriteDatapacket(store_, sink);
 }
 
 void Dataset::Close() {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "platform/dataset/dataset_error.h"
 #include "platform/dataset/record_access.h"
 #include "platform/dataset/record_store.h"
@@ -52,8 +53,11 @@ public:
     void LoadFromBytes(std::string_view bytes);
     // Opens an empty dataset with these fields.
     void CreateDataset(std::vector<FieldDef> fields);
-    // Posts a pending edit, then writes every record (filter or not) in storage order.
-    void SaveToFile(const std::string& path);
+    // Posts a pending edit, then writes every record (filter or not) in storage
+    // order, through the atomic writer with these options.
+    void SaveToFile(const std::string& path, const AtomicFileOptions& options = {});
+    // The same bytes, handed to sink in pieces.
+    void SaveTo(const std::function<void(std::string_view)>& sink);
     void Close();
     bool Active() const { return state_ != DatasetState::Inactive; }
 

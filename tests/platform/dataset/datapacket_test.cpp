@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <pugixml.hpp>
 #include <random>
+#include <thread>
 
 #include "platform/dataset/datapacket_writer.h"
 #include "platform/dataset/dataset.h"
@@ -390,4 +391,58 @@ TEST(Datapacket, SaveReplacesTheTargetAtomically) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "busy" / "inside"));
     EXPECT_THROW(ds.SaveToFile(dir.File("missing/base.xml")), DatasetError);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+}
+
+TEST(Datapacket, ConcurrentSavesLeaveOneWholeVersion) {
+    test::TempDir dir;
+    const std::string target = dir.File("T.xml");
+    auto version = [](char letter, int rows) {
+        std::string many;
+        for (int i = 0; i < rows; ++i) many += "<ROW A=\"" + std::string(10, letter) + "\"/>";
+        auto ds = std::make_unique<Dataset>();
+        ds->LoadFromBytes(Packet(kTwoText.substr(0, kTwoText.find("<FIELD", 1)), many));
+        return ds;
+    };
+    // Large enough that the two writes overlap.
+    auto first = version('a', 150000), second = version('b', 200000);
+    first->SaveToFile(target);
+    const std::string firstBytes = test::ReadBytes(target);
+    second->SaveToFile(target);
+    const std::string secondBytes = test::ReadBytes(target);
+    for (int round = 0; round < 8; ++round) {
+        std::thread a([&] { first->SaveToFile(target); });
+        std::thread b([&] { second->SaveToFile(target); });
+        a.join();
+        b.join();
+        const std::string result = test::ReadBytes(target);
+        ASSERT_TRUE(result == firstBytes || result == secondBytes) << "round " << round;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+TEST(Datapacket, SaveWritesALinksTargetAndRefusesAReadOnlyFile) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.Path() / "real");
+    test::WriteBytes(dir.File("real/T.xml"), "old");
+    std::filesystem::create_symlink("real/T.xml", dir.Path() / "T.xml");
+    Dataset ds;
+    ds.LoadFromBytes(Packet(kTwoText, "<ROW A=\"new\"/>"));
+    ds.SaveToFile(dir.File("T.xml"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "T.xml"));
+    Dataset back;
+    back.LoadFromFile(dir.File("real/T.xml"));
+    EXPECT_EQ(back.FieldText(0), "new");
+
+    const std::string readOnly = dir.File("R.xml");
+    test::WriteBytes(readOnly, "protected");
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::group_read |
+                                               std::filesystem::perms::others_read);
+    try {
+        ds.SaveToFile(readOnly);
+        ADD_FAILURE() << "a read-only file was replaced";
+    } catch (const DatasetError& e) {
+        EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(test::ReadBytes(readOnly), "protected");
 }

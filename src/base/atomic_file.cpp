@@ -1,0 +1,421 @@
+#include "base/atomic_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <utility>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace morvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Temporaries are "<target name>.~" and eight letters or digits.
+constexpr std::string_view kTemporaryMark = ".~";
+constexpr std::size_t kTemporaryLetters = 8;
+constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+constexpr int kMaxLinks = 40;
+
+std::error_code Errno(int error) {
+    return {error, std::generic_category()};
+}
+
+std::string RandomLetters() {
+    static constexpr std::string_view kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+    std::string s(kTemporaryLetters, 'A');
+    for (char& c : s) c = kAlphabet[pick(generator)];
+    return s;
+}
+
+fs::path FolderOf(const fs::path& file) {
+    fs::path folder = file.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+#ifdef _WIN32
+using NativeMode = int;
+int OpenExclusive(const fs::path& path, NativeMode) {
+    return ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+#else
+using NativeMode = mode_t;
+int OpenExclusive(const fs::path& path, NativeMode mode) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+}
+#endif
+
+int CloseFd(int fd) {
+#ifdef _WIN32
+    return ::_close(fd);
+#else
+    return ::close(fd);
+#endif
+}
+
+bool WriteAll(int fd, const char* p, std::size_t size, int* error) {
+    while (size > 0) {
+#ifdef _WIN32
+        int n = ::_write(fd, p, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+#else
+        ssize_t n = ::write(fd, p, size);
+#endif
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            *error = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Makes a rename survive a crash; where a folder cannot be synced the data is
+// on disk all the same.
+void SyncFolder(const fs::path& folder) {
+#ifndef _WIN32
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    (void)folder;
+#endif
+}
+
+// The permission bits refuse writing: for the superuser, who may write
+// anything, a file without any write bit counts as protected all the same.
+bool Protected(const fs::path& path, int* error) {
+#ifdef _WIN32
+    std::error_code ec;
+    auto perms = fs::status(path, ec).permissions();
+    *error = EACCES;
+    return !ec && (perms & fs::perms::owner_write) == fs::perms::none;
+#else
+    if (::access(path.c_str(), W_OK) != 0) {
+        *error = errno;
+        return true;
+    }
+    struct stat st {};
+    if (::geteuid() == 0 && ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) {
+        *error = EACCES;
+        return true;
+    }
+    return false;
+#endif
+}
+
+// Puts the temporary in place where nothing of that name exists.
+int CommitNew(const fs::path& temporary, const fs::path& target) {
+#ifdef _WIN32
+    if (::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+    return ::GetLastError() == ERROR_ALREADY_EXISTS || ::GetLastError() == ERROR_FILE_EXISTS ? EEXIST : EIO;
+#else
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    // A file system without the atomic rename: a hard link fails on an
+    // existing name just the same.
+    if (::link(temporary.c_str(), target.c_str()) == 0) {
+        ::unlink(temporary.c_str());
+        return 0;
+    }
+    if (errno == EEXIST) return EEXIST;
+    // Nor hard links (FAT): claim the name first, then replace what we claimed.
+    int claim = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (claim < 0) return errno;
+    ::close(claim);
+    if (::rename(temporary.c_str(), target.c_str()) == 0) return 0;
+    int error = errno;
+    ::unlink(target.c_str());
+    return error;
+#endif
+}
+
+int CommitReplace(const fs::path& temporary, const fs::path& target) {
+#ifdef _WIN32
+    if (::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return EACCES;
+#else
+    return ::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
+#endif
+}
+
+}  // namespace
+
+std::string WriteStatus::Reason() const {
+    const char* what = "";
+    switch (step_) {
+        case WriteStep::kNone:
+            return {};
+        case WriteStep::kNotRegular:
+            what = "the name is not that of a regular file";
+            break;
+        case WriteStep::kNotWritable:
+            what = "the file is read-only";
+            break;
+        case WriteStep::kExists:
+            what = "the file already exists";
+            break;
+        case WriteStep::kCreate:
+            what = "cannot create a temporary file in its folder";
+            break;
+        case WriteStep::kWrite:
+            what = "cannot write";
+            break;
+        case WriteStep::kSync:
+            what = "cannot flush to disk";
+            break;
+        case WriteStep::kCommit:
+            what = "cannot put the new file in place";
+            break;
+        case WriteStep::kNotOpen:
+            what = "no file is being written";
+            break;
+    }
+    std::string reason = what;
+    if (code_) reason += ": " + code_.message();
+    return reason;
+}
+
+fs::path ResolveLinks(const fs::path& path, std::error_code& error) {
+    error.clear();
+    fs::path p = path;
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        std::error_code ec;
+        fs::file_status s = fs::symlink_status(p, ec);
+        if (!fs::is_symlink(s)) return p;
+        fs::path link = fs::read_symlink(p, ec);
+        if (ec) {
+            error = ec;
+            return p;
+        }
+        p = link.is_absolute() ? link : p.parent_path() / link;
+    }
+    error = Errno(ELOOP);
+    return p;
+}
+
+AtomicFile::~AtomicFile() {
+    Abandon();
+}
+
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
+    : target_(std::move(other.target_)),
+      temporary_(std::exchange(other.temporary_, {})),
+      options_(other.options_),
+      finalPermissions_(other.finalPermissions_),
+      fd_(std::exchange(other.fd_, -1)),
+      failure_(other.failure_),
+      buffer_(std::move(other.buffer_)) {}
+
+AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
+    if (this != &other) {
+        Abandon();
+        target_ = std::move(other.target_);
+        temporary_ = std::exchange(other.temporary_, {});
+        options_ = other.options_;
+        finalPermissions_ = other.finalPermissions_;
+        fd_ = std::exchange(other.fd_, -1);
+        failure_ = other.failure_;
+        buffer_ = std::move(other.buffer_);
+    }
+    return *this;
+}
+
+void AtomicFile::CloseDescriptor() {
+    if (fd_ >= 0) CloseFd(fd_);
+    fd_ = -1;
+}
+
+void AtomicFile::Abandon() {
+    CloseDescriptor();
+    if (!temporary_.empty()) {
+        std::error_code ignored;
+        fs::remove(temporary_, ignored);
+        temporary_.clear();
+    }
+    buffer_.clear();
+}
+
+WriteStatus AtomicFile::Fail(WriteStep step, int error) {
+    failure_ = WriteStatus(step, Errno(error));
+    return failure_;
+}
+
+WriteStatus AtomicFile::Open(const fs::path& target, const AtomicFileOptions& options) {
+    Abandon();
+    failure_ = {};
+    options_ = options;
+    std::error_code ec;
+    target_ = ResolveLinks(target, ec);
+    if (ec) return Fail(WriteStep::kNotRegular, ec.value());
+
+    const fs::file_status status = fs::symlink_status(target_, ec);
+    const bool exists = fs::exists(status);
+    if (exists && !fs::is_regular_file(status))
+        return Fail(WriteStep::kNotRegular, fs::is_directory(status) ? EISDIR : EINVAL);
+    if (exists && options.commit == CommitMode::kCreateNew) return Fail(WriteStep::kExists, EEXIST);
+    finalPermissions_ = options.permissions;
+    if (exists) {
+        int error = 0;
+        if (Protected(target_, &error)) return Fail(WriteStep::kNotWritable, error);
+        if (!finalPermissions_) finalPermissions_ = status.permissions() & fs::perms::mask;
+    }
+
+    // Owner-only until Commit when the final permissions come from the old
+    // file; a new file without a wish gets what the umask gives.
+    NativeMode mode = 0600;
+    if (options.permissions)
+        mode = static_cast<NativeMode>(*options.permissions & fs::perms::mask);
+    else if (!exists)
+        mode = 0666;
+    const fs::path folder = FolderOf(target_);
+    const std::string base = target_.filename().string() + std::string(kTemporaryMark);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate = folder / (base + RandomLetters());
+        int fd = OpenExclusive(candidate, mode);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return Fail(WriteStep::kCreate, errno);
+        }
+#ifndef _WIN32
+        // The lock tells RemoveStaleTemporaries that this one is in use; a
+        // sweep that removed it between open and lock shows as no link left.
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        if (options.permissions) ::fchmod(fd, mode);
+#endif
+        fd_ = fd;
+        temporary_ = candidate;
+        buffer_.reserve(kBufferBytes);
+        return {};
+    }
+    return Fail(WriteStep::kCreate, EEXIST);
+}
+
+WriteStatus AtomicFile::Flush() {
+    if (buffer_.empty()) return {};
+    int error = 0;
+    if (!WriteAll(fd_, buffer_.data(), buffer_.size(), &error)) return Fail(WriteStep::kWrite, error);
+    buffer_.clear();
+    return {};
+}
+
+WriteStatus AtomicFile::Write(std::string_view bytes) {
+    if (!failure_.Ok()) return failure_;
+    if (fd_ < 0) return Fail(WriteStep::kNotOpen, EBADF);
+    if (buffer_.size() + bytes.size() <= kBufferBytes) {
+        buffer_.append(bytes);
+        return {};
+    }
+    if (WriteStatus s = Flush(); !s.Ok()) return s;
+    if (bytes.size() < kBufferBytes) {
+        buffer_.append(bytes);
+        return {};
+    }
+    int error = 0;
+    if (!WriteAll(fd_, bytes.data(), bytes.size(), &error)) return Fail(WriteStep::kWrite, error);
+    return {};
+}
+
+WriteStatus AtomicFile::Commit() {
+    WriteStatus result = failure_;
+    if (result.Ok() && fd_ < 0) result = Fail(WriteStep::kNotOpen, EBADF);
+    if (result.Ok()) result = Flush();
+#ifdef _WIN32
+    if (result.Ok() && options_.durable && ::_commit(fd_) != 0) result = Fail(WriteStep::kSync, errno);
+#else
+    // A file system without permissions (FAT) refuses this; the data is whole all the same.
+    if (result.Ok() && finalPermissions_)
+        (void)::fchmod(fd_, static_cast<mode_t>(*finalPermissions_ & fs::perms::mask));
+    if (result.Ok() && options_.durable && ::fsync(fd_) != 0) result = Fail(WriteStep::kSync, errno);
+#endif
+    if (result.Ok()) {
+        // Some file systems report a failed write-back only at close.
+        int rc = CloseFd(fd_);
+        fd_ = -1;
+        if (rc != 0) result = Fail(WriteStep::kWrite, errno);
+    }
+    if (result.Ok()) {
+        int error = options_.commit == CommitMode::kCreateNew ? CommitNew(temporary_, target_)
+                                                              : CommitReplace(temporary_, target_);
+        if (error != 0) result = Fail(error == EEXIST ? WriteStep::kExists : WriteStep::kCommit, error);
+    }
+    if (!result.Ok()) {
+        Abandon();
+        return result;
+    }
+    temporary_.clear();
+    if (options_.durable) SyncFolder(FolderOf(target_));
+    return {};
+}
+
+WriteStatus WriteFileAtomically(const fs::path& target, std::string_view bytes,
+                                const AtomicFileOptions& options) {
+    AtomicFile file;
+    if (WriteStatus s = file.Open(target, options); !s.Ok()) return s;
+    if (WriteStatus s = file.Write(bytes); !s.Ok()) return s;
+    return file.Commit();
+}
+
+bool IsTemporaryNameFor(const fs::path& candidate, const fs::path& target) {
+    const std::string name = candidate.filename().string();
+    const std::string base = target.filename().string() + std::string(kTemporaryMark);
+    if (name.size() != base.size() + kTemporaryLetters || name.compare(0, base.size(), base) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(base.size()), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+}
+
+int RemoveStaleTemporaries(const fs::path& target) {
+    std::error_code ec;
+    const fs::path resolved = ResolveLinks(target, ec);
+    int removed = 0;
+    for (fs::directory_iterator it(FolderOf(resolved), ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& candidate = it->path();
+        if (!IsTemporaryNameFor(candidate, resolved)) continue;
+        std::error_code statError;
+        if (!fs::is_regular_file(fs::symlink_status(candidate, statError))) continue;
+#ifndef _WIN32
+        int fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        // Held by a writer still at work.
+        const bool inUse = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        bool gone = false;
+        if (!inUse) gone = ::unlink(candidate.c_str()) == 0;
+        ::close(fd);
+#else
+        std::error_code removeError;
+        const bool gone = fs::remove(candidate, removeError);
+#endif
+        if (gone) ++removed;
+    }
+    return removed;
+}
+
+}  // namespace morvane

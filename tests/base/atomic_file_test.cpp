@@ -1,0 +1,179 @@
+#include "base/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_files.h"
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+std::vector<std::string> Names(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+unsigned Mode(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+TEST(AtomicFile, ReplaceWritesEveryByteAndKeepsTheReplacedFilesPermissions) {
+    TempDir dir;
+    const std::string target = dir.File("T.xml");
+    WriteBytes(target, "old");
+    ::chmod(target.c_str(), 0640);
+    AtomicFile file;
+    ASSERT_TRUE(file.Open(target).Ok());
+    // Small pieces, then one larger than the buffer, then small again.
+    std::string expected;
+    for (int i = 0; i < 1000; ++i) expected += "<ROW F01=\"" + std::to_string(i) + "\"/>";
+    expected += std::string(3u << 20, 'x');
+    expected += "</ROWDATA>";
+    std::size_t half = 1000;
+    ASSERT_TRUE(file.Write(expected.substr(0, half)).Ok());
+    ASSERT_TRUE(file.Write(expected.substr(half, expected.size() - half - 10)).Ok());
+    ASSERT_TRUE(file.Write(expected.substr(expected.size() - 10)).Ok());
+    EXPECT_EQ(ReadBytes(target), "old") << "nothing shows before the commit";
+    ASSERT_TRUE(file.Commit().Ok());
+    EXPECT_EQ(ReadBytes(target), expected);
+    EXPECT_EQ(Mode(target), 0640u);
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"T.xml"});
+}
+
+TEST(AtomicFile, RequestedPermissionsHoldFromTheTemporaryOn) {
+    TempDir dir;
+    const std::string target = dir.File("B.xml");
+    WriteBytes(target, "plain");
+    ::chmod(target.c_str(), 0644);
+    AtomicFile file;
+    ASSERT_TRUE(file.Open(target, AtomicFileOptions().With(kOwnerOnly)).Ok());
+    EXPECT_EQ(Mode(file.TemporaryPath().string()), 0600u);
+    ASSERT_TRUE(file.Write("secret").Ok());
+    ASSERT_TRUE(file.Commit().Ok());
+    EXPECT_EQ(Mode(target), 0600u);
+    EXPECT_EQ(ReadBytes(target), "secret");
+}
+
+TEST(AtomicFile, AnAbandonedOrDestroyedWriteLeavesTheTargetAndNoTemporary) {
+    TempDir dir;
+    const std::string target = dir.File("T.xml");
+    WriteBytes(target, "good");
+    {
+        AtomicFile file;
+        ASSERT_TRUE(file.Open(target).Ok());
+        ASSERT_TRUE(file.Write(std::string(5u << 20, 'y')).Ok());
+    }
+    AtomicFile moved;
+    {
+        AtomicFile file;
+        ASSERT_TRUE(file.Open(target).Ok());
+        ASSERT_TRUE(file.Write("moved").Ok());
+        moved = std::move(file);
+    }
+    EXPECT_EQ(Names(dir).size(), 2u) << "the moved-from writer keeps nothing to remove";
+    ASSERT_TRUE(moved.Commit().Ok());
+    EXPECT_EQ(ReadBytes(target), "moved");
+    AtomicFile abandoned;
+    ASSERT_TRUE(abandoned.Open(target).Ok());
+    abandoned.Abandon();
+    EXPECT_FALSE(abandoned.Commit().Ok());
+    EXPECT_EQ(ReadBytes(target), "moved");
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"T.xml"});
+}
+
+TEST(AtomicFile, CreateNewRefusesAnExistingFileEvenOneThatAppearsWhileWriting) {
+    TempDir dir;
+    const std::string target = dir.File("E.txt");
+    WriteBytes(target, "theirs");
+    AtomicFile refused;
+    WriteStatus s = refused.Open(target, AtomicFileOptions::CreatingNew());
+    EXPECT_EQ(s.Step(), WriteStep::kExists);
+
+    const std::string late = dir.File("L.txt");
+    AtomicFile file;
+    ASSERT_TRUE(file.Open(late, AtomicFileOptions::CreatingNew()).Ok());
+    ASSERT_TRUE(file.Write("ours").Ok());
+    WriteBytes(late, "someone else's");
+    EXPECT_EQ(file.Commit().Step(), WriteStep::kExists);
+    EXPECT_EQ(ReadBytes(late), "someone else's");
+
+    AtomicFile fresh;
+    ASSERT_TRUE(fresh.Open(dir.File("N.txt"), AtomicFileOptions::CreatingNew()).Ok());
+    ASSERT_TRUE(fresh.Write("new").Ok());
+    ASSERT_TRUE(fresh.Commit().Ok());
+    EXPECT_EQ(ReadBytes(dir.File("N.txt")), "new");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"E.txt", "L.txt", "N.txt"}));
+}
+
+TEST(AtomicFile, ALinkIsFollowedAndStaysALink) {
+    TempDir dir;
+    fs::create_directory(dir.Path() / "real");
+    const std::string real = dir.File("real/T.xml");
+    WriteBytes(real, "old");
+    fs::create_symlink("real/T.xml", dir.Path() / "T.xml");
+    ASSERT_TRUE(WriteFileAtomically(dir.File("T.xml"), "new").Ok());
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "T.xml"));
+    EXPECT_EQ(ReadBytes(real), "new");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"T.xml", "real"}));
+}
+
+TEST(AtomicFile, RefusesWhatItMustNotReplace) {
+    TempDir dir;
+    const std::string readOnly = dir.File("R.xml");
+    WriteBytes(readOnly, "keep");
+    ::chmod(readOnly.c_str(), 0444);
+    fs::create_directory(dir.Path() / "D.xml");
+    ASSERT_EQ(::mkfifo(dir.File("F.xml").c_str(), 0600), 0);
+    fs::create_symlink("loop", dir.Path() / "loop");
+
+    struct Case {
+        std::string path;
+        WriteStep step;
+    };
+    for (const Case& c :
+         {Case{readOnly, WriteStep::kNotWritable}, Case{dir.File("D.xml"), WriteStep::kNotRegular},
+          Case{dir.File("F.xml"), WriteStep::kNotRegular}, Case{dir.File("loop"), WriteStep::kNotRegular},
+          Case{dir.File("missing/T.xml"), WriteStep::kCreate}}) {
+        WriteStatus s = WriteFileAtomically(c.path, "new");
+        EXPECT_EQ(s.Step(), c.step) << c.path << ": " << s.Reason();
+        EXPECT_FALSE(s.Reason().empty());
+    }
+    EXPECT_EQ(ReadBytes(readOnly), "keep");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"D.xml", "F.xml", "R.xml", "loop"}));
+}
+
+TEST(AtomicFile, StaleTemporariesGoButOneInUseStays) {
+    TempDir dir;
+    const std::string target = dir.File("B.xml");
+    AtomicFile busy;
+    ASSERT_TRUE(busy.Open(target).Ok());
+    ASSERT_TRUE(IsTemporaryNameFor(busy.TemporaryPath(), target));
+    WriteBytes(dir.File("B.xml.~Ab12Cd34"), "left by a crash");
+    for (const char* other : {"B.xml.~short", "B.xml.bak", "BB.xml.~Ab12Cd34", "B.xml.~Ab12Cd3!"})
+        WriteBytes(dir.File(other), "not ours");
+
+    EXPECT_EQ(RemoveStaleTemporaries(target), 1);
+    EXPECT_TRUE(fs::exists(busy.TemporaryPath()));
+    EXPECT_FALSE(fs::exists(dir.File("B.xml.~Ab12Cd34")));
+    ASSERT_TRUE(busy.Write("whole").Ok());
+    ASSERT_TRUE(busy.Commit().Ok());
+    EXPECT_EQ(ReadBytes(target), "whole");
+    EXPECT_EQ(Names(dir).size(), 5u);
+}
+
+}  // namespace
+}  // namespace morvane
