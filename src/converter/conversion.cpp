@@ -1,0 +1,653 @@
+#include "converter/conversion.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "base/atomic_file.h"
+#include "base/file_path.h"
+#include "base/texts.h"
+#include "converter/row_picture_renamer.h"
+#include "storage/binary_file.h"
+#include "storage/data_file.h"
+#include "storage/database_session.h"
+#include "storage/parameter_file.h"
+
+namespace morvane::converter {
+namespace {
+
+namespace fs = std::filesystem;
+using storage::BinaryFile;
+using storage::FileStatus;
+
+constexpr std::string_view kTwentyTwoFieldIdentifier = storage::kIdentifier;
+constexpr std::size_t kChunk = std::size_t{1} << 20;
+// Templates and parameter files are small; anything far larger is not one.
+constexpr std::uintmax_t kMaxSmallFile = std::uintmax_t{1} << 24;
+
+// Every message of the converter carries both languages.
+const std::string& T(TextId id) {
+    return Text(id, 'E');
+}
+
+std::string FillIn(std::string text, const std::string& value) {
+    for (std::size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + value.size()))
+        text.replace(at, 2, value);
+    return text;
+}
+
+std::string Shown(const fs::path& path) {
+    return FromFsPath(path);
+}
+
+// A chosen file's companion: its last three characters replaced.
+fs::path Companion(const fs::path& chosen, const char* extension) {
+    auto name = chosen.native();
+    if (name.size() >= 3) name.resize(name.size() - 3);
+    for (const char* c = extension; *c; ++c) name.push_back(static_cast<fs::path::value_type>(*c));
+    return fs::path(name);
+}
+
+fs::path WithSuffix(const fs::path& path, const char* suffix) {
+    fs::path out = path;
+    out += suffix;
+    return out;
+}
+
+bool EndsWith(const fs::path& path, std::string_view suffix) {
+    const auto& name = path.native();
+    if (name.size() < suffix.size()) return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i)
+        if (name[name.size() - suffix.size() + i] != static_cast<fs::path::value_type>(suffix[i]))
+            return false;
+    return true;
+}
+
+bool Exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+void RemoveFile(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status s = fs::symlink_status(path, ec);
+    if (ec || !fs::exists(s) || fs::is_directory(s)) return;
+    fs::remove(path, ec);
+}
+
+// A backup copy, replacing the previous one only once it is whole.
+bool CopyReplacing(const fs::path& from, const fs::path& to) {
+    BinaryFile in;
+    if (in.Open(from, BinaryFile::Mode::Read) != FileStatus::Ok) return false;
+    AtomicFile out;
+    if (!out.Open(to).Ok()) return false;
+    std::string chunk(kChunk, '\0');
+    for (;;) {
+        std::size_t got = 0;
+        if (in.Read(chunk.data(), chunk.size(), &got) != FileStatus::Ok) return false;
+        if (got == 0) break;
+        if (!out.Write(chunk.data(), got).Ok()) return false;
+    }
+    return out.Commit().Ok();
+}
+
+// The whole of a small file; false when it cannot be read or is far too big.
+bool ReadSmallFile(const fs::path& path, std::string& bytes) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size > kMaxSmallFile) return false;
+    BinaryFile file;
+    if (file.Open(path, BinaryFile::Mode::Read) != FileStatus::Ok) return false;
+    bytes.assign(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    if (file.Read(bytes.data(), bytes.size(), &got) != FileStatus::Ok) return false;
+    bytes.resize(got);
+    return true;
+}
+
+// A name beside the ciphered file for its plaintext, free at this moment.
+fs::path WorkingFileFor(const fs::path& ciphered) {
+    std::random_device random;
+    for (;;) {
+        char tail[32];
+        std::snprintf(tail, sizeof tail, ".converting-%08x.xml", random());
+        fs::path candidate = WithSuffix(ciphered, tail);
+        if (!Exists(candidate)) return candidate;
+    }
+}
+
+// B.cip -> B.16.cip, or B.16-2.cip, ... when that is taken.
+fs::path AsideName(const fs::path& ciphered) {
+    const fs::path base = Companion(ciphered, "");  // "B."
+    for (int n = 1;; ++n) {
+        fs::path candidate = base;
+        candidate += n == 1 ? std::string("16.cip") : "16-" + std::to_string(n) + ".cip";
+        if (!Exists(candidate)) return candidate;
+    }
+}
+
+// B.xml -> B.xml.16, or B.xml.16-2, ... : the old data file while the new one
+// is put in place.
+fs::path KeptName(const fs::path& data) {
+    for (int n = 1;; ++n) {
+        fs::path candidate = WithSuffix(data, n == 1 ? ".16" : (".16-" + std::to_string(n)).c_str());
+        if (!Exists(candidate)) return candidate;
+    }
+}
+
+// The database's folder, then the installation folder.
+std::vector<fs::path> TemplateFolders(const fs::path& parameterFile, const fs::path& installFolder) {
+    std::vector<fs::path> folders{parameterFile.parent_path()};
+    if (!installFolder.empty()) folders.push_back(installFolder);
+    return folders;
+}
+
+// The F18..F23 declarations of the first usable data template.
+std::string FindDeclarations(const std::vector<fs::path>& folders) {
+    for (const fs::path& folder : folders) {
+        std::string bytes;
+        if (!ReadSmallFile(folder / kDataTemplateName, bytes)) continue;
+        std::string declarations = TemplateDeclarations(bytes);
+        if (!declarations.empty()) return declarations;
+    }
+    return {};
+}
+
+// Blocks 17..22 of the first usable parameter template.
+std::string FindParameterBlocks(const std::vector<fs::path>& folders) {
+    const auto first = static_cast<std::size_t>(storage::FieldBlockOffset(17));
+    const auto size = static_cast<std::size_t>(storage::kParameterFileSize);
+    for (const fs::path& folder : folders) {
+        std::string bytes;
+        if (ReadSmallFile(folder / kParameterTemplateName, bytes) && bytes.size() >= size)
+            return bytes.substr(first, size - first);
+    }
+    return {};
+}
+
+// Shows the message of the first template missing; true when both are there.
+enum class TemplateCheck { kPresent, kDataTemplateMissing, kParameterTemplateMissing };
+
+TemplateCheck FindTemplates(const std::vector<fs::path>& folders, Interaction& ui, std::string& declarations,
+                            std::string& blocks) {
+    declarations = FindDeclarations(folders);
+    if (declarations.empty()) {
+        ui.ShowMessage(T(TextId::ConvertDataTemplateMissing));
+        return TemplateCheck::kDataTemplateMissing;
+    }
+    blocks = FindParameterBlocks(folders);
+    if (blocks.empty()) {
+        ui.Message(MessageKind::Error, T(TextId::ConvertParTemplateMissing));
+        return TemplateCheck::kParameterTemplateMissing;
+    }
+    return TemplateCheck::kPresent;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the source
+
+SourceDatabase::~SourceDatabase() {
+    Release();
+}
+
+SourceDatabase::SourceDatabase(SourceDatabase&& other) noexcept
+    : chosen_(std::move(other.chosen_)),
+      dataFile_(std::move(other.dataFile_)),
+      parameterFile_(std::move(other.parameterFile_)),
+      workingFile_(std::move(other.workingFile_)),
+      readOnly_(other.readOnly_),
+      labels_(std::move(other.labels_)) {
+    other.workingFile_.clear();
+    other.parameterFile_.clear();
+}
+
+SourceDatabase& SourceDatabase::operator=(SourceDatabase&& other) noexcept {
+    if (this != &other) {
+        Release();
+        chosen_ = std::move(other.chosen_);
+        dataFile_ = std::move(other.dataFile_);
+        parameterFile_ = std::move(other.parameterFile_);
+        workingFile_ = std::move(other.workingFile_);
+        readOnly_ = other.readOnly_;
+        labels_ = std::move(other.labels_);
+        other.workingFile_.clear();
+        other.parameterFile_.clear();
+    }
+    return *this;
+}
+
+void SourceDatabase::Release() {
+    if (!workingFile_.empty()) RemoveFile(workingFile_);
+    chosen_.clear();
+    dataFile_.clear();
+    parameterFile_.clear();
+    workingFile_.clear();
+    readOnly_ = false;
+    labels_ = {};
+}
+
+fs::path SourceDatabase::TargetDataFile() const {
+    return Companion(parameterFile_, "xml");
+}
+
+// ------------------------------------------------------------------ choosing
+
+class SourceChooser {
+public:
+    SourceChooser(const fs::path& chosen, std::string_view key, const fs::path& installFolder,
+                  dataset::Dataset& data, Interaction& ui)
+        : chosen_(chosen), key_(key), installFolder_(installFolder), data_(data), ui_(ui) {}
+
+    ChooseOutcome Run(SourceDatabase& source);
+
+private:
+    ChooseOutcome CheckParameterFile();
+    ChooseOutcome Decipher();
+    ChooseOutcome Load();
+    ChooseOutcome Refuse(ChooseOutcome outcome);
+    void MakeBackups();
+
+    const fs::path chosen_;
+    const std::string_view key_;
+    const fs::path installFolder_;
+    dataset::Dataset& data_;
+    Interaction& ui_;
+    fs::path parameterFile_;
+    fs::path dataFile_;
+    fs::path workingFile_;
+    bool readOnly_ = false;
+    std::array<std::string, kSixteenFieldCount> labels_;
+};
+
+ChooseOutcome SourceChooser::Run(SourceDatabase& source) {
+    if (chosen_.empty() || !Exists(chosen_)) return ChooseOutcome::kNoSuchFile;
+    source.Release();
+    if (data_.Active()) data_.Close();
+
+    // The identifier first, so that a refused database keeps its backups.
+    parameterFile_ = Companion(chosen_, "par");
+    if (ChooseOutcome o = CheckParameterFile(); o != ChooseOutcome::kAccepted) return o;
+    // A database that could not be converted is refused before its backups
+    // are made; the conversion looks for the templates again.
+    std::string declarations, blocks;
+    switch (FindTemplates(TemplateFolders(parameterFile_, installFolder_), ui_, declarations, blocks)) {
+        case TemplateCheck::kDataTemplateMissing:
+        case TemplateCheck::kParameterTemplateMissing:
+            return ChooseOutcome::kTemplatesMissing;
+        case TemplateCheck::kPresent:
+            break;
+    }
+    dataFile_ = chosen_;
+    if (EndsWith(chosen_, ".cip")) {
+        if (ChooseOutcome o = Decipher(); o != ChooseOutcome::kAccepted) return o;
+    }
+    if (ChooseOutcome o = Load(); o != ChooseOutcome::kAccepted) return o;
+    MakeBackups();
+
+    source.chosen_ = chosen_;
+    source.dataFile_ = dataFile_;
+    source.parameterFile_ = parameterFile_;
+    source.workingFile_ = workingFile_;
+    source.readOnly_ = readOnly_;
+    source.labels_ = labels_;
+    return ChooseOutcome::kAccepted;
+}
+
+ChooseOutcome SourceChooser::CheckParameterFile() {
+    BinaryFile par;
+    if (par.Open(parameterFile_, BinaryFile::Mode::Read) != FileStatus::Ok) {
+        ui_.Message(MessageKind::Error, T(TextId::ConvertNotValidDatabase));
+        return ChooseOutcome::kNotValidDatabase;
+    }
+    std::array<char, 15> header{};
+    switch (par.ReadAt(0, header.data(), header.size())) {
+        case FileStatus::SeekFailed:
+            ui_.ShowMessage(FillIn(T(TextId::ViewParSeekFailure), Shown(parameterFile_)));
+            break;
+        case FileStatus::ReadFailed:
+            ui_.ShowMessage(FillIn(T(TextId::ViewParReadError), Shown(parameterFile_)));
+            break;
+        default:
+            break;
+    }
+    const std::string_view identifier(header.data(), storage::kIdentifierSize);
+    if (identifier == kTwentyTwoFieldIdentifier) {
+        ui_.Message(MessageKind::Warning, T(TextId::ConvertAlreadyTwentyTwo));
+        return ChooseOutcome::kAlreadyTwentyTwo;
+    }
+    if (!storage::IsSixteenFieldIdentifier(identifier)) {
+        ui_.Message(MessageKind::Error, T(TextId::ConvertNotSixteen));
+        return ChooseOutcome::kNotSixteenFields;
+    }
+    readOnly_ = header[static_cast<std::size_t>(storage::Mark::ReadOnly)] == 'P';
+    for (int k = 0; k < kSixteenFieldCount; ++k) {
+        // A label that cannot be read shows empty, as the grid title it becomes.
+        if (storage::ReadLabel(par, k, labels_[static_cast<std::size_t>(k)]) != FileStatus::Ok)
+            labels_[static_cast<std::size_t>(k)].clear();
+    }
+    return ChooseOutcome::kAccepted;
+}
+
+ChooseOutcome SourceChooser::Decipher() {
+    if (!storage::KeyIsValid(key_)) {
+        ui_.Message(MessageKind::Error, T(TextId::ConvertKeyInvalid));
+        return ChooseOutcome::kKeyInvalid;
+    }
+    const fs::path working = WorkingFileFor(chosen_);
+    switch (storage::DecipherWorkingFile(chosen_, working, key_)) {
+        case storage::WorkingFileStatus::kOk:
+            workingFile_ = working;
+            dataFile_ = working;
+            return ChooseOutcome::kAccepted;
+        case storage::WorkingFileStatus::kWrongKey:
+            ui_.Message(MessageKind::Error, T(TextId::ConvertWrongPassword));
+            return ChooseOutcome::kWrongKey;
+        case storage::WorkingFileStatus::kCipheredUnreadable:
+            ui_.ShowMessage(T(TextId::CipheredFileOpenError));
+            return ChooseOutcome::kCipheredUnreadable;
+        case storage::WorkingFileStatus::kUnwritable:
+            ui_.ShowMessage(T(TextId::WorkingFileCannotOpen));
+            return ChooseOutcome::kWorkingFileUnwritable;
+        case storage::WorkingFileStatus::kUnreadable:
+            break;
+    }
+    ui_.ShowMessage(T(TextId::WorkingFileInvalidHandle));
+    return ChooseOutcome::kWorkingFileUnreadable;
+}
+
+ChooseOutcome SourceChooser::Refuse(ChooseOutcome outcome) {
+    if (data_.Active()) data_.Close();
+    if (!workingFile_.empty()) RemoveFile(workingFile_);
+    workingFile_.clear();
+    return outcome;
+}
+
+ChooseOutcome SourceChooser::Load() {
+    try {
+        data_.LoadFromFile(dataFile_.string());
+    } catch (const dataset::DatasetError& e) {
+        ui_.Message(MessageKind::Error,
+                    FillIn(T(TextId::ConvertIncorrectlyFormatted), Shown(chosen_)) + e.what());
+        return Refuse(ChooseOutcome::kIncorrectlyFormatted);
+    }
+    // Exactly F01..F17: a data file with other fields is not one of the
+    // 16-field format, whatever its parameter file says.
+    bool sixteen = data_.FieldCount() == kSixteenFieldCount;
+    for (int k = 0; sixteen && k < kSixteenFieldCount; ++k)
+        sixteen = data_.FieldIndex(storage::FieldName(k)) >= 0;
+    if (!sixteen) {
+        ui_.Message(MessageKind::Error, T(TextId::ConvertNotSixteen));
+        return Refuse(ChooseOutcome::kNotSixteenFields);
+    }
+    data_.SetIndexFieldNames("F01;F02");
+    return ChooseOutcome::kAccepted;
+}
+
+void SourceChooser::MakeBackups() {
+    if (!workingFile_.empty()) {
+        if (!CopyReplacing(chosen_, WithSuffix(chosen_, ".bak")))
+            ui_.ShowMessage(FillIn(T(TextId::ConvertBackupFailed), Shown(chosen_)));
+    } else if (EndsWith(chosen_, ".xml")) {
+        if (!CopyReplacing(dataFile_, WithSuffix(dataFile_, ".bak")))
+            ui_.ShowMessage(FillIn(T(TextId::ConvertBackupFailed), Shown(dataFile_)));
+    }
+    (void)CopyReplacing(parameterFile_, WithSuffix(parameterFile_, ".bak"));
+}
+
+ChooseOutcome ChooseSourceDatabase(const fs::path& chosen, std::string_view key,
+                                   const fs::path& installFolder, dataset::Dataset& data,
+                                   Interaction& interaction, SourceDatabase& source) {
+    return SourceChooser(chosen, key, installFolder, data, interaction).Run(source);
+}
+
+// ---------------------------------------------------------------- converting
+
+std::string TemplateDeclarations(std::string_view dataTemplate) {
+    const std::size_t from = dataTemplate.find("<FIELD attrname=\"F18\"");
+    if (from == std::string_view::npos) return {};
+    const std::size_t to = dataTemplate.find(storage::kFieldsEndTag, from);
+    if (to == std::string_view::npos) return {};
+    const std::string_view stretch = dataTemplate.substr(from, to - from);
+    // F18..F23, each once and in order, and nothing else declared.
+    std::size_t at = 0;
+    for (int n = 18; n <= 23; ++n) {
+        const std::string name = "attrname=\"F" + std::to_string(n) + "\"";
+        const std::size_t found = stretch.find(name, at);
+        if (found == std::string_view::npos) return {};
+        at = found + name.size();
+    }
+    std::size_t declarations = 0;
+    for (std::size_t p = stretch.find("<FIELD"); p != std::string_view::npos;
+         p = stretch.find("<FIELD", p + 1))
+        ++declarations;
+    if (declarations != 6) return {};
+    return std::string(stretch);
+}
+
+namespace {
+
+class Converter {
+public:
+    Converter(SourceDatabase& source, const fs::path& installFolder, Interaction& ui)
+        : source_(source), ui_(ui), folders_(TemplateFolders(source.ParameterFile(), installFolder)) {}
+
+    ConvertResult Run();
+
+private:
+    bool BuildParameterFile();
+    bool WriteDataFile(BinaryFile& source, std::int64_t fieldsEnd);
+    bool Install();
+    ConvertResult Fail(ConvertOutcome outcome) {
+        result_.outcome = outcome;
+        return result_;
+    }
+
+    SourceDatabase& source_;
+    Interaction& ui_;
+    std::vector<fs::path> folders_;
+    std::string declarations_;
+    std::string parameterTemplate_;
+    std::string oldParameters_;
+    std::string newParameters_;
+    ConvertResult result_;
+    // The new data file, written and waiting to be put in place.
+    AtomicFile staged_;
+};
+
+ConvertResult Converter::Run() {
+    if (!source_.Accepted()) return Fail(ConvertOutcome::kNotAccepted);
+    const fs::path& data = source_.DataFile();
+
+    BinaryFile in;
+    if (in.Open(data, BinaryFile::Mode::Read) != FileStatus::Ok) {
+        ui_.ShowMessage(FillIn(T(TextId::ConvertDataCannotOpen), Shown(data)));
+        return Fail(ConvertOutcome::kDataUnreadable);
+    }
+    std::optional<std::int64_t> fieldsEnd;
+    if (storage::FindFieldsEndTag(in, fieldsEnd) != FileStatus::Ok) {
+        ui_.ShowMessage(FillIn(T(TextId::ConvertDataCannotOpen), Shown(data)));
+        return Fail(ConvertOutcome::kDataUnreadable);
+    }
+    if (!fieldsEnd) {
+        ui_.ShowMessage(T(TextId::ConvertFieldsEndMissing));
+        return Fail(ConvertOutcome::kFieldsEndMissing);
+    }
+    // Everything that can refuse is read before anything is written.
+    switch (FindTemplates(folders_, ui_, declarations_, parameterTemplate_)) {
+        case TemplateCheck::kDataTemplateMissing:
+            return Fail(ConvertOutcome::kDataTemplateMissing);
+        case TemplateCheck::kParameterTemplateMissing:
+            return Fail(ConvertOutcome::kParameterTemplateMissing);
+        case TemplateCheck::kPresent:
+            break;
+    }
+    if (!BuildParameterFile()) {
+        ui_.Message(MessageKind::Error, T(TextId::ConvertParCopyFailed));
+        return Fail(ConvertOutcome::kParameterUnreadable);
+    }
+    if (!WriteDataFile(in, *fieldsEnd)) return result_;
+    in.Close();
+    if (!Install()) return result_;
+
+    std::string done = T(TextId::ConvertDone);
+    if (!result_.renamedCipher.empty())
+        done += FillIn(T(TextId::ConvertCipheredRenamed), Shown(result_.renamedCipher));
+    source_.Release();
+    result_.outcome = ConvertOutcome::kConverted;
+    ui_.Message(MessageKind::Information, done);
+    return result_;
+}
+
+bool Converter::BuildParameterFile() {
+    if (!ReadSmallFile(source_.ParameterFile(), oldParameters_)) return false;
+    std::string& q = newParameters_;
+    q = oldParameters_;
+    if (q.size() < static_cast<std::size_t>(storage::kParameterFileSize))
+        q.resize(static_cast<std::size_t>(storage::kParameterFileSize), '\0');
+    auto put = [&q](std::int64_t offset, std::string_view bytes) {
+        q.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
+    };
+    put(0, kTwentyTwoFieldIdentifier);
+    // The cipher and save-pending marks go; the read-only mark stays.
+    put(static_cast<std::int64_t>(storage::Mark::Cipher), " ");
+    put(static_cast<std::int64_t>(storage::Mark::SavePending), " ");
+    // F17, the old picture field, becomes a field not in use.
+    put(storage::LabelOffset(16), std::string_view("\0", 1));
+    put(storage::FieldBlockOffset(17), parameterTemplate_);
+    for (int k = 17; k <= 21; ++k) put(storage::LabelOffset(k), std::string_view("\0", 1));
+    put(storage::LabelOffset(22), "Photo");
+    return true;
+}
+
+bool Converter::WriteDataFile(BinaryFile& in, std::int64_t fieldsEnd) {
+    const fs::path target = source_.TargetDataFile();
+    AtomicFileOptions options;
+    // The plaintext of a ciphered database stays its owner's alone.
+    if (source_.Ciphered()) options.With(kOwnerOnly);
+    AtomicFile out;
+    auto failed = [&](const WriteStatus& status) {
+        ui_.ShowMessage(FillIn(T(TextId::ConvertDataOutputCannotOpen), Shown(target)) + "\n\n" +
+                        status.Reason());
+        result_.outcome = ConvertOutcome::kDataOutputFailed;
+        return false;
+    };
+    if (WriteStatus s = out.Open(target, options); !s.Ok()) return failed(s);
+
+    std::string chunk(kChunk, '\0');
+    std::string renamed;
+    RowPictureRenamer renamer;
+    auto unreadable = [&] {
+        ui_.ShowMessage(FillIn(T(TextId::ConvertDataReadError), Shown(source_.DataFile())));
+        result_.outcome = ConvertOutcome::kDataUnreadable;
+        return false;
+    };
+    // The header up to "</FIELDS>" as it is, then the new declarations.
+    if (in.Seek(0) != FileStatus::Ok) return unreadable();
+    for (std::int64_t left = fieldsEnd; left > 0;) {
+        std::size_t got = 0;
+        const auto want =
+            static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(kChunk)));
+        if (in.Read(chunk.data(), want, &got) != FileStatus::Ok || got != want) return unreadable();
+        if (WriteStatus s = out.Write(chunk.data(), got); !s.Ok()) return failed(s);
+        left -= static_cast<std::int64_t>(got);
+    }
+    if (WriteStatus s = out.Write(declarations_); !s.Ok()) return failed(s);
+    // The rest with the pictures' attribute renamed.
+    for (;;) {
+        std::size_t got = 0;
+        if (in.Read(chunk.data(), chunk.size(), &got) != FileStatus::Ok) return unreadable();
+        if (got == 0) break;
+        renamed.clear();
+        renamer.Feed(std::string_view(chunk.data(), got), renamed);
+        if (WriteStatus s = out.Write(renamed); !s.Ok()) return failed(s);
+    }
+    renamed.clear();
+    renamer.Finish(renamed);
+    if (WriteStatus s = out.Write(renamed); !s.Ok()) return failed(s);
+    result_.picturesMoved = renamer.Renamed();
+    staged_ = std::move(out);
+    return true;
+}
+
+// Each new file is renamed over its old one. Until the last step succeeds,
+// every step that went through is undone, so a failure leaves the database
+// as it was.
+bool Converter::Install() {
+    const fs::path target = source_.TargetDataFile();
+    const fs::path& parameters = source_.ParameterFile();
+    std::error_code ec;
+    auto cannotReplace = [&](const fs::path& which) {
+        ui_.Message(MessageKind::Error, FillIn(T(TextId::ConvertCannotReplace), Shown(which)));
+        result_.outcome = ConvertOutcome::kInstallFailed;
+        return false;
+    };
+
+    // The old ciphered file would decipher the 16-field records over the
+    // converted ones if Morvane opened it: it goes aside first.
+    fs::path aside;
+    if (source_.Ciphered()) {
+        aside = AsideName(source_.Chosen());
+        fs::rename(source_.Chosen(), aside, ec);
+        if (ec) {
+            staged_.Abandon();
+            return cannotReplace(source_.Chosen());
+        }
+    }
+    auto putCipherBack = [&] {
+        if (!aside.empty()) fs::rename(aside, source_.Chosen(), ec);
+    };
+
+    // The old data file stays reachable under a second name until the
+    // parameter file is in place too.
+    fs::path kept;
+    if (Exists(target)) {
+        kept = KeptName(target);
+        fs::create_hard_link(target, kept, ec);
+        if (ec && !fs::copy_file(target, kept, ec)) {
+            staged_.Abandon();
+            putCipherBack();
+            return cannotReplace(target);
+        }
+    }
+    auto putDataBack = [&] {
+        std::error_code ignored;
+        if (!kept.empty())
+            fs::rename(kept, target, ignored);
+        else
+            fs::remove(target, ignored);
+    };
+
+    if (WriteStatus s = staged_.Commit(); !s.Ok()) {
+        ui_.ShowMessage(FillIn(T(TextId::ConvertDataOutputCannotOpen), Shown(target)) + "\n\n" + s.Reason());
+        if (!kept.empty()) RemoveFile(kept);
+        putCipherBack();
+        result_.outcome = ConvertOutcome::kDataOutputFailed;
+        return false;
+    }
+    if (WriteStatus s = WriteFileAtomically(parameters, newParameters_); !s.Ok()) {
+        ui_.ShowMessage(FillIn(T(TextId::ConvertParOutputCannotOpen), Shown(parameters)) + "\n\n" +
+                        s.Reason());
+        putDataBack();
+        putCipherBack();
+        result_.outcome = ConvertOutcome::kParameterOutputFailed;
+        return false;
+    }
+    if (!kept.empty()) RemoveFile(kept);
+    result_.renamedCipher = aside;
+    return true;
+}
+
+}  // namespace
+
+ConvertResult ConvertDatabase(SourceDatabase& source, const fs::path& installFolder,
+                              Interaction& interaction) {
+    return Converter(source, installFolder, interaction).Run();
+}
+
+}  // namespace morvane::converter
