@@ -434,8 +434,11 @@ namespace {
 
 class Converter {
 public:
-    Converter(SourceDatabase& source, const fs::path& installFolder, Interaction& ui)
-        : source_(source), ui_(ui), folders_(TemplateFolders(source.ParameterFile(), installFolder)) {}
+    Converter(SourceDatabase& source, const fs::path& installFolder, Interaction& ui, Progress& progress)
+        : source_(source),
+          ui_(ui),
+          progress_(progress),
+          folders_(TemplateFolders(source.ParameterFile(), installFolder)) {}
 
     ConvertResult Run();
 
@@ -450,6 +453,7 @@ private:
 
     SourceDatabase& source_;
     Interaction& ui_;
+    Progress& progress_;
     std::vector<fs::path> folders_;
     std::string declarations_;
     std::string parameterTemplate_;
@@ -491,7 +495,10 @@ ConvertResult Converter::Run() {
         ui_.Message(MessageKind::Error, T(TextId::ConvertParCopyFailed));
         return Fail(ConvertOutcome::kParameterUnreadable);
     }
-    if (!WriteDataFile(in, *fieldsEnd)) return result_;
+    {
+        ProgressScope scope(progress_, T(TextId::ConvertWait));
+        if (!WriteDataFile(in, *fieldsEnd)) return result_;
+    }
     in.Close();
     if (!Install()) return result_;
 
@@ -547,6 +554,10 @@ bool Converter::WriteDataFile(BinaryFile& in, std::int64_t fieldsEnd) {
         result_.outcome = ConvertOutcome::kDataUnreadable;
         return false;
     };
+    const std::int64_t size = in.Size();
+    ProgressPacer pacer(progress_, size > 0 ? static_cast<std::uint64_t>(size) : 0);
+    std::uint64_t done = 0;
+
     // The header up to "</FIELDS>" as it is, then the new declarations.
     if (in.Seek(0) != FileStatus::Ok) return unreadable();
     for (std::int64_t left = fieldsEnd; left > 0;) {
@@ -556,6 +567,7 @@ bool Converter::WriteDataFile(BinaryFile& in, std::int64_t fieldsEnd) {
         if (in.Read(chunk.data(), want, &got) != FileStatus::Ok || got != want) return unreadable();
         if (WriteStatus s = out.Write(chunk.data(), got); !s.Ok()) return failed(s);
         left -= static_cast<std::int64_t>(got);
+        done += got;
     }
     if (WriteStatus s = out.Write(declarations_); !s.Ok()) return failed(s);
     // The rest with the pictures' attribute renamed.
@@ -566,6 +578,11 @@ bool Converter::WriteDataFile(BinaryFile& in, std::int64_t fieldsEnd) {
         renamed.clear();
         renamer.Feed(std::string_view(chunk.data(), got), renamed);
         if (WriteStatus s = out.Write(renamed); !s.Ok()) return failed(s);
+        done += got;
+        if (pacer.Step(done)) {
+            result_.outcome = ConvertOutcome::kAbandoned;
+            return false;
+        }
     }
     renamed.clear();
     renamer.Finish(renamed);
@@ -645,9 +662,9 @@ bool Converter::Install() {
 
 }  // namespace
 
-ConvertResult ConvertDatabase(SourceDatabase& source, const fs::path& installFolder,
-                              Interaction& interaction) {
-    return Converter(source, installFolder, interaction).Run();
+ConvertResult ConvertDatabase(SourceDatabase& source, const fs::path& installFolder, Interaction& interaction,
+                              Progress& progress) {
+    return Converter(source, installFolder, interaction, progress).Run();
 }
 
 }  // namespace morvane::converter

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "base/interaction.h"
+#include "base/progress.h"
 #include "platform/dataset/dataset.h"
 
 namespace morvane::converter {
@@ -105,6 +106,7 @@ enum class ConvertOutcome {
     kDataOutputFailed,       // "Error 34yy"
     kParameterOutputFailed,  // "Error 31ff"
     kInstallFailed,          // a new file could not replace its old one
+    kAbandoned,              // the user stopped it while the data file was written
 };
 
 struct ConvertResult {
@@ -117,8 +119,10 @@ struct ConvertResult {
 
 // Templates are found as by the choice. On success the source is spent (released) and the information shown;
 // on failure the old files are as they were and no new file is left behind.
+// The data file is written with progress by its bytes read; an abandon then
+// stops the conversion silently, before anything is replaced.
 ConvertResult ConvertDatabase(SourceDatabase& source, const std::filesystem::path& installFolder,
-                              Interaction& interaction);
+                              Interaction& interaction, Progress& progress);
 
 // The F18..F23 declarations of a data template, up to "</FIELDS>"; empty when
 // the template does not hold them in that order.

@@ -8,6 +8,7 @@
 
 #include "base/atomic_file.h"
 #include "base/scripted_dialog_service.h"
+#include "base/scripted_progress.h"
 #include "base/texts.h"
 #include "converter/sixteen_field_fixture.h"
 #include "storage/cipher.h"
@@ -67,7 +68,7 @@ public:
     ChooseOutcome Choose(const std::string& chosen, const std::string& key = {}) {
         return ChooseSourceDatabase(chosen, key, install.Path(), data, dialogs, source);
     }
-    ConvertResult Convert() { return ConvertDatabase(source, install.Path(), dialogs); }
+    ConvertResult Convert() { return ConvertDatabase(source, install.Path(), dialogs, progress); }
 
     void CopyTemplatesTo(const fs::path& folder) {
         for (const char* name : {kDataTemplateName, kParameterTemplateName})
@@ -83,6 +84,7 @@ public:
     test::TempDir install;  // the installation folder
     dataset::Dataset data;
     ScriptedDialogService dialogs;
+    ScriptedProgress progress;
     SourceDatabase source;
 };
 
@@ -174,6 +176,8 @@ TEST_F(ConversionTest, PlainDatabaseConvertsWithEveryValueInPlace) {
         const ConvertResult result = Convert();
         ASSERT_EQ(result.outcome, ConvertOutcome::kConverted) << LastMessage();
         EXPECT_EQ(result.picturesMoved, 3u);
+        EXPECT_FALSE(progress.Running());
+        EXPECT_EQ(progress.Percents().back(), 100);
         EXPECT_EQ(dialogs.Messages().back().Kind, MessageKind::Information);
         EXPECT_EQ(LastMessage(), Text(TextId::ConvertDone, 'E'));
         EXPECT_FALSE(source.Accepted());
@@ -348,6 +352,8 @@ TEST_F(ConversionTest, AbandonedConversionsLeaveTheDatabaseAsItWas) {
         ConvertOutcome outcome;
     };
     const Case cases[] = {
+        {"abandoned", false, [](ConversionTest& t) { t.progress.StopAtAdvance(1); },
+         ConvertOutcome::kAbandoned},
         {"templates gone since the choice", false,
          [](ConversionTest& t) { fs::remove(t.install.Path() / kDataTemplateName); },
          ConvertOutcome::kDataTemplateMissing},
@@ -383,8 +389,15 @@ TEST_F(ConversionTest, AbandonedConversionsLeaveTheDatabaseAsItWas) {
         auto before = Snapshot(dir.Path());
         if (c.ciphered) before.erase(working.filename().string());
 
+        const std::size_t shown = dialogs.Messages().size();
         EXPECT_EQ(Convert().outcome, c.outcome);
-        EXPECT_FALSE(dialogs.Messages().back().Kind == MessageKind::Information);
+        // An abandon is silent; every other failure says what failed.
+        const bool abandoned = c.outcome == ConvertOutcome::kAbandoned;
+        ASSERT_EQ(dialogs.Messages().size(), shown + (abandoned ? 0u : 1u));
+        if (!abandoned) {
+            EXPECT_NE(dialogs.Messages().back().Kind, MessageKind::Information);
+        }
+        progress.StopAtAdvance(0);
         auto after = Snapshot(dir.Path());
         if (c.ciphered) after.erase(working.filename().string());
         EXPECT_EQ(after, before);
