@@ -1,15 +1,31 @@
+// Morvane_Convert: upgrades databases of the older 16-field format to the
+// 22-field one. "Morvane_Convert B.xml" chooses that database at start.
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <exception>
 
+#include "base/file_path.h"
+#include "base/text_codec.h"
 #include "converter/Morvane_convertfp.h"
+#include "platform/os/registry.h"
+#include "platform/ui/qt_dialog_service.h"
+#include "platform/ui/qt_text.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvane_Convert"));
     try {
-        morvane::converter::TForm1 window;
+        // The installation folder holds the templates a database's folder may lack.
+        const auto registered = morvane::ReadRegistryString(morvane::kAppPathsKey, morvane::kAppPathsValue);
+        const std::string folder =
+            registered && !registered->empty() ? *registered : morvane::DefaultInstallFolder();
+        morvane::QtDialogService dialogs("Morvane_Convert");
+        morvane::converter::TForm1 window(dialogs, morvane::ToFsPath(morvane::Utf8ToAnsi(folder)));
         window.show();
+        const QStringList arguments = QApplication::arguments();
+        if (arguments.size() > 1 && !arguments[1].startsWith(QLatin1String("-")))
+            window.ChooseFile(morvane::FromQString(QFileInfo(arguments[1]).absoluteFilePath()));
         return app.exec();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Morvane_Convert"), QString::fromLocal8Bit(e.what()));

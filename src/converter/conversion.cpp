@@ -386,6 +386,7 @@ ChooseOutcome SourceChooser::Load() {
         return Refuse(ChooseOutcome::kNotSixteenFields);
     }
     data_.SetIndexFieldNames("F01;F02");
+    data_.First();
     return ChooseOutcome::kAccepted;
 }
 
