@@ -1,5 +1,7 @@
 #include "base/file_path.h"
 
+#include <system_error>
+
 #include "base/text_codec.h"
 
 namespace morvane {
@@ -12,6 +14,14 @@ std::filesystem::path ToFsPath(const std::string& ansiPath) {
 std::string FromFsPath(const std::filesystem::path& path) {
     const std::u8string utf8 = path.u8string();
     return Utf8ToAnsi(std::string(utf8.begin(), utf8.end()));
+}
+
+std::filesystem::path InstallFolderBesideProgram() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return fs::current_path(ec) / "";
+    return (exe.parent_path() / ".." / "share" / "morvane" / "").lexically_normal();
 }
 
 }  // namespace morvane

@@ -76,17 +76,9 @@ bool OnOff(const std::optional<std::string>& word, bool fallback) {
     return word ? *word == "on" : fallback;
 }
 
-// The installation folder of a program started from bin/: ../share/morvane/.
-std::string DefaultInstallFolder() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) return FromFsPath(fs::current_path(ec) / "");
-    return FromFsPath((exe.parent_path() / ".." / "share" / "morvane" / "").lexically_normal());
-}
-
 std::string InstallFolder(const DefinitionArgs& a) {
     if (a.installFolder) return Utf8ToAnsi(*a.installFolder);
-    return DefaultInstallFolder();
+    return FromFsPath(InstallFolderBesideProgram());
 }
 
 std::string Ansi(const std::string& utf8) {

@@ -15,6 +15,7 @@
 #include "base/cli_command.h"
 #include "base/text_codec.h"
 #include "base/texts.h"
+#include "converter/converter_commands.h"
 #include "definition/definition_commands.h"
 #include "finding/filtering.h"
 #include "finding/record_search.h"
@@ -451,6 +452,7 @@ void BuildCliParser(CLI::App& app, CliContext& cli, std::string& language) {
         "'morvane-cli COMMAND --help' shows the options of one command.");
     AddRecordCommands(app, cli);
     definition::AddDefinitionCommands(app, cli);
+    converter::AddConverterCommands(app, cli);
     CLI::App* help = app.add_subcommand("help", "every command and its options");
     OnCommand(*help, cli, [&app, &cli] {
         // app.help() would describe the chosen command, which is this one.
