@@ -21,6 +21,7 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/widget_names.h"
 
 namespace morvane::converter {
 namespace {
@@ -28,18 +29,6 @@ namespace {
 constexpr const char* kWindow = "Morvane_convertfp.TForm1";
 const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
 const QColor kAqua(0x00, 0xFF, 0xFF);
-
-template <class W>
-W* Named(W* widget, const char* designerName) {
-    widget->setObjectName(QString::fromLatin1(designerName));
-    return widget;
-}
-
-void SetRole(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-    QPalette p = widget->palette();
-    p.setColor(role, colour);
-    widget->setPalette(p);
-}
 
 // The hourglass while a command works, put away while one of its boxes waits
 // for the user.

@@ -1,0 +1,23 @@
+#pragma once
+// What every window does to the controls it builds: name them as the designer
+// did, so that a name in a handler leads to the control, and colour them.
+#include <QColor>
+#include <QPalette>
+#include <QString>
+#include <QWidget>
+
+namespace morvane {
+
+template <class W>
+W* Named(W* widget, const char* designerName) {
+    widget->setObjectName(QString::fromLatin1(designerName));
+    return widget;
+}
+
+inline void SetRole(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+    QPalette p = widget->palette();
+    p.setColor(role, colour);
+    widget->setPalette(p);
+}
+
+}  // namespace morvane
