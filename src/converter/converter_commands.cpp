@@ -7,7 +7,6 @@
 
 #include "base/cli_command.h"
 #include "base/file_path.h"
-#include "base/progress.h"
 #include "base/text_codec.h"
 #include "converter/conversion.h"
 
@@ -51,8 +50,8 @@ int Convert16Command(const ConvertArgs& a, CliContext& cli) {
         return 1;
     // The records are read again from the file as it is converted.
     data.Close();
-    NoProgress progress;
-    return ConvertDatabase(source, install, terminal, progress).outcome == ConvertOutcome::kConverted ? 0 : 1;
+    return ConvertDatabase(source, install, terminal, cli.progress).outcome == ConvertOutcome::kConverted ? 0
+                                                                                                          : 1;
 }
 
 }  // namespace

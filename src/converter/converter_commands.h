@@ -5,7 +5,8 @@
 //
 // The same checks, backups and messages as Morvane_Convert. The success
 // message goes to stdout, every other message to stderr; exit status 0
-// converted, 1 refused or failed.
+// converted, 1 refused, failed or stopped (Ctrl+C while the data file is
+// written, which leaves the database as it was).
 namespace CLI {
 class App;
 }
