@@ -59,6 +59,7 @@ print("filter F02='paul*' / LIKE     :", ratio("BM_FilterPrefix", "BM_SqliteFilt
 print("filter like '%aul%' / LIKE    :", ratio("BM_FilterContains", "BM_SqliteFilterContains") +
       same_records("BM_FilterContains", "BM_SqliteFilterContains"))
 print("search, no hit / sqlite instr :", ratio("BM_SearchMissing", "BM_SqliteSearchMissing"))
+print("convert 16 fields / file copy :", ratio("BM_Convert16", "BM_CopyDataFile"))
 print("memory per record minus values: %.1f bytes (heap %.1f, values %.1f)" % (
     mem["overhead_bytes_per_record"], mem["heap_bytes_per_record"], mem["value_bytes_per_record"]))
 PY

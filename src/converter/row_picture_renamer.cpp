@@ -9,6 +9,10 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 // Longer names are never compared, so they need not be held.
 constexpr std::size_t kHeldName = 4;
 
@@ -94,7 +98,18 @@ void RowPictureRenamer::Feed(std::string_view chunk, std::string& out) {
                 if (copyThrough(quote_)) state_ = State::OtherTag;
                 break;
             case State::RowBetween:
-                if (IsBlank(c) || c == '/') {
+                // The usual attribute, ` Fnn="`, in one step.
+                if (end - p >= 6 && IsBlank(c) && p[1] == 'F' && IsDigit(p[2]) && IsDigit(p[3]) &&
+                    p[4] == '=' && (p[5] == '"' || p[5] == '\'')) {
+                    const bool picture = p[2] == '1' && p[3] == '7';
+                    out.append(p, 2);
+                    out.append(picture ? "23" : std::string_view(p + 2, 2));
+                    out.append(p + 4, 2);
+                    renamed_ += picture ? 1 : 0;
+                    quote_ = p[5];
+                    p += 6;
+                    state_ = State::RowValue;
+                } else if (IsBlank(c) || c == '/') {
                     out += c;
                     ++p;
                 } else if (c == '>') {
