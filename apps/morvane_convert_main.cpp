@@ -21,11 +21,11 @@ int main(int argc, char** argv) {
         const std::string folder =
             registered && !registered->empty() ? *registered : morvane::DefaultInstallFolder();
         morvane::QtDialogService dialogs("Morvane_Convert");
-        morvane::converter::TForm1 window(dialogs, morvane::ToFsPath(morvane::Utf8ToAnsi(folder)));
+        morvane::converter::TForm1 window(dialogs, morvane::FsPath(folder));
         window.show();
         const QStringList arguments = QApplication::arguments();
         if (arguments.size() > 1 && !arguments[1].startsWith(QLatin1String("-")))
-            window.ChooseFile(morvane::FromQString(QFileInfo(arguments[1]).absoluteFilePath()));
+            window.ChooseFile(morvane::PathFromQString(QFileInfo(arguments[1]).absoluteFilePath()));
         return app.exec();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Morvane_Convert"), QString::fromLocal8Bit(e.what()));

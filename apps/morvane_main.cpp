@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         form.show();
         const QStringList arguments = QApplication::arguments();
         if (arguments.size() > 1 && !arguments[1].startsWith(QLatin1String("-")))
-            form.OpenDatabaseFile(morvane::FromQString(QFileInfo(arguments[1]).absoluteFilePath()));
+            form.OpenDatabaseFile(morvane::PathFromQString(QFileInfo(arguments[1]).absoluteFilePath()));
         return app.exec();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, morvane::ToQString(title), QString::fromLocal8Bit(e.what()));

@@ -47,7 +47,7 @@ public:
     void HideSearchContinuation(bool) override {}
     void PrepareForClose() override {}
     void ResetAfterClose() override {}
-    void SetCaption(const std::string&) override {}
+    void SetCaption(const std::string&, const std::string&) override {}
     void SetGridFixedColour(bool) override {}
     void EnableSave(bool) override {}
     void EnableSaveWidths(bool) override {}

@@ -1,7 +1,8 @@
 #pragma once
 // Every message box, file chooser, beep, "let pending events run" and sleep of
 // the windows goes through this interface, so that tests can answer them.
-// Texts and paths are core text (Windows-1252).
+// Texts are core text (Windows-1252); paths are path strings (UTF-8,
+// base/file_path.h).
 #include <optional>
 #include <string>
 

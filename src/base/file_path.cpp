@@ -6,14 +6,21 @@
 
 namespace morvane {
 
-std::filesystem::path ToFsPath(const std::string& ansiPath) {
-    const std::string utf8 = AnsiToUtf8(ansiPath);
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+std::filesystem::path FsPath(std::string_view path) {
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
 
-std::string FromFsPath(const std::filesystem::path& path) {
+std::string PathString(const std::filesystem::path& path) {
     const std::u8string utf8 = path.u8string();
-    return Utf8ToAnsi(std::string(utf8.begin(), utf8.end()));
+    return std::string(utf8.begin(), utf8.end());
+}
+
+std::filesystem::path FsPathFromAnsi(std::string_view ansi) {
+    return FsPath(AnsiToUtf8(ansi));
+}
+
+std::string PathToAnsi(std::string_view path) {
+    return Utf8ToAnsi(path);
 }
 
 std::filesystem::path InstallFolderBesideProgram() {

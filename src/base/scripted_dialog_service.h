@@ -25,7 +25,7 @@ public:
     // Boxes with a single button answer it by themselves; the others take the
     // next queued answer, which must be one of their buttons.
     void QueueAnswer(DialogAnswer answer) { answers_.push_back(answer); }
-    // The next chooser returns this path (Windows-1252), or is cancelled.
+    // The next chooser returns this path (a path string), or is cancelled.
     void QueueFileName(const std::string& path) { fileNames_.emplace_back(path); }
     void QueueFileCancel() { fileNames_.emplace_back(std::nullopt); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The main window's one record of the run and of the open database. Texts are
-// Windows-1252; every member starts at the value the program starts with.
+// Windows-1252, paths (folders, files) UTF-8 path strings (base/file_path.h);
+// every member starts at the value the program starts with.
 #include <cstdint>
 #include <string>
 

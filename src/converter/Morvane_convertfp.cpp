@@ -238,14 +238,14 @@ void TForm1::BitBtn1Click() {
 }
 
 void TForm1::ChooseFile(const std::string& path) {
-    const std::filesystem::path file = ToFsPath(path);
+    const std::filesystem::path file = FsPath(path);
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return;
-    lastFolder_ = FromFsPath(file.parent_path());
+    lastFolder_ = PathString(file.parent_path());
 
     Label14->hide();
     BitBtn2->setEnabled(false);
-    Edit1->setText(ToQString(path));
+    Edit1->setText(PathToQString(path));
     ChooseOutcome outcome;
     {
         BusyInteraction busy(dialogs_);
@@ -259,7 +259,7 @@ void TForm1::ChooseFile(const std::string& path) {
 }
 
 void TForm1::ShowAccepted() {
-    Label5->setText(ToQString(FromFsPath(source_.Chosen())));
+    Label5->setText(PathToQString(PathString(source_.Chosen())));
     DbGridModel& model = DBGrid1->Model();
     for (int k = 0; k < kSixteenFieldCount; ++k) {
         model.SetColumnTitle(k, source_.Labels()[static_cast<std::size_t>(k)]);

@@ -42,7 +42,7 @@ std::string FillIn(std::string text, const std::string& value) {
 }
 
 std::string Shown(const fs::path& path) {
-    return FromFsPath(path);
+    return PathToAnsi(PathString(path));
 }
 
 // A chosen file's companion: its last three characters replaced.

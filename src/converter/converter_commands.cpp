@@ -37,11 +37,11 @@ private:
 };
 
 int Convert16Command(const ConvertArgs& a, CliContext& cli) {
-    const std::filesystem::path chosen = ToFsPath(Utf8ToAnsi(a.path));
+    const std::filesystem::path chosen = FsPath(a.path);
     const std::filesystem::path install =
-        a.installFolder ? ToFsPath(Utf8ToAnsi(*a.installFolder)) : InstallFolderBesideProgram();
+        a.installFolder ? FsPath(*a.installFolder) : InstallFolderBesideProgram();
     if (std::error_code ec; !std::filesystem::is_regular_file(chosen, ec))
-        throw CliFailure{"No such file: " + Utf8ToAnsi(a.path)};
+        throw CliFailure{"No such file: " + PathToAnsi(a.path)};
     TerminalInteraction terminal(cli);
     dataset::Dataset data;
     SourceDatabase source;

@@ -201,7 +201,8 @@ void TForm2::BitBtn1Click() {
     DialogService& dialogs = main_.Dialogs;
     const SessionState& state = main_.State;
     const char flag = state.LanguageFlag;
-    const std::string name = FromQString(Edit25->text());
+    // The name becomes a file name: a path string, not record text.
+    const std::string name = PathFromQString(Edit25->text());
     if (!CreateEntriesComplete(name, FromQString(LabelBox(0)->text()), FromQString(LabelBox(1)->text()))) {
         CreateResult refused;
         refused.status = CreateStatus::NamesMissing;

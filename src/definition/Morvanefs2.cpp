@@ -162,7 +162,7 @@ void TForm3::ApplyLanguage(char languageFlag) {
     ApplyControlTexts(this, ControlTexts("TForm3"), languageFlag);
     // The heading and the type markers belong to the database being shown.
     if (!restructurePath_.empty())
-        Label14->setText(ToQString(storage::CompanionPath(restructurePath_, "xml")));
+        Label14->setText(PathToQString(storage::CompanionPath(restructurePath_, "xml")));
     ShowTypeMarkers();
 }
 
@@ -183,7 +183,7 @@ void TForm3::FormShow() {
     if (state.DataFilePath.empty()) return;
 
     const std::string dataPath = state.DataFilePath;
-    Label14->setText(ToQString(dataPath));
+    Label14->setText(PathToQString(dataPath));
     state.DataFilePath.clear();
     restructurePath_ = storage::CompanionPath(dataPath, "par");
     const storage::FileStatus status = definition::ReadDefinition(dataPath, definition_);

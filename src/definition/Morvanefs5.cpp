@@ -147,7 +147,7 @@ void TForm6::FormShow() {
         dataPath = state.DataFilePath;
         retypePath_ = storage::CompanionPath(dataPath, "par");
         state.DataFilePath.clear();
-        Label1->setText(ToQString(dataPath));
+        Label1->setText(PathToQString(dataPath));
         const storage::FileStatus status = definition::ReadDefinition(dataPath, definition_);
         if (status != storage::FileStatus::Ok)
             main_.Dialogs.ShowMessage(definition::RetypeReadMessage(status, dataPath));

@@ -88,20 +88,20 @@ CreateResult CreateDatabase(const NewDatabase& request) {
         result.status = CreateStatus::NamesMissing;
         return result;
     }
-    const fs::path parPath = ToFsPath(result.parameterPath);
-    const fs::path dataPath = ToFsPath(result.dataPath);
+    const fs::path parPath = FsPath(result.parameterPath);
+    const fs::path dataPath = FsPath(result.dataPath);
     const std::string cipherPath = request.basePath + ".cip";
     // A ciphered database has no ".xml" between sessions, and a parameter file
     // alone is still someone's database definition: neither is overwritten.
     for (const std::string* existing :
          std::initializer_list<const std::string*>{&result.dataPath, &cipherPath, &result.parameterPath}) {
-        if (Present(ToFsPath(*existing))) {
+        if (Present(FsPath(*existing))) {
             result.status = CreateStatus::AlreadyExists;
             result.path = *existing;
             return result;
         }
     }
-    const fs::path folder = ToFsPath(request.installFolder);
+    const fs::path folder = FsPath(request.installFolder);
     const fs::path parTemplate = folder / kParameterTemplateName;
     const fs::path dataTemplate = folder / kDataTemplateName;
     // Both templates are checked first so that a missing one leaves no half database.
@@ -153,13 +153,14 @@ CreateResult CreateDatabase(const NewDatabase& request) {
 Report DescribeCreate(const CreateResult& result, char languageFlag) {
     switch (result.status) {
         case CreateStatus::Created:
-            return {BoxKind::Information, FillIn(Text(TextId::CreateDone, languageFlag), result.path)};
+            return {BoxKind::Information, FillInPath(Text(TextId::CreateDone, languageFlag), result.path)};
         case CreateStatus::NamesMissing:
             return {BoxKind::Error, Text(TextId::CreateNamesMissing, languageFlag)};
         case CreateStatus::AlreadyExists:
-            return {BoxKind::Error, FillIn(Text(TextId::CreateDatabaseExists, languageFlag), result.path)};
+            return {BoxKind::Error,
+                    FillInPath(Text(TextId::CreateDatabaseExists, languageFlag), result.path)};
         case CreateStatus::CannotCreate:
-            return {BoxKind::Error, FillIn(Text(TextId::CreateCannotCreate, languageFlag), result.path)};
+            return {BoxKind::Error, FillInPath(Text(TextId::CreateCannotCreate, languageFlag), result.path)};
         case CreateStatus::OpenFailed:
             return {BoxKind::Error, CannotOpenMessage(result.path, "31")};
         case CreateStatus::SeekFailed:

@@ -16,7 +16,7 @@ inline constexpr const char* kDataTemplateName = "Morvane_xml.ref";
 inline constexpr int kPhotoWidthEntry = 11;
 
 struct NewDatabase {
-    std::string installFolder;  // where the templates lie; Windows-1252
+    std::string installFolder;  // where the templates lie; a path string
     // The path chosen in the dialog, used as given: ".par" and ".xml" are appended.
     std::string basePath;
     std::array<std::string, 22> labels;  // F01..F22, Windows-1252

@@ -77,8 +77,9 @@ bool OnOff(const std::optional<std::string>& word, bool fallback) {
 }
 
 std::string InstallFolder(const DefinitionArgs& a) {
-    if (a.installFolder) return Utf8ToAnsi(*a.installFolder);
-    return FromFsPath(InstallFolderBesideProgram());
+    // Paths stay as the command line gives them.
+    if (a.installFolder) return *a.installFolder;
+    return PathString(InstallFolderBesideProgram());
 }
 
 std::string Ansi(const std::string& utf8) {
@@ -97,7 +98,7 @@ int Show(const Report& report, std::ostream& out, std::ostream& err, int failure
 
 int CreateCommand(const DefinitionArgs& a, CliContext& cli) {
     NewDatabase request;
-    request.basePath = Ansi(a.path);
+    request.basePath = a.path;
     request.installFolder = InstallFolder(a);
     for (const std::string& text : a.labels) {
         auto [k, value] = FieldValue("--label", text);
@@ -116,7 +117,7 @@ int CreateCommand(const DefinitionArgs& a, CliContext& cli) {
 }
 
 int RestructureCommand(const DefinitionArgs& a, CliContext& cli) {
-    const std::string path = Ansi(a.path);
+    const std::string& path = a.path;
     if (a.labels.empty() && !a.readOnly && !a.cipher) Usage("restructure: nothing to change");
     Definition current;
     if (storage::FileStatus s = ReadDefinition(path, current); s != storage::FileStatus::Ok) {
@@ -140,7 +141,7 @@ int RestructureCommand(const DefinitionArgs& a, CliContext& cli) {
 
 int RetypeCommand(const DefinitionArgs& a, CliContext& cli) {
     Retyping request;
-    request.dataPath = Ansi(a.path);
+    request.dataPath = a.path;
     request.installFolder = InstallFolder(a);
     request.nonNumbersAccepted = a.yes;
     Definition current;
@@ -163,7 +164,7 @@ int RetypeCommand(const DefinitionArgs& a, CliContext& cli) {
 }
 
 int DeleteCommand(const DefinitionArgs& a, CliContext& cli) {
-    const std::string path = Ansi(a.path);
+    const std::string& path = a.path;
     const DeleteCheck check = CheckDeletable(path);
     const Report asked = DescribeDeleteCheck(check, cli.language);
     if (check.status != DeleteCheckStatus::Deletable) {

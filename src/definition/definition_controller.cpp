@@ -24,7 +24,7 @@ constexpr const char* kDatabaseFilter = "*.XML        *.CIP|*.XML;*.CIP|*.XML|*.
 void ChangeToFolder(const std::string& folder) {
     // A folder that does not exist leaves the current one.
     std::error_code ignored;
-    if (!folder.empty()) std::filesystem::current_path(ToFsPath(folder), ignored);
+    if (!folder.empty()) std::filesystem::current_path(FsPath(folder), ignored);
 }
 
 }  // namespace

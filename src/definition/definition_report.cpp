@@ -1,5 +1,7 @@
 #include "definition/definition_report.h"
 
+#include "base/file_path.h"
+
 namespace morvane::definition {
 
 std::string FillIn(std::string text, std::string_view value) {
@@ -7,20 +9,24 @@ std::string FillIn(std::string text, std::string_view value) {
     return text;
 }
 
+std::string FillInPath(std::string text, std::string_view path) {
+    return FillIn(std::move(text), PathToAnsi(path));
+}
+
 std::string CannotOpenMessage(std::string_view path, std::string_view tag) {
-    return "Cannot open file :\n\n " + std::string(path) + "\n\nError " + std::string(tag);
+    return "Cannot open file :\n\n " + PathToAnsi(path) + "\n\nError " + std::string(tag);
 }
 
 std::string SeekFailureMessage(std::string_view path, std::string_view tag) {
-    return "Seek failure on " + std::string(path) + "\n\nError " + std::string(tag);
+    return "Seek failure on " + PathToAnsi(path) + "\n\nError " + std::string(tag);
 }
 
 std::string ReadErrorMessage(std::string_view path, std::string_view tag) {
-    return "Read error on file :\n\n " + std::string(path) + "\n\nError " + std::string(tag);
+    return "Read error on file :\n\n " + PathToAnsi(path) + "\n\nError " + std::string(tag);
 }
 
 std::string WriteErrorMessage(std::string_view path, std::string_view tag) {
-    return "Write error on file :\n\n " + std::string(path) + "\n\nError " + std::string(tag);
+    return "Write error on file :\n\n " + PathToAnsi(path) + "\n\nError " + std::string(tag);
 }
 
 }  // namespace morvane::definition

@@ -21,8 +21,11 @@ struct Report {
 
 // The first "%s" of text replaced by value.
 std::string FillIn(std::string text, std::string_view value);
+// The same with a path string, shown in Windows-1252.
+std::string FillInPath(std::string text, std::string_view path);
 
-// The technical file messages, English only, each carrying the tag of its place.
+// The technical file messages, English only, each carrying the tag of its
+// place; path is a path string.
 std::string CannotOpenMessage(std::string_view path, std::string_view tag);
 std::string SeekFailureMessage(std::string_view path, std::string_view tag);
 std::string ReadErrorMessage(std::string_view path, std::string_view tag);

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 // Only the entry itself: a link is removed, never what it points to, and a
 // folder under a database's name is not emptied.
 void RemoveOne(const std::string& path, DeleteResult& result) {
-    const fs::path p = ToFsPath(path);
+    const fs::path p = FsPath(path);
     std::error_code ec;
     const fs::file_status s = fs::symlink_status(p, ec);
     if (!fs::exists(s)) return;
@@ -34,7 +34,7 @@ DeleteCheck CheckDeletable(const std::string& chosenPath) {
     check.chosenPath = chosenPath;
     check.parameterPath = storage::CompanionPath(chosenPath, "par");
     storage::BinaryFile par;
-    if (par.Open(ToFsPath(check.parameterPath), storage::BinaryFile::Mode::Read) != storage::FileStatus::Ok) {
+    if (par.Open(FsPath(check.parameterPath), storage::BinaryFile::Mode::Read) != storage::FileStatus::Ok) {
         check.status = DeleteCheckStatus::ParameterMissing;
         return check;
     }
@@ -46,7 +46,8 @@ DeleteCheck CheckDeletable(const std::string& chosenPath) {
 Report DescribeDeleteCheck(const DeleteCheck& check, char languageFlag) {
     switch (check.status) {
         case DeleteCheckStatus::Deletable:
-            return {BoxKind::Warning, FillIn(Text(TextId::DeleteQuestion, languageFlag), check.chosenPath)};
+            return {BoxKind::Warning,
+                    FillInPath(Text(TextId::DeleteQuestion, languageFlag), check.chosenPath)};
         case DeleteCheckStatus::ParameterMissing:
             return {BoxKind::Plain, CannotOpenMessage(check.parameterPath, "31")};
         case DeleteCheckStatus::Protected:
@@ -68,12 +69,12 @@ DeleteResult DeleteDatabaseFiles(const std::string& chosenPath) {
         if (path != chosenPath) RemoveOne(path, result);
     }
     // Left-overs of a ciphered save that was cut short.
-    storage::RemoveStrayCipherTemporaries(ToFsPath(cipher));
+    storage::RemoveStrayCipherTemporaries(FsPath(cipher));
     return result;
 }
 
 Report NotDestroyedWarning(const std::string& path, char languageFlag) {
-    return {BoxKind::Warning, FillIn(Text(TextId::DeleteNotDestroyed, languageFlag), path)};
+    return {BoxKind::Warning, FillInPath(Text(TextId::DeleteNotDestroyed, languageFlag), path)};
 }
 
 std::vector<Report> DeleteWarnings(const DeleteResult& result, char languageFlag) {

@@ -17,7 +17,7 @@ FileStatus ReadDefinition(const std::string& dataPath, Definition& definition) {
     definition = Definition{};
     BinaryFile file;
     const std::string parPath = storage::CompanionPath(dataPath, "par");
-    if (FileStatus s = file.Open(ToFsPath(parPath), BinaryFile::Mode::Read); s != FileStatus::Ok) return s;
+    if (FileStatus s = file.Open(FsPath(parPath), BinaryFile::Mode::Read); s != FileStatus::Ok) return s;
     // Only the first label's failure is reported; the others read what they can.
     FileStatus first = storage::ReadLabel(file, 0, definition.labels[0]);
     for (int k = 1; k < 22; ++k) storage::ReadLabel(file, k, definition.labels[k]);
@@ -54,7 +54,7 @@ RestructureResult RestructureDatabase(const std::string& dataPath, const Restruc
         return result;
     }
     BinaryFile file;
-    FileStatus s = file.Open(ToFsPath(result.parameterPath), BinaryFile::Mode::ReadWrite);
+    FileStatus s = file.Open(FsPath(result.parameterPath), BinaryFile::Mode::ReadWrite);
     for (int k = 0; k < 22 && s == FileStatus::Ok; ++k)
         s = storage::WritePaddedLabel(file, k, change.labels[k]);
     if (s == FileStatus::Ok) s = storage::WriteMark(file, Mark::ReadOnly, change.readOnly ? 'P' : ' ');
@@ -82,7 +82,7 @@ Report DescribeRestructure(const RestructureResult& result, char languageFlag) {
     switch (result.status) {
         case RestructureStatus::Done:
             return {BoxKind::Information,
-                    FillIn(Text(TextId::RestructureDone, languageFlag), result.dataPath)};
+                    FillInPath(Text(TextId::RestructureDone, languageFlag), result.dataPath)};
         case RestructureStatus::LabelsMissing:
             return {BoxKind::Error, Text(TextId::RestructureLabelsMissing, languageFlag)};
         case RestructureStatus::OpenFailed:

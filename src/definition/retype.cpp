@@ -99,8 +99,8 @@ RetypeResult RetypeDatabase(const Retyping& request) {
     result.dataPath = request.dataPath;
     result.parameterPath = storage::CompanionPath(request.dataPath, "par");
     result.backupPath = request.dataPath + ".bak2";
-    const fs::path dataPath = ToFsPath(result.dataPath);
-    const fs::path backupPath = ToFsPath(result.backupPath);
+    const fs::path dataPath = FsPath(result.dataPath);
+    const fs::path backupPath = FsPath(result.backupPath);
     auto stop = [&](RetypeStatus status, const std::string& path) {
         result.status = status;
         result.path = path;
@@ -108,13 +108,13 @@ RetypeResult RetypeDatabase(const Retyping& request) {
     };
 
     BinaryFile par;
-    if (par.Open(ToFsPath(result.parameterPath), BinaryFile::Mode::ReadWrite) != FileStatus::Ok)
+    if (par.Open(FsPath(result.parameterPath), BinaryFile::Mode::ReadWrite) != FileStatus::Ok)
         return stop(RetypeStatus::ParameterOpenFailed, result.parameterPath);
     char readOnly = ' ';
     storage::ReadMark(par, storage::Mark::ReadOnly, readOnly);
     if (readOnly == 'P') return stop(RetypeStatus::Protected, result.parameterPath);
     // While a ".cip" exists the ".xml" is at most a working copy of it.
-    if (Present(ToFsPath(storage::CompanionPath(request.dataPath, "cip"))))
+    if (Present(FsPath(storage::CompanionPath(request.dataPath, "cip"))))
         return stop(RetypeStatus::Ciphered, result.dataPath);
     // The old words, to be written back if the parameter file fails half way.
     std::array<std::string, 22> oldWords;
@@ -171,7 +171,7 @@ RetypeResult RetypeDatabase(const Retyping& request) {
         return stop(status, path);
     };
 
-    const fs::path templatePath = ToFsPath(request.installFolder) / kDataTemplateName;
+    const fs::path templatePath = FsPath(request.installFolder) / kDataTemplateName;
     if (!storage::CopyDataTemplate(templatePath, dataPath, false))
         return putBack(RetypeStatus::TemplateCopyFailed, result.dataPath);
     if (fresh.Open(dataPath, BinaryFile::Mode::ReadWrite) != FileStatus::Ok)
@@ -205,7 +205,7 @@ RetypeResult RetypeDatabase(const Retyping& request) {
     if (s == FileStatus::Ok) s = par.Close();
     if (s != FileStatus::Ok) {
         if (par.IsOpen() ||
-            par.Open(ToFsPath(result.parameterPath), BinaryFile::Mode::ReadWrite) == FileStatus::Ok) {
+            par.Open(FsPath(result.parameterPath), BinaryFile::Mode::ReadWrite) == FileStatus::Ok) {
             for (int k = 1; k <= 21; ++k) par.WriteAt(storage::TypeOffset(k), oldWords[k]);
             par.Close();
         }
@@ -229,7 +229,7 @@ Report DescribeRetype(const RetypeResult& result, char languageFlag) {
     Report report{BoxKind::Plain, {}};
     switch (result.status) {
         case RetypeStatus::Done:
-            return {BoxKind::Information, FillIn(Text(TextId::RetypeDone, languageFlag), result.path)};
+            return {BoxKind::Information, FillInPath(Text(TextId::RetypeDone, languageFlag), result.path)};
         case RetypeStatus::NeedsConfirmation:
             if (!result.nonNumbers.empty()) return NonNumberQuestion(result.nonNumbers.front(), languageFlag);
             return {};
@@ -251,7 +251,7 @@ Report DescribeRetype(const RetypeResult& result, char languageFlag) {
             break;
         case RetypeStatus::DataUnreadable:
             return {BoxKind::Error,
-                    FillIn(Text(TextId::DatabaseIncorrectlyFormatted, languageFlag), result.path)};
+                    FillInPath(Text(TextId::DatabaseIncorrectlyFormatted, languageFlag), result.path)};
         case RetypeStatus::RowDataMissing:
             report.text = "Error !!!";
             break;

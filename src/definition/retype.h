@@ -18,7 +18,7 @@
 namespace morvane::definition {
 
 struct Retyping {
-    std::string installFolder;  // holds the data template; Windows-1252
+    std::string installFolder;  // holds the data template; a path string
     std::string dataPath;       // "B.xml"
     // types[k] is the new type of F(k+1), used for F02..F21. F01 keeps its
     // type word; F22 is always written as text.

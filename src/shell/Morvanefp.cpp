@@ -154,7 +154,7 @@ QFrame* VerticalRule(QWidget* parent) {
 void ChangeToInstallFolder(const std::string& folder) {
     // A folder that does not exist leaves the current one: no message.
     std::error_code ignored;
-    if (!folder.empty()) std::filesystem::current_path(ToFsPath(folder), ignored);
+    if (!folder.empty()) std::filesystem::current_path(FsPath(folder), ignored);
 }
 
 }  // namespace
@@ -500,10 +500,10 @@ void TForm1::SetInitialCommandState() {
 
 void TForm1::FormCreate() {
     if (const auto path = ReadRegistryString(kAppPathsKey, kAppPathsValue)) {
-        state_.InstallFolder = Utf8ToAnsi(WithTrailingSeparator(*path));
+        state_.InstallFolder = WithTrailingSeparator(*path);
     } else {
         dialogs_.ShowMessage(Text(TextId::RegistryKeyMissing, state_.LanguageFlag));
-        state_.InstallFolder = Utf8ToAnsi(DefaultInstallFolder());
+        state_.InstallFolder = DefaultInstallFolder();
     }
     ChangeToInstallFolder(state_.InstallFolder);
 

@@ -67,8 +67,10 @@ void SessionSteps::ResetAfterClose() {
         ToQString(Text(TextId::PreviewHintAfterClose, form_.State().LanguageFlag)));
 }
 
-void SessionSteps::SetCaption(const std::string& caption) {
-    form_.setWindowTitle(ToQString(caption));
+void SessionSteps::SetCaption(const std::string& caption, const std::string& path) {
+    QString title = ToQString(caption);
+    if (!path.empty()) title.replace(QStringLiteral("%s"), PathToQString(path));
+    form_.setWindowTitle(title);
 }
 
 void SessionSteps::SetGridFixedColour(bool ciphered) {

@@ -22,7 +22,7 @@ public:
     void HideSearchContinuation(bool showDatabaseSearch) override;
     void PrepareForClose() override;
     void ResetAfterClose() override;
-    void SetCaption(const std::string& caption) override;
+    void SetCaption(const std::string& caption, const std::string& path) override;
     void SetGridFixedColour(bool ciphered) override;
     void EnableSave(bool enabled) override;
     void EnableSaveWidths(bool enabled) override;

@@ -25,17 +25,22 @@ std::string FillIn(std::string text, std::string_view value) {
 
 // The record engine opens files by their native name.
 std::string Native(const std::string& path) {
-    return ToFsPath(path).string();
+    return FsPath(path).string();
+}
+
+// A message that names a file.
+std::string FillInPath(const std::string& text, const std::string& path) {
+    return FillIn(text, PathToAnsi(path));
 }
 
 bool Exists(const std::string& path) {
     std::error_code ec;
-    return fs::exists(ToFsPath(path), ec);
+    return fs::exists(FsPath(path), ec);
 }
 
 // Only a file (or a link) is removed, never a folder of the same name.
 void RemoveFile(const std::string& path) {
-    const fs::path p = ToFsPath(path);
+    const fs::path p = FsPath(path);
     std::error_code ec;
     const fs::file_status s = fs::symlink_status(p, ec);
     if (ec || !fs::exists(s) || fs::is_directory(s)) return;
@@ -44,7 +49,7 @@ void RemoveFile(const std::string& path) {
 
 bool CopyReplacing(const std::string& from, const std::string& to) {
     std::error_code ec;
-    return fs::copy_file(ToFsPath(from), ToFsPath(to), fs::copy_options::overwrite_existing, ec) && !ec;
+    return fs::copy_file(FsPath(from), FsPath(to), fs::copy_options::overwrite_existing, ec) && !ec;
 }
 
 }  // namespace
@@ -215,7 +220,7 @@ void DatabaseSession::DeleteWorkingFiles() {
         }
     }
     const std::string& base = !working.empty() ? working : state_.ParameterFilePath;
-    if (!base.empty()) RemoveStrayCipherTemporaries(ToFsPath(CompanionPath(base, "cip")));
+    if (!base.empty()) RemoveStrayCipherTemporaries(FsPath(CompanionPath(base, "cip")));
 }
 
 OpenOutcome DatabaseSession::OpenDatabase() {
@@ -240,15 +245,15 @@ OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
     {
         const std::string parPath = CompanionPath(chosen, "par");
         BinaryFile par;
-        if (par.Open(ToFsPath(parPath), BinaryFile::Mode::Read) != FileStatus::Ok) {
+        if (par.Open(FsPath(parPath), BinaryFile::Mode::Read) != FileStatus::Ok) {
             Error(T(TextId::ParFileNotFound));
             return OpenOutcome::kParameterMissing;
         }
         std::array<char, 15> header{};
         if (par.Seek(0) != FileStatus::Ok)
-            Plain(FillIn(T(TextId::OpenParSeekFailure), parPath));
+            Plain(FillInPath(T(TextId::OpenParSeekFailure), parPath));
         else if (par.Read(header.data(), header.size()) != FileStatus::Ok)
-            Plain(FillIn(T(TextId::OpenParReadError), parPath));
+            Plain(FillInPath(T(TextId::OpenParReadError), parPath));
         if (IsSixteenFieldIdentifier(std::string_view(header.data(), kIdentifierSize))) {
             Error(T(TextId::SixteenFieldDatabase));
             return OpenOutcome::kSixteenFields;
@@ -265,7 +270,7 @@ OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
         dataset_.LoadFromFile(Native(state_.DataFilePath));
         // Every record engine load comes without a change log: nothing to switch off.
     } catch (const std::exception&) {
-        Error(FillIn(T(TextId::DatabaseIncorrectlyFormatted), state_.DataFilePath));
+        Error(FillInPath(T(TextId::DatabaseIncorrectlyFormatted), state_.DataFilePath));
         return AbandonOpen(OpenOutcome::kIncorrectlyFormatted, false);
     }
     state_.Modified = false;
@@ -277,19 +282,19 @@ OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
     if ((state_.CipheredOpen || HasSuffix(chosen, ".xml")) && !CopyReplacing(opened, opened + ".bak"))
         interaction_.Beep(BeepKind::Warning);
 
-    view_.SetCaption(FillIn(T(TextId::MainCaptionWithPath), state_.DataFilePath));
+    view_.SetCaption(T(TextId::MainCaptionWithPath), state_.DataFilePath);
 
     state_.ParameterFilePath = CompanionPath(state_.OpenedPath, "par");
     ParameterSummary parameters;
-    switch (ReadParameterSummary(ToFsPath(state_.ParameterFilePath), parameters)) {
+    switch (ReadParameterSummary(FsPath(state_.ParameterFilePath), parameters)) {
         case FileStatus::OpenFailed:
             Error(T(TextId::NotAMorvaneDatabase));
             return AbandonOpen(OpenOutcome::kNotMorvaneDatabase, true);
         case FileStatus::SeekFailed:
-            Plain(FillIn(T(TextId::ViewParSeekFailure), state_.ParameterFilePath));
+            Plain(FillInPath(T(TextId::ViewParSeekFailure), state_.ParameterFilePath));
             break;
         case FileStatus::ReadFailed:
-            Plain(FillIn(T(TextId::ViewParReadError), state_.ParameterFilePath));
+            Plain(FillInPath(T(TextId::ViewParReadError), state_.ParameterFilePath));
             break;
         default:
             break;
@@ -299,7 +304,7 @@ OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
         dataset_.SetIndexFieldNames("F01;F02");
     } catch (const dataset::DatasetError&) {
         // A data file without the first two fields is not one of ours.
-        Error(FillIn(T(TextId::DatabaseIncorrectlyFormatted), state_.DataFilePath));
+        Error(FillInPath(T(TextId::DatabaseIncorrectlyFormatted), state_.DataFilePath));
         return AbandonOpen(OpenOutcome::kIncorrectlyFormatted, true);
     }
     state_.ReadOnlyMark = parameters.readOnlyMark;
@@ -338,7 +343,7 @@ OpenOutcome DatabaseSession::Decipher() {
     const std::string ciphered = state_.OpenedPath;
     const std::string working = CompanionPath(ciphered, "xml");
     view_.SetBusyCursor(true);
-    const WorkingFileStatus status = DecipherWorkingFile(ToFsPath(ciphered), ToFsPath(working), key);
+    const WorkingFileStatus status = DecipherWorkingFile(FsPath(ciphered), FsPath(working), key);
     view_.SetBusyCursor(false);
     if (status != WorkingFileStatus::kOk) {
         const std::string message = WorkingFileMessage(status, state_.LanguageFlag);
@@ -366,7 +371,7 @@ OpenOutcome DatabaseSession::Decipher() {
 OpenOutcome DatabaseSession::AbandonOpen(OpenOutcome outcome, bool loaded) {
     if (loaded) {
         CloseDataset();
-        view_.SetCaption(T(TextId::MainCaption));
+        view_.SetCaption(T(TextId::MainCaption), {});
     }
     if (state_.CipheredOpen) {
         // Nothing will close this database, so its plaintext goes now.
@@ -389,7 +394,7 @@ SaveOutcome DatabaseSession::SaveDatabase() {
         dataset_.SaveToFile(Native(state_.DataFilePath));
     } catch (const std::exception& e) {
         // The rest would cipher or keep an older file as if it were this save.
-        Plain(FillIn(T(TextId::DataFileSaveFailed), state_.DataFilePath) + e.what());
+        Plain(FillInPath(T(TextId::DataFileSaveFailed), state_.DataFilePath) + e.what());
         return SaveOutcome::kDataFileFailed;
     }
     const bool wasModified = state_.Modified, wasSaved = state_.SaveDone,
@@ -402,7 +407,7 @@ SaveOutcome DatabaseSession::SaveDatabase() {
     const std::string parPath = CompanionPath(state_.DataFilePath, "par");
     char cipherMark = '\0';
     // An unreadable mark counts as plain.
-    if (ReadMark(ToFsPath(parPath), Mark::Cipher, cipherMark) != FileStatus::Ok) cipherMark = '\0';
+    if (ReadMark(FsPath(parPath), Mark::Cipher, cipherMark) != FileStatus::Ok) cipherMark = '\0';
     SaveOutcome outcome = SaveOutcome::kSavedPlain;
     if (cipherMark == 'C') {
         outcome = Encipher();
@@ -415,7 +420,7 @@ SaveOutcome DatabaseSession::SaveDatabase() {
         }
         if (outcome != SaveOutcome::kSavedCiphered) return outcome;
     }
-    WriteMark(ToFsPath(parPath), Mark::SavePending, ' ');
+    WriteMark(FsPath(parPath), Mark::SavePending, ' ');
     view_.EnableRetype(state_.ReadOnlyMark != 'P' && !state_.CipheredOpen);
     state_.RecordCount = dataset_.RecordCount();
     view_.ShowRecordCount(state_.RecordCount);
@@ -439,7 +444,7 @@ SaveOutcome DatabaseSession::Encipher() {
 
     const std::string& plain = state_.DataFilePath;
     const CipherStatus status =
-        EncipherFile(ToFsPath(plain), ToFsPath(CompanionPath(plain, "cip")), key, cipherCost_);
+        EncipherFile(FsPath(plain), FsPath(CompanionPath(plain, "cip")), key, cipherCost_);
     if (status != CipherStatus::kOk) {
         // The previous ".cip" is untouched; Save stays available to try again.
         view_.SetBusyCursor(false);
@@ -473,7 +478,7 @@ void DatabaseSession::ReleaseDatabase() {
     state_.DatabaseOpen = false;
     state_.Modified = false;
     view_.EnableSaveWidths(false);
-    view_.SetCaption(T(TextId::MainCaption));
+    view_.SetCaption(T(TextId::MainCaption), {});
     view_.SetGridFixedColour(false);
     DeleteWorkingFiles();
     state_.DecipheredPath.clear();

@@ -27,7 +27,8 @@
 
 namespace morvane::storage {
 
-// What the main window does for the session. Texts and paths are Windows-1252.
+// What the main window does for the session. Texts are Windows-1252, paths
+// UTF-8 path strings.
 class SessionView {
 public:
     virtual ~SessionView() = default;
@@ -52,7 +53,8 @@ public:
     // colour and preview hint reset; counters emptied.
     virtual void ResetAfterClose() = 0;
 
-    virtual void SetCaption(const std::string& caption) = 0;
+    // The window title; a "%s" in caption stands for path, shown as it is.
+    virtual void SetCaption(const std::string& caption, const std::string& path) = 0;
     // Yellow fixed cells for a database opened from its ciphered file.
     virtual void SetGridFixedColour(bool ciphered) = 0;
     virtual void EnableSave(bool enabled) = 0;        // ToolButton11

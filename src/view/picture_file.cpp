@@ -38,7 +38,8 @@ std::string Ending(std::string_view entry) {
 PictureFileLookup LookUpPictureFile(std::string_view entry, const fs::path& databaseFolder) {
     PictureFileLookup lookup;
     if (entry.empty()) return lookup;
-    const fs::path written = ToFsPath(std::string(entry));
+    // Entries are stored in the data file as Windows-1252 bytes.
+    const fs::path written = FsPathFromAnsi(entry);
     if (written.is_absolute())
         lookup.Path = written;
     else if (!databaseFolder.empty())
@@ -51,7 +52,7 @@ PictureFileLookup LookUpPictureFile(std::string_view entry, const fs::path& data
     const std::size_t cut = entry.find_last_of("\\/");
     const std::string_view name = cut == std::string_view::npos ? entry : entry.substr(cut + 1);
     if (name.empty() || name == "." || name == "..") return lookup;
-    fs::path beside = databaseFolder / ToFsPath(std::string(name));
+    fs::path beside = databaseFolder / FsPathFromAnsi(name);
     if (IsFile(beside)) {
         lookup.Path = std::move(beside);
         lookup.Found = true;
@@ -62,7 +63,7 @@ PictureFileLookup LookUpPictureFile(std::string_view entry, const fs::path& data
 fs::path DatabaseFolder(const std::string& dataFilePath) {
     if (dataFilePath.empty()) return {};
     std::error_code ec;
-    fs::path folder = fs::absolute(ToFsPath(dataFilePath), ec).parent_path();
+    fs::path folder = fs::absolute(FsPath(dataFilePath), ec).parent_path();
     return ec ? fs::path() : folder;
 }
 

@@ -23,7 +23,7 @@ struct PictureFileLookup {
 // database's folder. Folders are not files.
 PictureFileLookup LookUpPictureFile(std::string_view entry, const std::filesystem::path& databaseFolder);
 
-// The folder of a database, from the path of its data file (core text).
+// The folder of a database, from the path of its data file (a path string).
 std::filesystem::path DatabaseFolder(const std::string& dataFilePath);
 
 enum class PictureFormat { None, Bmp, Jpeg, Png, Gif, Webp };

@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "base/file_path.h"
-#include "base/text_codec.h"
 #include "base/texts.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_grid.h"
@@ -261,9 +260,9 @@ void RecordViewController::DBGrid1KeyUp(int key, Qt::KeyboardModifiers) {
 void RecordViewController::ToolButton19Click() {
     const std::string& path = context_.State.ParameterFilePath;
     storage::BinaryFile file;
-    if (file.Open(ToFsPath(path), storage::BinaryFile::Mode::ReadWrite) != storage::FileStatus::Ok) {
+    if (file.Open(FsPath(path), storage::BinaryFile::Mode::ReadWrite) != storage::FileStatus::Ok) {
         std::string message = Text(TextId::ColumnWidthsCannotOpen, context_.State.LanguageFlag);
-        message.replace(message.find("%s"), 2, path);
+        message.replace(message.find("%s"), 2, PathToAnsi(path));
         context_.Dialogs.ShowMessage(message);
         return;
     }

@@ -84,6 +84,45 @@ TEST(DefinitionCommands, CreateRestructureRetypeDeleteOneDatabase) {
     EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
+// Every command on a database, and the installation folder, in folders named
+// with letters that Windows-1252 cannot hold.
+TEST(DefinitionCommands, EveryCommandWorksInFoldersNamedOutsideWindows1252) {
+    TempDir dir;
+    const fs::path name(u8"Łódź-Ελλάδα-Киев-😀");
+    const fs::path folder = dir.Path() / name, install = dir.Path() / "install" / name;
+    fs::create_directories(folder);
+    fs::create_directories(install);
+    for (const char* file : {"Morvane_par.ref", "Morvane_xml.ref"})
+        fs::copy_file(fs::path(test::DataDir()) / file, install / file);
+    const std::string installOption = "--install-folder=" + install.string() + "/";
+    const std::string base = (folder / "Base").string(), xml = base + ".xml", cip = base + ".cip";
+
+    struct Step {
+        std::vector<std::string> args;
+        std::vector<std::string> present, absent;  // files afterwards
+    };
+    const Step steps[] = {
+        {{"create", base, "--label", "F01=Nom", "--label", "F02=Ville", "--label", "F05=Age", installOption},
+         {xml, base + ".par"},
+         {}},
+        {{"info", xml}, {}, {}},
+        {{"save", xml}, {xml}, {}},
+        {{"retype", xml, "--type", "F05=number", "--yes", installOption}, {xml + ".bak2"}, {}},
+        {{"restructure", xml, "--label", "F06=Rue"}, {}, {}},
+        {{"cipher", xml, "--key", "ab12"}, {cip}, {}},
+        {{"rows", cip, "--key", "ab12"}, {}, {}},
+        {{"decipher", cip, "--key", "ab12"}, {xml}, {}},
+        {{"delete", xml, "--yes"}, {}, {xml, base + ".par"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.args[0]);
+        const CliRun r = Cli(step.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        for (const std::string& file : step.present) EXPECT_TRUE(fs::exists(file)) << file;
+        for (const std::string& file : step.absent) EXPECT_FALSE(fs::exists(file)) << file;
+    }
+}
+
 TEST(DefinitionCommands, UsageErrorsChangeNothing) {
     TempDir dir;
     const std::string install = "--install-folder=" + test::DataDir();

@@ -11,8 +11,10 @@
 
 #include "definition/Morvanefs1.h"
 #include "definition/Morvanefs2.h"
+#include "definition/Morvanefs5.h"
 #include "definition/definition_window_fixture.h"
 #include "platform/dataset/dataset.h"
+#include "platform/os/registry.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/radio_group.h"
 
@@ -233,4 +235,102 @@ TEST_F(DefinitionFlow, ProtectedDatabaseOpensReadOnlyAndCannotBeDeleted) {
     EXPECT_EQ(Folder(), files);
     EXPECT_EQ(ReadBytes(par), parBytes);
     EXPECT_EQ(ReadBytes(xml), xmlBytes);
+}
+
+// Every command, and the installation folder itself, in folders named with
+// letters that Windows-1252 cannot hold: paths stay as the system gives them.
+TEST_F(DefinitionFlow, EveryCommandWorksInFoldersNamedOutsideWindows1252) {
+    const fs::path name = fs::path(u8"Łódź-Ελλάδα-Киев-😀");
+    const fs::path install = install_.Path() / name;
+    fs::create_directory(install);
+    for (const auto& entry : fs::directory_iterator(install_.Path()))
+        if (entry.is_regular_file()) fs::copy_file(entry.path(), install / entry.path().filename());
+    // English in this folder's configuration file: the window shows it was read.
+    std::string config = ReadBytes((install / kConfigurationFileName).string());
+    config.at(kLanguageFlagOffset) = 'E';
+    test::WriteBytes((install / kConfigurationFileName).string(), config);
+    WriteRegistryString(kAppPathsKey, kAppPathsValue, install.string() + "/");
+
+    TForm1& main = Start('F');
+    EXPECT_EQ(main.State().InstallFolder, install.string() + "/");
+    EXPECT_EQ(main.State().LanguageFlag, 'E');
+    EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0];
+
+    const fs::path folder = work_.Path() / name;
+    fs::create_directory(folder);
+    const std::string base = (folder / "Base").string(), xml = base + ".xml", par = base + ".par";
+    const auto exists = [](const std::string& path) { return fs::exists(path); };
+
+    // create
+    TForm2& form2 = Commands().Form2();
+    main.ToolButton2->click();
+    Retype(form2.Edit25, "Base");
+    Retype(form2.LabelBox(0), "Nom");
+    Retype(form2.LabelBox(1), "Ville");
+    Retype(form2.LabelBox(kAge), "Age");
+    dialogs_.QueueFileName(base);
+    form2.BitBtn1->click();
+    ASSERT_TRUE(exists(par) && exists(xml));
+
+    // open, edit, save
+    dialogs_.QueueFileName(xml);
+    main.ToolButton1->click();
+    ASSERT_TRUE(main.State().DatabaseOpen) << MessageTexts().back();
+    EXPECT_TRUE(main.windowTitle().endsWith(QString::fromStdString(xml)));
+    TypeRecord("Müller", "Zürich", "80", "");
+    main.ToolButton11->click();
+    EXPECT_FALSE(main.State().Modified);
+    EXPECT_TRUE(exists(xml + ".bak"));
+    {
+        dataset::Dataset saved;
+        saved.LoadFromFile(xml);
+        ASSERT_EQ(saved.RecordCount(), 1);
+    }
+    // column widths
+    dialogs_.ClearTranscript();
+    main.ToolButton19->click();
+    EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0];
+
+    // retype: Age becomes a number
+    TForm6& form6 = Commands().Form6();
+    main.ToolButton10->click();
+    ASSERT_TRUE(form6.isVisible());
+    EXPECT_EQ(form6.RetypePath(), par);
+    form6.TypeChoice(kAge)->Item(1)->click();
+    form6.BitBtn1->click();
+    EXPECT_TRUE(exists(xml + ".bak2"));
+    {
+        dataset::Dataset retyped;
+        retyped.LoadFromFile(xml);
+        EXPECT_EQ(retyped.Field(retyped.FieldIndex("F05")).kind, dataset::FieldKind::Number);
+    }
+
+    // restructure: the cipher mark
+    OpenFile(xml);
+    Restructure([](TForm3& f) { f.CheckBox2->click(); });
+    char mark = '\0';
+    ASSERT_EQ(storage::ReadMark(par, storage::Mark::Cipher, mark), storage::FileStatus::Ok);
+    EXPECT_EQ(mark, 'C');
+
+    // cipher: a save under a key, then open the ciphered file and close it
+    OpenFile(xml);
+    main.Edit14->setText("ab12");
+    TypeInto(main.FieldRowAt(0).Editor, "s");
+    main.ToolButton11->click();
+    const std::string cip = base + ".cip";
+    EXPECT_TRUE(exists(cip));
+    main.ToolButton22->click();
+    EXPECT_FALSE(exists(xml));
+    OpenFile(cip);
+    EXPECT_EQ(main.FieldRowAt(1).Editor->text(), QString::fromUtf8("Zürich"));
+    main.ToolButton22->click();
+    EXPECT_FALSE(main.State().DatabaseOpen);
+
+    // delete
+    dialogs_.ClearTranscript();
+    dialogs_.QueueFileName(cip);
+    dialogs_.QueueAnswer(DialogAnswer::Ok);
+    main.ToolButton3->click();
+    EXPECT_FALSE(exists(par));
+    EXPECT_FALSE(exists(cip));
 }

@@ -86,9 +86,11 @@ public:
     }
     void PrepareForClose() override { Log("PrepareForClose"); }
     void ResetAfterClose() override { Log("ResetAfterClose"); }
-    void SetCaption(const std::string& text) override {
+    void SetCaption(const std::string& text, const std::string& path) override {
         caption = text;
-        Log("Caption:" + text);
+        if (const auto at = caption.find("%s"); at != std::string::npos && !path.empty())
+            caption.replace(at, 2, path);
+        Log("Caption:" + caption);
     }
     void SetGridFixedColour(bool yellow) override {
         ciphered = yellow;

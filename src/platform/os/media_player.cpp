@@ -124,9 +124,9 @@ MediaPlayer::~MediaPlayer() {
 
 bool MediaPlayer::Open() {
     Close();
-    std::ifstream in(ToFsPath(fileName_), std::ios::binary);
+    std::ifstream in(FsPath(fileName_), std::ios::binary);
     std::error_code ec;
-    if (!in || std::filesystem::is_directory(ToFsPath(fileName_), ec)) {
+    if (!in || std::filesystem::is_directory(FsPath(fileName_), ec)) {
         error_ = MediaError::CannotOpen;
         return false;
     }
@@ -147,7 +147,7 @@ void MediaPlayer::Play() {
     process_->setStandardInputFile(QProcess::nullDevice());
     process_->setStandardOutputFile(QProcess::nullDevice());
     process_->setStandardErrorFile(QProcess::nullDevice());
-    const QString file = QFile::decodeName(QByteArray::fromStdString(ToFsPath(fileName_).string()));
+    const QString file = QFile::decodeName(QByteArray::fromStdString(FsPath(fileName_).string()));
     // A player that fails to start is no worse than no sound output.
     process_->start(output_->Program, QStringList(output_->Arguments) << file);
 }
@@ -174,11 +174,11 @@ std::string MediaPlayer::ErrorMessage() const {
         case MediaError::None:
             return {};
         case MediaError::CannotOpen:
-            return "Cannot open the sound file :\n\n " + fileName_;
+            return "Cannot open the sound file :\n\n " + PathToAnsi(fileName_);
         case MediaError::NotWave:
-            return "The sound file is not a WAVE file :\n\n " + fileName_;
+            return "The sound file is not a WAVE file :\n\n " + PathToAnsi(fileName_);
         case MediaError::NotPcm:
-            return "The sound file is not PCM WAVE audio :\n\n " + fileName_;
+            return "The sound file is not PCM WAVE audio :\n\n " + PathToAnsi(fileName_);
     }
     return {};
 }

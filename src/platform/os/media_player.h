@@ -48,7 +48,7 @@ public:
     MediaPlayer(const MediaPlayer&) = delete;
     MediaPlayer& operator=(const MediaPlayer&) = delete;
 
-    // Windows-1252, as every path of the program.
+    // A path string (UTF-8).
     void SetFileName(const std::string& path) { fileName_ = path; }
     const std::string& FileName() const { return fileName_; }
 

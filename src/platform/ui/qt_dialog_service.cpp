@@ -62,15 +62,15 @@ QFileDialog::Options OptionsOf(const FileChoice& choice) {
 }
 
 std::optional<std::string> RunChooser(const FileChoice& choice, QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(QApplication::activeWindow(), ToQString(choice.Title), ToQString(choice.InitialFolder),
-                       ToQString(QtFileFilter(choice.Filter)));
+    QFileDialog dialog(QApplication::activeWindow(), ToQString(choice.Title),
+                       PathToQString(choice.InitialFolder), ToQString(QtFileFilter(choice.Filter)));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOptions(OptionsOf(choice));
     if (!choice.DefaultExtension.empty()) dialog.setDefaultSuffix(ToQString(choice.DefaultExtension));
-    if (!choice.FileName.empty()) dialog.selectFile(ToQString(choice.FileName));
+    if (!choice.FileName.empty()) dialog.selectFile(PathToQString(choice.FileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return FromQString(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+    return PathFromQString(QDir::toNativeSeparators(dialog.selectedFiles().first()));
 }
 
 }  // namespace

@@ -12,4 +12,12 @@ std::string FromQString(const QString& text) {
     return Utf8ToAnsi(text.toStdString());
 }
 
+QString PathToQString(const std::string& path) {
+    return QString::fromStdString(path);
+}
+
+std::string PathFromQString(const QString& path) {
+    return path.toStdString();
+}
+
 }  // namespace morvane

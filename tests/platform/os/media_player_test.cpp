@@ -135,7 +135,7 @@ TEST_F(Player, PlaysInTheBackgroundAndStopsOnClose) {
     const fs::path copy = dir_.Path() / "chien \xC3\xA9.wav";
     fs::copy_file(test::DataDir() + "/big-dog-barking.wav", copy);
     MediaPlayer player;
-    player.SetFileName(Utf8ToAnsi(copy.string()));
+    player.SetFileName(copy.string());
     ASSERT_TRUE(player.Open());
     EXPECT_EQ(player.ErrorMessage(), "");
 
