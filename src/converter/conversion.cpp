@@ -414,21 +414,24 @@ std::string TemplateDeclarations(std::string_view dataTemplate) {
     if (from == std::string_view::npos) return {};
     const std::size_t to = dataTemplate.find(storage::kFieldsEndTag, from);
     if (to == std::string_view::npos) return {};
-    const std::string_view stretch = dataTemplate.substr(from, to - from);
-    // F18..F23, each once and in order, and nothing else declared.
-    std::size_t at = 0;
-    for (int n = 18; n <= 23; ++n) {
-        const std::string name = "attrname=\"F" + std::to_string(n) + "\"";
-        const std::size_t found = stretch.find(name, at);
-        if (found == std::string_view::npos) return {};
-        at = found + name.size();
+    const std::string stretch(dataTemplate.substr(from, to - from));
+    // What the record engine reads of them: text fields F18..F23, in order,
+    // and nothing else, so that the converted file opens.
+    std::string packet = "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+    packet += stretch;
+    packet += "</FIELDS></METADATA><ROWDATA></ROWDATA></DATAPACKET>";
+    dataset::Dataset declared;
+    try {
+        declared.LoadFromBytes(packet);
+    } catch (const dataset::DatasetError&) {
+        return {};
     }
-    std::size_t declarations = 0;
-    for (std::size_t p = stretch.find("<FIELD"); p != std::string_view::npos;
-         p = stretch.find("<FIELD", p + 1))
-        ++declarations;
-    if (declarations != 6) return {};
-    return std::string(stretch);
+    if (declared.FieldCount() != 6) return {};
+    for (int i = 0; i < 6; ++i)
+        if (declared.Field(i).name != storage::FieldName(17 + i) ||
+            declared.Field(i).kind != dataset::FieldKind::Text)
+            return {};
+    return stretch;
 }
 
 namespace {

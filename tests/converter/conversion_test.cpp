@@ -147,9 +147,19 @@ TEST(TemplateDeclarationsTest, TakesF18ToF23FromTheMainProgramsTemplate) {
     EXPECT_EQ(decl.rfind("<FIELD attrname=\"F18\"", 0), 0u);
     EXPECT_EQ(bytes.find(decl + "</FIELDS>"), bytes.find("<FIELD attrname=\"F18\""));
 
-    std::string noF20 = bytes;
-    noF20.replace(noF20.find("\"F20\""), 5, "\"F2x\"");
-    EXPECT_EQ(TemplateDeclarations(noF20), "");
+    // Declarations the converted file could not be opened with.
+    auto spoilt = [&bytes](const std::string& what, const std::string& with) {
+        std::string copy = bytes;
+        copy.replace(copy.find(what), what.size(), with);
+        return copy;
+    };
+    EXPECT_EQ(TemplateDeclarations(spoilt("\"F20\"", "\"F2x\"")), "");
+    EXPECT_EQ(TemplateDeclarations(spoilt("9000\"/>", "9000\"/>/>")), "");
+    EXPECT_EQ(TemplateDeclarations(
+                  spoilt("\"F21\" fieldtype=\"string\" WIDTH=\"4000\"", "\"F21\" fieldtype=\"r8\"")),
+              "");
+    EXPECT_EQ(
+        TemplateDeclarations(spoilt("</FIELDS>", "<FIELD attrname=\"F24\" fieldtype=\"r8\"/></FIELDS>")), "");
     EXPECT_EQ(TemplateDeclarations("<FIELDS></FIELDS>"), "");
 }
 
@@ -252,19 +262,24 @@ TEST_F(ConversionTest, AnotherChoiceOrReleaseRemovesTheDecipheredFile) {
 }
 
 TEST_F(ConversionTest, TemplatesComeFromTheDatabaseFolderFirst) {
+    // A folder named in other scripts than Latin-1 holds it all the same.
+    const fs::path folder = dir.Path() / "B\u03AC\u03C3\u03B7 \u0142\u00F3d\u017A";
+    fs::create_directories(folder);
+    const std::string base = (folder / "Clients").string();
     OldDatabase old;
     old.rows = SampleRows();
-    WriteOldDatabase(Base(), old);
-    CopyTemplatesTo(dir.Path());
+    WriteOldDatabase(base, old);
+    CopyTemplatesTo(folder);
     // The database folder's templates are not byte-identical to the program's.
-    std::string xmlRef = test::ReadBytes(dir.File(kDataTemplateName));
-    xmlRef.replace(xmlRef.find("<FIELD attrname=\"F23\" fieldtype=\"string\" WIDTH=\"9000\"/>"), 53,
-                   "<FIELD attrname=\"F23\" fieldtype=\"string\" WIDTH=\"8000\"/>");
-    test::WriteBytes(dir.File(kDataTemplateName), xmlRef);
-    ASSERT_EQ(Choose(Base() + ".xml"), ChooseOutcome::kAccepted);
+    std::string xmlRef = test::ReadBytes((folder / kDataTemplateName).string());
+    const std::string width9000 = "WIDTH=\"9000\"/></FIELDS>";
+    xmlRef.replace(xmlRef.find(width9000), width9000.size(), "WIDTH=\"8000\"/></FIELDS>");
+    test::WriteBytes((folder / kDataTemplateName).string(), xmlRef);
+    ASSERT_EQ(Choose(base + ".xml"), ChooseOutcome::kAccepted);
     ASSERT_EQ(Convert().outcome, ConvertOutcome::kConverted) << LastMessage();
-    EXPECT_NE(test::ReadBytes(Base() + ".xml").find("attrname=\"F23\" fieldtype=\"string\" WIDTH=\"8000\""),
+    EXPECT_NE(test::ReadBytes(base + ".xml").find("attrname=\"F23\" fieldtype=\"string\" WIDTH=\"8000\""),
               std::string::npos);
+    ExpectConverted(base + ".xml", old);
 }
 
 TEST_F(ConversionTest, RefusedChoicesLeaveEveryFileAsItWas) {
