@@ -1,0 +1,419 @@
+// OpenDocument spreadsheets (.ods): every table of content.xml is a sheet;
+// the cells carry their value and type, and their style leads to the data
+// style that tells decimals and dates.
+#include <charconv>
+#include <map>
+
+#include "platform/workbook/number_format.h"
+#include "platform/workbook/readers.h"
+#include "platform/workbook/xml_reader.h"
+#include "platform/workbook/zip_archive.h"
+
+namespace morvane::workbook {
+
+namespace {
+
+// Past these a repeat count only repeats emptiness; no sheet holds more.
+constexpr std::uint32_t kMaxRows = 1u << 24;
+constexpr std::uint32_t kMaxColumns = 1u << 16;
+
+std::uint32_t RepeatCount(const XmlReader& r, std::string_view attribute) {
+    std::string v;
+    if (!r.Attribute(attribute, v)) return 1;
+    std::uint32_t n = 1;
+    auto res = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (res.ec != std::errc() || n == 0) return 1;
+    return n;
+}
+
+bool ParseDouble(std::string_view s, double& value) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    auto res = std::from_chars(s.data(), s.data() + s.size(), value);
+    return res.ec == std::errc() && res.ptr == s.data() + s.size();
+}
+
+// "2023-12-25" or "2023-12-25T10:30:00[.5]" as days since 1899-12-30.
+bool ParseDateValue(const std::string& s, double& days, bool& hasTime) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+    double sec = 0;
+    if (std::sscanf(s.c_str(), "%d-%d-%d", &y, &mo, &d) != 3) return false;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || y < -9999 || y > 99999) return false;
+    days = static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)));
+    auto t = s.find('T');
+    hasTime = false;
+    if (t != std::string::npos && std::sscanf(s.c_str() + t + 1, "%d:%d:%lf", &h, &mi, &sec) >= 2) {
+        days += (h * 3600.0 + mi * 60.0 + sec) / 86400.0;
+        hasTime = h != 0 || mi != 0 || sec != 0;
+    }
+    return true;
+}
+
+// "PT15H10M10S" (an ISO 8601 duration) as a fraction of a day.
+bool ParseTimeValue(const std::string& s, double& days) {
+    auto p = s.find('T');
+    if (p == std::string::npos) return false;
+    double total = 0, part = 0;
+    std::size_t i = p + 1;
+    bool any = false;
+    while (i < s.size()) {
+        const char* b = s.data() + i;
+        auto res = std::from_chars(b, s.data() + s.size(), part);
+        if (res.ec != std::errc() || res.ptr >= s.data() + s.size()) return false;
+        char unit = *res.ptr;
+        if (unit == 'H') {
+            total += part * 3600;
+        } else if (unit == 'M') {
+            total += part * 60;
+        } else if (unit == 'S') {
+            total += part;
+        } else {
+            return false;
+        }
+        any = true;
+        i = static_cast<std::size_t>(res.ptr - s.data()) + 1;
+    }
+    if (!any) return false;
+    days = total / 86400.0;
+    return true;
+}
+
+struct Styles {
+    std::map<std::string, NumberStyle> dataStyles;      // number:*-style by name
+    std::map<std::string, std::string> cellDataStyle;   // cell style -> data style
+    std::map<std::string, std::string> cellParent;      // cell style -> parent style
+    std::map<std::string, bool> hiddenTables;           // table style -> display="false"
+
+    // The data style of a cell style, following parents a few steps.
+    const NumberStyle* DataStyleOf(std::string name) const {
+        for (int step = 0; step < 8 && !name.empty(); ++step) {
+            auto it = cellDataStyle.find(name);
+            if (it != cellDataStyle.end()) {
+                auto ds = dataStyles.find(it->second);
+                return ds == dataStyles.end() ? nullptr : &ds->second;
+            }
+            auto parent = cellParent.find(name);
+            if (parent == cellParent.end()) break;
+            name = parent->second;
+        }
+        return nullptr;
+    }
+};
+
+// Reads the data styles and cell styles of styles.xml or of content.xml's
+// automatic styles; stops at the body.
+void ReadStyles(std::string_view xml, Styles& styles) {
+    XmlReader r(xml);
+    std::string dataName;
+    NumberStyle data;
+    bool inData = false;
+    bool dataDate = false, dataTime = false, dataSeconds = false;
+    std::string tableStyle;
+    for (;;) {
+        auto e = r.Next();
+        if (e == XmlReader::Event::End || e == XmlReader::Event::Error) return;
+        auto name = r.Name();
+        if (e == XmlReader::Event::StartElement) {
+            if (name == "body") return;
+            if (name == "number-style" || name == "percentage-style" || name == "currency-style" ||
+                name == "date-style" || name == "time-style") {
+                inData = true;
+                dataName = r.Attribute("name");
+                data = {};
+                data.shape = name == "percentage-style" ? NumberShape::Percent : NumberShape::General;
+                dataDate = name == "date-style";
+                dataTime = name == "time-style";
+                dataSeconds = false;
+                if (name == "currency-style") data.shape = NumberShape::Fixed;
+            } else if (inData && name == "number") {
+                std::string places;
+                if (r.Attribute("decimal-places", places)) {
+                    unsigned n = 0;
+                    std::from_chars(places.data(), places.data() + places.size(), n);
+                    data.decimals = static_cast<std::uint8_t>(n > 30 ? 30 : n);
+                    if (data.shape == NumberShape::General) data.shape = NumberShape::Fixed;
+                }
+            } else if (inData && (name == "year" || name == "month" || name == "day" || name == "day-of-week")) {
+                dataDate = true;
+            } else if (inData && (name == "hours" || name == "minutes")) {
+                dataTime = true;
+            } else if (inData && name == "seconds") {
+                dataTime = true;
+                dataSeconds = true;
+            } else if (inData && (name == "scientific-number" || name == "fraction")) {
+                data.shape = NumberShape::General;
+            } else if (name == "style") {
+                std::string family = r.Attribute("family");
+                std::string styleName = r.Attribute("name");
+                if (family == "table-cell") {
+                    std::string ds;
+                    if (r.Attribute("data-style-name", ds)) styles.cellDataStyle[styleName] = ds;
+                    std::string parent;
+                    if (r.Attribute("parent-style-name", parent)) styles.cellParent[styleName] = parent;
+                } else if (family == "table") {
+                    tableStyle = styleName;
+                }
+            } else if (name == "table-properties" && !tableStyle.empty()) {
+                if (r.Attribute("display") == "false") styles.hiddenTables[tableStyle] = true;
+            }
+        } else if (e == XmlReader::Event::EndElement) {
+            if (inData && (name == "number-style" || name == "percentage-style" || name == "currency-style" ||
+                           name == "date-style" || name == "time-style")) {
+                inData = false;
+                if (dataDate || dataTime) {
+                    data.shape = dataDate && dataTime ? NumberShape::DateTime
+                                 : dataDate           ? NumberShape::Date
+                                                      : NumberShape::Time;
+                    data.seconds = dataSeconds;
+                }
+                styles.dataStyles[dataName] = data;
+            } else if (name == "style") {
+                tableStyle.clear();
+            }
+        }
+    }
+}
+
+// The text of a cell: its paragraphs joined by line breaks, with the spaces,
+// tabs and line breaks of the text elements; notes left out. The reader is on
+// the cell's start tag.
+bool ReadCellText(XmlReader& r, std::string& text) {
+    text.clear();
+    const int cellDepth = r.Depth();
+    int paragraphs = 0;
+    for (;;) {
+        auto e = r.Next();
+        if (e == XmlReader::Event::End || e == XmlReader::Event::Error) return false;
+        if (e == XmlReader::Event::EndElement) {
+            if (r.Depth() < cellDepth) return true;
+            continue;
+        }
+        if (e == XmlReader::Event::Text) {
+            if (paragraphs > 0) r.AppendText(text);
+            continue;
+        }
+        auto name = r.Name();
+        if (name == "annotation") {
+            if (!r.SkipElement()) return false;
+        } else if (name == "p" || name == "h") {
+            if (paragraphs++ > 0) text += '\n';
+        } else if (name == "s") {
+            std::uint32_t n = RepeatCount(r, "c");
+            text.append(n > 10000 ? 10000 : n, ' ');
+        } else if (name == "tab") {
+            text += '\t';
+        } else if (name == "line-break") {
+            text += '\n';
+        }
+    }
+}
+
+class OdsWorkbook : public Workbook {
+public:
+    explicit OdsWorkbook(std::unique_ptr<ZipArchive> zip) : Workbook(Format::Ods), zip_(std::move(zip)) {}
+    bool Load(ReadError& error, std::string& detail);
+    ReadError ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet, std::string* detail) override;
+
+private:
+    ReadError ReadContent(std::string& xml, std::string* detail) const;
+    std::unique_ptr<ZipArchive> zip_;
+    Styles styles_;
+};
+
+ReadError OdsWorkbook::ReadContent(std::string& xml, std::string* detail) const {
+    auto status = zip_->Read("content.xml", xml, kMaxPartSize);
+    if (status == ZipArchive::Status::Ok) return ReadError::None;
+    if (detail) *detail = "cannot read content.xml";
+    return status == ZipArchive::Status::TooLarge ? ReadError::TooLarge
+           : status == ZipArchive::Status::Encrypted ? ReadError::Encrypted
+                                                     : ReadError::Damaged;
+}
+
+bool OdsWorkbook::Load(ReadError& error, std::string& detail) {
+    std::string manifest;
+    if (zip_->Read("META-INF/manifest.xml", manifest, 16 << 20) == ZipArchive::Status::Ok) {
+        XmlReader r(manifest);
+        for (;;) {
+            auto e = r.Next();
+            if (e == XmlReader::Event::End || e == XmlReader::Event::Error) break;
+            if (e == XmlReader::Event::StartElement && r.Name() == "encryption-data") {
+                error = ReadError::Encrypted;
+                detail = "the document is encrypted";
+                return false;
+            }
+        }
+    }
+    std::string stylesXml;
+    if (zip_->Read("styles.xml", stylesXml, 64 << 20) == ZipArchive::Status::Ok) ReadStyles(stylesXml, styles_);
+    std::string xml;
+    if ((error = ReadContent(xml, &detail)) != ReadError::None) return false;
+    ReadStyles(xml, styles_);
+    XmlReader r(xml);
+    bool sawBody = false;
+    for (;;) {
+        auto e = r.Next();
+        if (e == XmlReader::Event::Error) {
+            error = ReadError::Damaged;
+            detail = "content.xml: " + r.ErrorText();
+            return false;
+        }
+        if (e == XmlReader::Event::End) break;
+        if (e != XmlReader::Event::StartElement) continue;
+        if (r.Name() == "spreadsheet") sawBody = true;
+        if (r.Name() != "table" || !sawBody) continue;
+        SheetInfo info;
+        info.name = r.Attribute("name");
+        if (styles_.hiddenTables.count(r.Attribute("style-name"))) info.state = SheetState::Hidden;
+        sheets_.push_back(info);
+        if (!r.SkipElement()) {
+            error = ReadError::Damaged;
+            detail = "content.xml: " + r.ErrorText();
+            return false;
+        }
+    }
+    if (!sawBody) {
+        error = ReadError::Damaged;
+        detail = "content.xml holds no spreadsheet";
+        return false;
+    }
+    return true;
+}
+
+ReadError OdsWorkbook::ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet, std::string* detail) {
+    if (index >= sheets_.size()) {
+        if (detail) *detail = "no such sheet";
+        return ReadError::Damaged;
+    }
+    std::string xml;
+    if (auto err = ReadContent(xml, detail); err != ReadError::None) return err;
+    SheetBuilder builder(limits, sheet);
+    XmlReader r(xml);
+    std::size_t tableIndex = 0;
+    bool inBody = false;
+    // Skip to the wanted table.
+    for (;;) {
+        auto e = r.Next();
+        if (e == XmlReader::Event::Error || e == XmlReader::Event::End) {
+            if (detail) *detail = "content.xml: " + r.ErrorText();
+            return ReadError::Damaged;
+        }
+        if (e != XmlReader::Event::StartElement) continue;
+        if (r.Name() == "spreadsheet") inBody = true;
+        if (r.Name() != "table" || !inBody) continue;
+        if (tableIndex++ == index) break;
+        if (!r.SkipElement()) {
+            if (detail) *detail = "content.xml: " + r.ErrorText();
+            return ReadError::Damaged;
+        }
+    }
+    const int tableDepth = r.Depth();
+    std::vector<std::string> columnStyles;  // default cell style of each column, from 1
+    std::uint32_t row = 0, column = 0, rowRepeat = 1;
+    std::string text, valueType, styleName, attr;
+    std::vector<std::pair<std::uint32_t, Cell>> rowCells;  // cells of the current row
+    for (;;) {
+        auto e = r.Next();
+        if (e == XmlReader::Event::Error || e == XmlReader::Event::End) {
+            if (detail) *detail = "content.xml: " + r.ErrorText();
+            return ReadError::Damaged;
+        }
+        if (e == XmlReader::Event::EndElement) {
+            if (r.Depth() < tableDepth) break;
+            if (r.Name() == "table-row") {
+                // A repeated row repeats its cells; empty repeats cost nothing.
+                for (std::uint32_t k = 0; k < rowRepeat && !rowCells.empty(); ++k) {
+                    std::uint32_t rr = row + k;
+                    if (rr > kMaxRows) break;
+                    if (builder.BeyondRows(rr) && rowCells.front().first != 1) break;
+                    for (const auto& [col, cell] : rowCells) builder.Add(rr, col, cell);
+                }
+                row += rowRepeat - 1;
+                if (row > kMaxRows) row = kMaxRows;
+            }
+            continue;
+        }
+        if (e != XmlReader::Event::StartElement) continue;
+        auto name = r.Name();
+        if (name == "table-column") {
+            std::uint32_t n = RepeatCount(r, "number-columns-repeated");
+            std::string style = r.Attribute("default-cell-style-name");
+            for (std::uint32_t k = 0; k < n && columnStyles.size() < limits.columns && columnStyles.size() < kMaxColumns; ++k)
+                columnStyles.push_back(style);
+        } else if (name == "table-row") {
+            ++row;
+            column = 0;
+            rowRepeat = RepeatCount(r, "number-rows-repeated");
+            rowCells.clear();
+        } else if (name == "table-cell" || name == "covered-table-cell") {
+            std::uint32_t repeat = RepeatCount(r, "number-columns-repeated");
+            bool covered = name == "covered-table-cell";
+            Cell cell;
+            valueType = r.Attribute("value-type");
+            if (!r.Attribute("style-name", styleName))
+                styleName = column < columnStyles.size() ? columnStyles[column] : std::string();
+            const NumberStyle* ds = styles_.DataStyleOf(styleName);
+            if (valueType == "float" || valueType == "percentage" || valueType == "currency") {
+                if (r.Attribute("value", attr) && ParseDouble(attr, cell.number)) {
+                    cell.kind = CellKind::Number;
+                    if (ds) cell.style = *ds;
+                    if (valueType == "percentage" && cell.style.shape != NumberShape::Percent)
+                        cell.style = NumberStyle{NumberShape::Percent, cell.style.decimals, true};
+                }
+            } else if (valueType == "date") {
+                bool hasTime = false;
+                if (r.Attribute("date-value", attr) && ParseDateValue(attr, cell.number, hasTime)) {
+                    cell.kind = CellKind::Number;
+                    if (ds && (ds->shape == NumberShape::Date || ds->shape == NumberShape::DateTime ||
+                               ds->shape == NumberShape::Time))
+                        cell.style = *ds;
+                    else
+                        cell.style = NumberStyle{hasTime ? NumberShape::DateTime : NumberShape::Date, 0, true};
+                }
+            } else if (valueType == "time") {
+                if (r.Attribute("time-value", attr) && ParseTimeValue(attr, cell.number)) {
+                    cell.kind = CellKind::Number;
+                    cell.style = NumberStyle{NumberShape::Time, 0, ds ? ds->seconds : true};
+                }
+            } else if (valueType == "boolean") {
+                cell.kind = CellKind::Boolean;
+                cell.boolean = r.Attribute("boolean-value") == "true";
+            } else if (valueType == "string") {
+                if (r.Attribute("string-value", attr)) {
+                    cell.kind = CellKind::Text;
+                    cell.text = attr;
+                }
+            }
+            // The paragraphs: the text of a string cell, or what a typed cell
+            // shows when its value cannot be read.
+            if (!ReadCellText(r, text)) {
+                if (detail) *detail = "content.xml: " + r.ErrorText();
+                return ReadError::Damaged;
+            }
+            if (cell.kind == CellKind::Empty && !text.empty() && !covered) {
+                cell.kind = CellKind::Text;
+                cell.text = text;
+            }
+            if (covered) cell = Cell();
+            if (cell.kind != CellKind::Empty) {
+                for (std::uint32_t k = 0; k < repeat; ++k) {
+                    std::uint32_t col = column + 1 + k;
+                    if (col > limits.columns || col > kMaxColumns) break;
+                    rowCells.emplace_back(col, cell);
+                }
+            }
+            column = repeat > kMaxColumns - column ? kMaxColumns : column + repeat;
+        }
+    }
+    builder.Finish();
+    return ReadError::None;
+}
+
+}  // namespace
+
+std::unique_ptr<Workbook> OpenOds(std::unique_ptr<ZipArchive> zip, ReadError& error, std::string& detail) {
+    auto wb = std::make_unique<OdsWorkbook>(std::move(zip));
+    if (!wb->Load(error, detail)) return nullptr;
+    error = ReadError::None;
+    return wb;
+}
+
+}  // namespace morvane::workbook

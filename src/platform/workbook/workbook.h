@@ -1,0 +1,139 @@
+#pragma once
+// Spreadsheet workbooks read and written without a spreadsheet program: the
+// worksheets of an .xlsx, .xls or .ods file with their cells typed, and a new
+// .xlsx of text cells. Texts here are UTF-8; the callers convert.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane::workbook {
+
+enum class Format : std::uint8_t { Xlsx, Xls, Ods };
+
+enum class CellKind : std::uint8_t { Empty, Text, Number, Boolean, Error };
+
+// How a cell's number format shows its value: what decides dates and decimals.
+enum class NumberShape : std::uint8_t {
+    General,   // as many decimals as the value has
+    Fixed,     // Decimals decimals
+    Percent,   // value x 100, Decimals decimals, then "%"
+    Date,      // the value is a day count
+    Time,      // the value is a fraction of a day
+    DateTime,  // both
+};
+
+struct NumberStyle {
+    NumberShape shape = NumberShape::General;
+    std::uint8_t decimals = 0;  // Fixed and Percent
+    bool seconds = true;        // Time and DateTime
+    bool operator==(const NumberStyle&) const = default;
+};
+
+struct Cell {
+    CellKind kind = CellKind::Empty;
+    // Numbers, and dates and times as days since 1899-12-30 with no leap-year
+    // fault in 1900 (the writers' own day counts are brought to this one).
+    double number = 0;
+    bool boolean = false;
+    NumberStyle style;
+    // Text cells, and the error text of error cells ("#DIV/0!").
+    std::string text;
+};
+
+enum class SheetState : std::uint8_t { Visible, Hidden, VeryHidden };
+
+struct SheetInfo {
+    std::string name;
+    SheetState state = SheetState::Visible;
+};
+
+// Why a workbook or a sheet cannot be read.
+enum class ReadError : std::uint8_t {
+    None,
+    CannotOpen,   // the file cannot be opened or read
+    Encrypted,    // protected by a password
+    Damaged,      // looks like a workbook but its structure is broken
+    UnknownFormat,
+    TooLarge,     // a part would not fit in memory
+};
+
+// Which cells a sheet read keeps: rows and columns up to these (1-based). Of
+// the rows below, the read still notes which hold a value in column A, which is
+// what decides where a sheet's records end.
+struct ReadLimits {
+    std::uint32_t rows = 1048576;
+    std::uint32_t columns = 16384;
+};
+
+// The cells of one sheet that a read kept, held compactly: a sheet of a
+// million cells costs a few tens of megabytes. Rows and columns count from 1.
+class Sheet {
+public:
+    // The cell, or an empty one.
+    Cell At(std::uint32_t row, std::uint32_t column) const;
+    // A cell holds a value unless it is empty or an empty text.
+    bool HasValue(std::uint32_t row, std::uint32_t column) const;
+    // Highest row holding a cell that the read kept (0 when none).
+    std::uint32_t LastRow() const { return lastRow_; }
+    // First row at or after from whose column A holds no value, looking also
+    // at the rows past the read's row limit.
+    std::uint32_t FirstEmptyInColumnA(std::uint32_t from) const;
+    std::size_t CellCount() const { return cells_.size(); }
+
+private:
+    friend class SheetBuilder;
+    struct Entry {
+        std::uint32_t row;
+        std::uint32_t column;
+        double number;
+        std::uint64_t textOffset;
+        std::uint32_t textSize;
+        CellKind kind;
+        bool boolean;
+        NumberStyle style;
+    };
+    const Entry* Find(std::uint32_t row, std::uint32_t column) const;
+    std::vector<Entry> cells_;  // by row, then column
+    std::string texts_;
+    std::vector<std::uint32_t> columnARowsBeyond_;  // ascending
+    std::uint32_t lastRow_ = 0;
+};
+
+class Workbook {
+public:
+    virtual ~Workbook() = default;
+    Format GetFormat() const { return format_; }
+    // Every worksheet in workbook order, hidden ones included; chart sheets are
+    // not worksheets.
+    const std::vector<SheetInfo>& Sheets() const { return sheets_; }
+    // Reads sheet index (0-based). On failure error says why and detail tells more.
+    virtual ReadError ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet,
+                                std::string* detail = nullptr) = 0;
+
+protected:
+    explicit Workbook(Format format) : format_(format) {}
+    Format format_;
+    std::vector<SheetInfo> sheets_;
+};
+
+struct OpenResult {
+    std::unique_ptr<Workbook> workbook;
+    ReadError error = ReadError::None;
+    std::string detail;  // technical, English; for logs and the command line
+};
+
+// The format is found from the content, whatever the file's extension says.
+OpenResult OpenWorkbook(const std::filesystem::path& path);
+OpenResult OpenWorkbookBytes(std::string bytes);
+
+// A cell's text as a spreadsheet would show it, by the program's text rule for
+// numbers and dates (French when languageFlag is 'F').
+std::string CellText(const Cell& cell, char languageFlag);
+
+// Column letters of a 1-based column: 1 is "A", 23 is "W", 27 is "AA".
+std::string ColumnName(std::uint32_t column);
+
+}  // namespace morvane::workbook

@@ -1,0 +1,35 @@
+#pragma once
+// The zip container of .xlsx and .ods files, read from memory with libzip.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane::workbook {
+
+class ZipArchive {
+public:
+    enum class Status { Ok, Missing, Encrypted, TooLarge, Damaged };
+
+    // Null when bytes are not a zip archive; error then says why.
+    static std::unique_ptr<ZipArchive> Open(std::string bytes, std::string& error);
+    ~ZipArchive();
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    // Entry names are compared without regard to case, as OOXML part names are.
+    bool Has(std::string_view name) const;
+    // The whole entry, refused when it grows beyond maxSize bytes, so that a
+    // small archive cannot expand into all the memory there is.
+    Status Read(std::string_view name, std::string& out, std::size_t maxSize) const;
+
+private:
+    ZipArchive() = default;
+    long Locate(std::string_view name) const;
+    std::string bytes_;
+    void* zip_ = nullptr;
+    std::vector<std::string> lowerNames_;
+};
+
+}  // namespace morvane::workbook
