@@ -81,7 +81,8 @@ std::string FixedNumber(double value, int decimals, char point) {
     // Lay the digits out: integer part, then exactly decimals digits.
     auto digitAt = [&](int power) {
         int index = exponent - power;
-        return index >= 0 && index < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(index)] : '0';
+        return index >= 0 && index < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(index)]
+                                                                     : '0';
     };
     std::string out;
     for (int power = exponent > 0 ? exponent : 0; power >= 0; --power) out += digitAt(power);
@@ -89,7 +90,8 @@ std::string FixedNumber(double value, int decimals, char point) {
         out += point;
         for (int power = -1; power >= -decimals; --power) out += digitAt(power);
     }
-    if (negative && out.find_first_not_of(std::string("0") + point) != std::string::npos) out.insert(out.begin(), '-');
+    if (negative && out.find_first_not_of(std::string("0") + point) != std::string::npos)
+        out.insert(out.begin(), '-');
     return out;
 }
 

@@ -57,7 +57,8 @@ bool CompoundFile::Open(std::string_view bytes, std::string& error) {
         error = "compound file header lists more table sectors than the file holds";
         return false;
     }
-    for (int i = 0; i < 109 && fatSectors.size() < fatCount; ++i) fatSectors.push_back(U32(bytes, 0x4C + 4 * i));
+    for (int i = 0; i < 109 && fatSectors.size() < fatCount; ++i)
+        fatSectors.push_back(U32(bytes, 0x4C + 4 * i));
     std::uint32_t difat = U32(bytes, 0x44);
     std::uint64_t guard = 0;
     const std::uint32_t perDifat = sectorSize_ / 4 - 1;
@@ -146,7 +147,8 @@ bool CompoundFile::ReadRegular(std::uint32_t start, std::uint64_t size, std::str
         if (out.size() >= size) break;
         std::size_t base = (static_cast<std::size_t>(s) + 1) * sectorSize_;
         if (base >= bytes_.size()) break;
-        std::size_t n = std::min<std::size_t>({sectorSize_, bytes_.size() - base, static_cast<std::size_t>(size) - out.size()});
+        std::size_t n = std::min<std::size_t>(
+            {sectorSize_, bytes_.size() - base, static_cast<std::size_t>(size) - out.size()});
         out.append(bytes_.substr(base, n));
     }
     return true;

@@ -91,7 +91,7 @@ NumberStyle ClassifyFormatCode(std::string_view code) {
         // "m" alone is a month; next to hours or seconds it is minutes.
         if (monthOrMinute && !time) date = true;
         style.shape = date && time ? NumberShape::DateTime : date ? NumberShape::Date : NumberShape::Time;
-        style.seconds = seconds;
+        style.seconds = seconds || style.shape == NumberShape::Date;
         return style;
     }
     if (!digitSeen || scientific) return style;

@@ -78,10 +78,10 @@ bool ParseTimeValue(const std::string& s, double& days) {
 }
 
 struct Styles {
-    std::map<std::string, NumberStyle> dataStyles;      // number:*-style by name
-    std::map<std::string, std::string> cellDataStyle;   // cell style -> data style
-    std::map<std::string, std::string> cellParent;      // cell style -> parent style
-    std::map<std::string, bool> hiddenTables;           // table style -> display="false"
+    std::map<std::string, NumberStyle> dataStyles;     // number:*-style by name
+    std::map<std::string, std::string> cellDataStyle;  // cell style -> data style
+    std::map<std::string, std::string> cellParent;     // cell style -> parent style
+    std::map<std::string, bool> hiddenTables;          // table style -> display="false"
 
     // The data style of a cell style, following parents a few steps.
     const NumberStyle* DataStyleOf(std::string name) const {
@@ -132,7 +132,8 @@ void ReadStyles(std::string_view xml, Styles& styles) {
                     data.decimals = static_cast<std::uint8_t>(n > 30 ? 30 : n);
                     if (data.shape == NumberShape::General) data.shape = NumberShape::Fixed;
                 }
-            } else if (inData && (name == "year" || name == "month" || name == "day" || name == "day-of-week")) {
+            } else if (inData &&
+                       (name == "year" || name == "month" || name == "day" || name == "day-of-week")) {
                 dataDate = true;
             } else if (inData && (name == "hours" || name == "minutes")) {
                 dataTime = true;
@@ -211,7 +212,8 @@ class OdsWorkbook : public Workbook {
 public:
     explicit OdsWorkbook(std::unique_ptr<ZipArchive> zip) : Workbook(Format::Ods), zip_(std::move(zip)) {}
     bool Load(ReadError& error, std::string& detail);
-    ReadError ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet, std::string* detail) override;
+    ReadError ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet,
+                        std::string* detail) override;
 
 private:
     ReadError ReadContent(std::string& xml, std::string* detail) const;
@@ -223,7 +225,7 @@ ReadError OdsWorkbook::ReadContent(std::string& xml, std::string* detail) const 
     auto status = zip_->Read("content.xml", xml, kMaxPartSize);
     if (status == ZipArchive::Status::Ok) return ReadError::None;
     if (detail) *detail = "cannot read content.xml";
-    return status == ZipArchive::Status::TooLarge ? ReadError::TooLarge
+    return status == ZipArchive::Status::TooLarge    ? ReadError::TooLarge
            : status == ZipArchive::Status::Encrypted ? ReadError::Encrypted
                                                      : ReadError::Damaged;
 }
@@ -243,7 +245,8 @@ bool OdsWorkbook::Load(ReadError& error, std::string& detail) {
         }
     }
     std::string stylesXml;
-    if (zip_->Read("styles.xml", stylesXml, 64 << 20) == ZipArchive::Status::Ok) ReadStyles(stylesXml, styles_);
+    if (zip_->Read("styles.xml", stylesXml, 64 << 20) == ZipArchive::Status::Ok)
+        ReadStyles(stylesXml, styles_);
     std::string xml;
     if ((error = ReadContent(xml, &detail)) != ReadError::None) return false;
     ReadStyles(xml, styles_);
@@ -278,7 +281,8 @@ bool OdsWorkbook::Load(ReadError& error, std::string& detail) {
     return true;
 }
 
-ReadError OdsWorkbook::ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet, std::string* detail) {
+ReadError OdsWorkbook::ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet,
+                                 std::string* detail) {
     if (index >= sheets_.size()) {
         if (detail) *detail = "no such sheet";
         return ReadError::Damaged;
@@ -336,7 +340,8 @@ ReadError OdsWorkbook::ReadSheet(std::size_t index, const ReadLimits& limits, Sh
         if (name == "table-column") {
             std::uint32_t n = RepeatCount(r, "number-columns-repeated");
             std::string style = r.Attribute("default-cell-style-name");
-            for (std::uint32_t k = 0; k < n && columnStyles.size() < limits.columns && columnStyles.size() < kMaxColumns; ++k)
+            for (std::uint32_t k = 0;
+                 k < n && columnStyles.size() < limits.columns && columnStyles.size() < kMaxColumns; ++k)
                 columnStyles.push_back(style);
         } else if (name == "table-row") {
             ++row;
@@ -366,7 +371,8 @@ ReadError OdsWorkbook::ReadSheet(std::size_t index, const ReadLimits& limits, Sh
                                ds->shape == NumberShape::Time))
                         cell.style = *ds;
                     else
-                        cell.style = NumberStyle{hasTime ? NumberShape::DateTime : NumberShape::Date, 0, true};
+                        cell.style =
+                            NumberStyle{hasTime ? NumberShape::DateTime : NumberShape::Date, 0, true};
                 }
             } else if (valueType == "time") {
                 if (r.Attribute("time-value", attr) && ParseTimeValue(attr, cell.number)) {

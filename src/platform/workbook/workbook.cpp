@@ -76,7 +76,8 @@ void SheetBuilder::Add(std::uint32_t row, std::uint32_t column, const Cell& cell
     Push(row, column, cell.kind, cell.number, cell.boolean, cell.style, cell.text);
 }
 
-void SheetBuilder::AddText(std::uint32_t row, std::uint32_t column, std::string_view text, NumberStyle style) {
+void SheetBuilder::AddText(std::uint32_t row, std::uint32_t column, std::string_view text,
+                           NumberStyle style) {
     Push(row, column, CellKind::Text, 0, false, style, text);
 }
 

@@ -53,11 +53,11 @@ struct SheetInfo {
 // Why a workbook or a sheet cannot be read.
 enum class ReadError : std::uint8_t {
     None,
-    CannotOpen,   // the file cannot be opened or read
-    Encrypted,    // protected by a password
-    Damaged,      // looks like a workbook but its structure is broken
+    CannotOpen,  // the file cannot be opened or read
+    Encrypted,   // protected by a password
+    Damaged,     // looks like a workbook but its structure is broken
     UnknownFormat,
-    TooLarge,     // a part would not fit in memory
+    TooLarge,  // a part would not fit in memory
 };
 
 // Which cells a sheet read keeps: rows and columns up to these (1-based). Of

@@ -65,7 +65,8 @@ bool WorkbookWriter::Begin(const std::filesystem::path& path, bool largeData, st
     return true;
 }
 
-bool WorkbookWriter::WriteText(std::uint32_t row, std::uint32_t column, std::string_view text, std::string* error) {
+bool WorkbookWriter::WriteText(std::uint32_t row, std::uint32_t column, std::string_view text,
+                               std::string* error) {
     if (!sheet_ || row == 0 || column == 0) return false;
     if (text.empty()) return true;
     buffer_ = ProtectOoxmlEscapes(text);

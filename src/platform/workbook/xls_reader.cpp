@@ -215,8 +215,8 @@ public:
                     continue;
                 }
                 if (ch >= 0xDC00 && ch <= 0xDFFF) {
-                    AppendUtf16(pendingHigh ? 0x10000 + ((pendingHigh - 0xD800) << 10) + (ch - 0xDC00) : 0xFFFD,
-                                out);
+                    AppendUtf16(
+                        pendingHigh ? 0x10000 + ((pendingHigh - 0xD800) << 10) + (ch - 0xDC00) : 0xFFFD, out);
                     pendingHigh = 0;
                     continue;
                 }
@@ -270,7 +270,8 @@ class XlsWorkbook : public Workbook {
 public:
     XlsWorkbook() : Workbook(Format::Xls) {}
     bool Load(std::string bytes, ReadError& error, std::string& detail);
-    ReadError ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet, std::string* detail) override;
+    ReadError ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet,
+                        std::string* detail) override;
 
 private:
     bool LoadGlobals(ReadError& error, std::string& detail);
@@ -281,7 +282,8 @@ private:
     NumberStyle StyleOfXf(std::uint32_t xf) const;
     NumberStyle StyleOfFormatIndex(std::uint32_t index) const;
     void AddNumber(SheetBuilder& b, std::uint32_t row, std::uint32_t col, double v, NumberStyle style) const {
-        if (style.shape == NumberShape::Date || style.shape == NumberShape::Time || style.shape == NumberShape::DateTime)
+        if (style.shape == NumberShape::Date || style.shape == NumberShape::Time ||
+            style.shape == NumberShape::DateTime)
             v = date1904_ ? FromSerial1904(v) : FromSerial1900(v);
         b.AddNumber(row + 1, col + 1, v, style);
     }
@@ -451,7 +453,9 @@ bool XlsWorkbook::LoadGlobals(ReadError& error, std::string& detail) {
                 } else {
                     info.name = CellString(r.data, 6, true);
                 }
-                info.state = state == 1 ? SheetState::Hidden : state == 2 ? SheetState::VeryHidden : SheetState::Visible;
+                info.state = state == 1   ? SheetState::Hidden
+                             : state == 2 ? SheetState::VeryHidden
+                                          : SheetState::Visible;
                 sheets_.push_back(info);
                 sheetOffsets_.push_back(U32(r.data, 0));
                 break;
@@ -506,15 +510,20 @@ void XlsWorkbook::ReadCells(RecordReader& records, SheetBuilder& builder) const 
         if (depth > 0) continue;
         if (r.id != kString && r.id != kString2) {
             // SHRFMLA, ARRAY and TABLE may stand between a formula and its string.
-            if (r.id != 0x04BC && r.id != 0x0221 && r.id != 0x0236 && r.id != kContinue) pendingString = false;
+            if (r.id != 0x04BC && r.id != 0x0221 && r.id != 0x0236 && r.id != kContinue)
+                pendingString = false;
         }
         const std::uint16_t row = U16(d, 0), col = U16(d, 2), xf = U16(d, 4);
         switch (r.id) {
             case kFormat2:
-                if (biff_ <= 3) formats24[static_cast<std::uint32_t>(formats24.size())] = ClassifyFormatCode(CellString(d, 0, true));
+                if (biff_ <= 3)
+                    formats24[static_cast<std::uint32_t>(formats24.size())] =
+                        ClassifyFormatCode(CellString(d, 0, true));
                 break;
             case kFormat:
-                if (biff_ == 4) formats24[static_cast<std::uint32_t>(formats24.size())] = ClassifyFormatCode(CellString(d, 2, true));
+                if (biff_ == 4)
+                    formats24[static_cast<std::uint32_t>(formats24.size())] =
+                        ClassifyFormatCode(CellString(d, 2, true));
                 break;
             case kXf3:
             case kXf4:
@@ -627,7 +636,8 @@ void XlsWorkbook::ReadCells(RecordReader& records, SheetBuilder& builder) const 
     }
 }
 
-ReadError XlsWorkbook::ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet, std::string* detail) {
+ReadError XlsWorkbook::ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet,
+                                 std::string* detail) {
     if (index >= sheetOffsets_.size()) {
         if (detail) *detail = "no such sheet";
         return ReadError::Damaged;

@@ -28,7 +28,7 @@ std::string FolderOf(std::string_view part) {
 // unless it starts with '/'; "." and ".." resolved.
 std::string ResolveTarget(std::string_view folder, std::string_view target) {
     std::string joined = !target.empty() && target.front() == '/' ? std::string(target.substr(1))
-                                                                   : std::string(folder) + std::string(target);
+                                                                  : std::string(folder) + std::string(target);
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (start <= joined.size()) {
@@ -53,7 +53,8 @@ std::string ResolveTarget(std::string_view folder, std::string_view target) {
 // Rels part of a part: "xl/_rels/workbook.xml.rels" for "xl/workbook.xml".
 std::string RelsOf(std::string_view part) {
     auto slash = part.rfind('/');
-    std::string folder = slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
+    std::string folder =
+        slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
     std::string name(slash == std::string_view::npos ? part : part.substr(slash + 1));
     return folder + "_rels/" + name + ".rels";
 }
@@ -199,9 +200,12 @@ bool ParseIsoDateTime(std::string_view s, double& days, NumberStyle& style) {
     if (!hasDate && !hasTime) return false;
     if (hasDate && (mo < 1 || mo > 12 || d < 1 || d > 31 || y < -9999 || y > 99999)) return false;
     days = 0;
-    if (hasDate) days = static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)));
+    if (hasDate)
+        days = static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)));
     if (hasTime) days += (h * 3600.0 + mi * 60.0 + sec) / 86400.0;
-    style.shape = hasDate && hasTime ? NumberShape::DateTime : hasDate ? NumberShape::Date : NumberShape::Time;
+    style.shape = hasDate && hasTime ? NumberShape::DateTime
+                  : hasDate          ? NumberShape::Date
+                                     : NumberShape::Time;
     style.seconds = true;
     return true;
 }
@@ -211,7 +215,8 @@ public:
     XlsxWorkbook(std::unique_ptr<ZipArchive> zip) : Workbook(Format::Xlsx), zip_(std::move(zip)) {}
 
     bool Load(ReadError& error, std::string& detail);
-    ReadError ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet, std::string* detail) override;
+    ReadError ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet,
+                        std::string* detail) override;
 
 private:
     ReadError LoadSharedStrings(std::string* detail);
@@ -248,7 +253,8 @@ bool XlsxWorkbook::Load(ReadError& error, std::string& detail) {
         if (EndsWith(rel.type, "/sharedStrings")) sharedStringsPart_ = rel.target;
         if (EndsWith(rel.type, "/styles")) stylesPart_ = rel.target;
     }
-    if (sharedStringsPart_.empty() && zip_->Has("xl/sharedStrings.xml")) sharedStringsPart_ = "xl/sharedStrings.xml";
+    if (sharedStringsPart_.empty() && zip_->Has("xl/sharedStrings.xml"))
+        sharedStringsPart_ = "xl/sharedStrings.xml";
     if (stylesPart_.empty() && zip_->Has("xl/styles.xml")) stylesPart_ = "xl/styles.xml";
 
     XmlReader r(xml);
@@ -352,7 +358,8 @@ void XlsxWorkbook::LoadStyles() {
         if (e != XmlReader::Event::StartElement) continue;
         if (r.Name() == "numFmt") {
             std::uint32_t id;
-            if (ParseUnsigned(r.Attribute("numFmtId"), id)) custom[id] = ClassifyFormatCode(r.Attribute("formatCode"));
+            if (ParseUnsigned(r.Attribute("numFmtId"), id))
+                custom[id] = ClassifyFormatCode(r.Attribute("formatCode"));
         } else if (r.Name() == "cellXfs") {
             inCellXfs = true;
         } else if (r.Name() == "xf" && inCellXfs) {
@@ -379,7 +386,7 @@ ReadError XlsxWorkbook::ReadSheet(std::size_t index, const ReadLimits& limits, S
     auto status = zip_->Read(parts_[index], xml, kMaxPartSize);
     if (status != ZipArchive::Status::Ok) {
         if (detail) *detail = "cannot read " + parts_[index];
-        return status == ZipArchive::Status::TooLarge ? ReadError::TooLarge
+        return status == ZipArchive::Status::TooLarge    ? ReadError::TooLarge
                : status == ZipArchive::Status::Encrypted ? ReadError::Encrypted
                                                          : ReadError::Damaged;
     }

@@ -46,6 +46,39 @@ void SplitName(std::string_view qname, std::string_view& prefix, std::string_vie
     }
 }
 
+void AppendLiteral(std::string_view raw, std::string& out) {
+    // Line ends written in the document are LF to a reader; a CR that is part
+    // of the text is written as a reference.
+    std::size_t i = 0;
+    while (i < raw.size()) {
+        auto cr = raw.find('\r', i);
+        if (cr == std::string_view::npos) {
+            out.append(raw.substr(i));
+            return;
+        }
+        out.append(raw.substr(i, cr - i));
+        out += '\n';
+        i = cr + 1;
+        if (i < raw.size() && raw[i] == '\n') ++i;
+    }
+}
+
+// Blanks written in an attribute value are spaces to a reader; references
+// keep what they stand for.
+void AttributeValue(std::string_view raw, std::string& value) {
+    value.clear();
+    if (raw.find_first_of("\t\r\n") == std::string_view::npos) {
+        AppendUnescaped(raw, value);
+        return;
+    }
+    std::string spaced(raw);
+    for (std::size_t i = 0; i < spaced.size(); ++i) {
+        if (spaced[i] == '\r' && i + 1 < spaced.size() && spaced[i + 1] == '\n') spaced.erase(i, 1);
+        if (spaced[i] == '\t' || spaced[i] == '\r' || spaced[i] == '\n') spaced[i] = ' ';
+    }
+    AppendUnescaped(spaced, value);
+}
+
 }  // namespace
 
 void AppendUnescaped(std::string_view raw, std::string& out) {
@@ -53,10 +86,10 @@ void AppendUnescaped(std::string_view raw, std::string& out) {
     while (i < raw.size()) {
         auto amp = raw.find('&', i);
         if (amp == std::string_view::npos) {
-            out.append(raw.substr(i));
+            AppendLiteral(raw.substr(i), out);
             return;
         }
-        out.append(raw.substr(i, amp - i));
+        AppendLiteral(raw.substr(i, amp - i), out);
         auto semi = raw.find(';', amp + 1);
         if (semi == std::string_view::npos || semi - amp > 12) {
             out += '&';
@@ -247,8 +280,7 @@ XmlReader::Event XmlReader::Next() {
 bool XmlReader::Attribute(std::string_view localName, std::string& value) const {
     for (const auto& a : attrs_) {
         if (a.local == localName && a.prefix != "xmlns") {
-            value.clear();
-            AppendUnescaped(a.raw, value);
+            AttributeValue(a.raw, value);
             return true;
         }
     }
@@ -264,8 +296,7 @@ std::string XmlReader::Attribute(std::string_view localName) const {
 bool XmlReader::PrefixedAttribute(std::string_view localName, std::string& value) const {
     for (const auto& a : attrs_) {
         if (a.local == localName && !a.prefix.empty() && a.prefix != "xmlns") {
-            value.clear();
-            AppendUnescaped(a.raw, value);
+            AttributeValue(a.raw, value);
             return true;
         }
     }
@@ -274,7 +305,7 @@ bool XmlReader::PrefixedAttribute(std::string_view localName, std::string& value
 
 void XmlReader::AppendText(std::string& out) const {
     if (textIsRaw_) {
-        out.append(text_);
+        AppendLiteral(text_, out);
     } else {
         AppendUnescaped(text_, out);
     }

@@ -63,7 +63,8 @@ private:
     std::string error_;
 };
 
-// Resolves &lt; &gt; &amp; &quot; &apos; and &#n; &#xh; into UTF-8.
+// Resolves &lt; &gt; &amp; &quot; &apos; and &#n; &#xh; into UTF-8; line ends
+// written as CR LF or CR read as LF.
 void AppendUnescaped(std::string_view raw, std::string& out);
 
 }  // namespace morvane::workbook

@@ -26,8 +26,7 @@ std::unique_ptr<ZipArchive> ZipArchive::Open(std::string bytes, std::string& err
     archive->bytes_ = std::move(bytes);
     zip_error_t zerr;
     zip_error_init(&zerr);
-    zip_source_t* src =
-        zip_source_buffer_create(archive->bytes_.data(), archive->bytes_.size(), 0, &zerr);
+    zip_source_t* src = zip_source_buffer_create(archive->bytes_.data(), archive->bytes_.size(), 0, &zerr);
     if (!src) {
         error = zip_error_strerror(&zerr);
         zip_error_fini(&zerr);
