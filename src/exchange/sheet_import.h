@@ -1,0 +1,82 @@
+#pragma once
+// The spreadsheet import and append: a worksheet of an .xlsx, .xls or .ods
+// workbook read as the program reads it. Row 1 holds the labels of F01..F22,
+// the rows below the records, column A (F01) to W (F23). Where the records
+// end is chosen as the sheet chooser says: Standard, the first row whose A
+// cell is empty (row 65537 at most); Special, the row typed.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/workbook/workbook.h"
+#include "storage/data_file.h"
+
+namespace morvane::exchange {
+
+// The last row either import type reaches.
+inline constexpr std::uint32_t kLastSheetRow = 65537;
+// Values are cut to these many bytes: F22 of an import to the long one.
+inline constexpr std::size_t kSheetValueLimit = 4000;
+inline constexpr std::size_t kSheetLongValueLimit = 9000;
+
+// The workbook of an import or append, or the message that ends the command
+// (naming the file; in the language of the flag).
+struct SheetWorkbook {
+    std::unique_ptr<workbook::Workbook> book;
+    std::string failure;  // Windows-1252; empty when book is there
+};
+SheetWorkbook OpenSheetWorkbook(const std::string& path, char languageFlag);
+
+// The message of a sheet that cannot be read.
+std::string SheetReadFailure(const std::string& path, workbook::ReadError error, const std::string& detail,
+                             char languageFlag);
+
+// The sheet names as the chooser lists them (UTF-8), and its Label1 text.
+std::vector<std::string> SheetNames(const workbook::Workbook& book);
+std::string SheetCountText(std::size_t count, char languageFlag);
+
+enum class SheetEnd : std::uint8_t {
+    Standard,  // up to the first empty cell of column A
+    Special,   // up to the row typed
+};
+
+// The row Edit1's text names: 2 when it is not a number, 0 for a negative
+// one, kLastSheetRow at most.
+std::uint32_t SpecialLastRow(const std::string& text);
+
+// One sheet read for an import or an append.
+class SheetRows {
+public:
+    // R of the import: rows 2 to R - 1 are the records.
+    std::uint32_t EndRow() const { return end_; }
+    std::uint32_t RecordCount() const { return end_ < 2 ? 0 : end_ - 2; }
+    // Rows whose A cell is filled right below the last row a standard import
+    // takes, which it leaves out.
+    std::uint32_t RowsLeftOut() const { return leftOut_; }
+
+    // Row 1, A to V, cut to 15 bytes.
+    std::array<std::string, 22> Labels() const;
+    // Row r, A to W, each value cut to its limit: F22 to longLimit, the others
+    // to kSheetValueLimit.
+    void Values(std::uint32_t row, storage::RowValues& values, std::size_t longLimit) const;
+
+    // The sheet's texts follow the rule of this language.
+    char languageFlag = 'F';
+
+private:
+    friend workbook::ReadError ReadSheetRows(workbook::Workbook&, std::size_t, SheetEnd, std::uint32_t, char,
+                                             SheetRows&, std::string*);
+    std::string Cell(std::uint32_t row, std::uint32_t column, std::size_t limit) const;
+    workbook::Sheet sheet_;
+    std::uint32_t end_ = 1;
+    std::uint32_t leftOut_ = 0;
+};
+
+// Reads sheet index of book for the chosen end (specialLastRow for Special).
+workbook::ReadError ReadSheetRows(workbook::Workbook& book, std::size_t index, SheetEnd end,
+                                  std::uint32_t specialLastRow, char languageFlag, SheetRows& rows,
+                                  std::string* detail);
+
+}  // namespace morvane::exchange
