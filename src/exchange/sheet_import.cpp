@@ -110,10 +110,7 @@ workbook::ReadError ReadSheetRows(workbook::Workbook& book, std::size_t index, S
     if (auto error = book.ReadSheet(index, limits, rows.sheet_, detail); error != workbook::ReadError::None)
         return error;
     if (end == SheetEnd::Special) {
-        rows.end_ = (specialLastRow < 2               ? 2
-                     : specialLastRow > kLastSheetRow ? kLastSheetRow
-                                                      : specialLastRow) +
-                    1;
+        rows.end_ = (specialLastRow > kLastSheetRow ? kLastSheetRow : specialLastRow) + 1;
         return workbook::ReadError::None;
     }
     // The first row whose A cell is empty, row 1 included, or the cap.

@@ -3,40 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "base/value_text.h"
 #include "platform/workbook/number_format.h"
 #include "platform/workbook/workbook.h"
 
 namespace morvane::workbook {
 
 namespace {
-
-// Shortest text of 15 significant digits at most, without exponent up to 1E15.
-std::string GeneralNumber(double value, char point) {
-    if (value == 0 || !std::isfinite(value)) return "0";
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    std::string s(buf, res.ptr);
-    // to_chars keeps trailing zeros of the fraction away already, but switches
-    // to an exponent from 1E15 up and below 1E-4 or so.
-    auto e = s.find('e');
-    if (e != std::string::npos) {
-        int exponent = std::stoi(s.substr(e + 1));
-        if (exponent >= -10 && exponent < 15) {
-            res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 15 - exponent - 1);
-            s.assign(buf, res.ptr);
-            if (s.find('.') != std::string::npos) {
-                while (s.back() == '0') s.pop_back();
-                if (s.back() == '.') s.pop_back();
-            }
-        } else {
-            s[e] = 'E';
-            if (s[e + 1] == '+') s.erase(e + 1, 1);
-        }
-    }
-    for (char& c : s)
-        if (c == '.') c = point;
-    return s;
-}
 
 // Rounded half away from zero on the value's 15 significant digits, as
 // spreadsheets round what they show (0.5 with no decimals shows 1, 1.005 with
@@ -99,13 +72,11 @@ std::string TwoDigits(unsigned v) {
     return {static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
 }
 
-std::string DateText(std::int64_t days) {
+std::string DayText(std::int64_t days, char languageFlag) {
     std::int64_t y;
     unsigned m, d;
     CivilFromDays(days, y, m, d);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02u/%02u/%04lld", d, m, static_cast<long long>(y));
-    return buf;
+    return DateText(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d), languageFlag);
 }
 
 std::string TimeText(std::int64_t secondsOfDay, bool seconds) {
@@ -136,7 +107,7 @@ std::string CellText(const Cell& cell, char languageFlag) {
     const double v = cell.number;
     switch (cell.style.shape) {
         case NumberShape::General:
-            return GeneralNumber(v, point);
+            return NumberText(v, languageFlag);
         case NumberShape::Fixed:
             return FixedNumber(v, cell.style.decimals, point);
         case NumberShape::Percent:
@@ -147,18 +118,18 @@ std::string CellText(const Cell& cell, char languageFlag) {
             break;
     }
     // Day counts outside years 1 to 9999 are no date a spreadsheet shows.
-    if (!std::isfinite(v) || v < -693593 || v >= 2958466) return GeneralNumber(v, point);
+    if (!std::isfinite(v) || v < -693593 || v >= 2958466) return NumberText(v, languageFlag);
     // Rounded to the second, as spreadsheets show them.
     auto totalSeconds = static_cast<std::int64_t>(std::floor(v * 86400 + 0.5));
     std::int64_t days = totalSeconds >= 0 ? totalSeconds / 86400 : -((-totalSeconds + 86399) / 86400);
     std::int64_t secondsOfDay = totalSeconds - days * 86400;
     switch (cell.style.shape) {
         case NumberShape::Date:
-            return DateText(days);
+            return DayText(days, languageFlag);
         case NumberShape::Time:
             return TimeText(secondsOfDay, cell.style.seconds);
         default:
-            return DateText(days) + " " + TimeText(secondsOfDay, cell.style.seconds);
+            return DayText(days, languageFlag) + " " + TimeText(secondsOfDay, cell.style.seconds);
     }
 }
 

@@ -410,6 +410,10 @@ ReadError OdsWorkbook::ReadSheet(std::size_t index, const ReadLimits& limits, Sh
         }
     }
     builder.Finish();
+    if (builder.Overflowed()) {
+        if (detail) *detail = "the sheet holds more cells than can be read at once";
+        return ReadError::TooLarge;
+    }
     return ReadError::None;
 }
 

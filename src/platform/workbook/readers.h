@@ -26,6 +26,8 @@ public:
     void Finish();
     // True when rows beyond this one can only add column A marks.
     bool BeyondRows(std::uint32_t row) const { return row > limits_.rows; }
+    // True once a cell or text was dropped for the cells or textBytes limit.
+    bool Overflowed() const { return overflowed_; }
 
 private:
     void Push(std::uint32_t row, std::uint32_t column, CellKind kind, double number, bool boolean,
@@ -33,6 +35,7 @@ private:
     ReadLimits limits_;
     Sheet& sheet_;
     bool sorted_ = true;
+    bool overflowed_ = false;
 };
 
 std::unique_ptr<Workbook> OpenXlsx(std::unique_ptr<ZipArchive> zip, ReadError& error, std::string& detail);

@@ -50,11 +50,21 @@ void SheetBuilder::Push(std::uint32_t row, std::uint32_t column, CellKind kind, 
                         NumberStyle style, std::string_view text) {
     if (row == 0 || column == 0 || column > limits_.columns) return;
     const bool hasValue = kind != CellKind::Empty && !(kind == CellKind::Text && text.empty());
+    if (overflowed_) return;
     if (row > limits_.rows) {
-        if (column == 1 && hasValue) sheet_.columnARowsBeyond_.push_back(row);
+        if (column != 1 || !hasValue) return;
+        if (sheet_.columnARowsBeyond_.size() >= limits_.cells) {
+            overflowed_ = true;
+            return;
+        }
+        sheet_.columnARowsBeyond_.push_back(row);
         return;
     }
     if (kind == CellKind::Empty) return;
+    if (sheet_.cells_.size() >= limits_.cells || text.size() > limits_.textBytes - sheet_.texts_.size()) {
+        overflowed_ = true;
+        return;
+    }
     Sheet::Entry e{};
     e.row = row;
     e.column = column;

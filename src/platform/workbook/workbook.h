@@ -2,6 +2,7 @@
 // Spreadsheet workbooks read and written without a spreadsheet program: the
 // worksheets of an .xlsx, .xls or .ods file with their cells typed, and a new
 // .xlsx of text cells. Texts here are UTF-8; the callers convert.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -66,6 +67,10 @@ enum class ReadError : std::uint8_t {
 struct ReadLimits {
     std::uint32_t rows = 1048576;
     std::uint32_t columns = 16384;
+    // Past these a read ends with TooLarge: a small file that repeats a row a
+    // million times cannot fill the memory.
+    std::size_t cells = std::size_t{1} << 27;
+    std::size_t textBytes = std::size_t{1} << 32;
 };
 
 // The cells of one sheet that a read kept, held compactly: a sheet of a
@@ -130,7 +135,8 @@ OpenResult OpenWorkbook(const std::filesystem::path& path);
 OpenResult OpenWorkbookBytes(std::string bytes);
 
 // A cell's text as a spreadsheet would show it, by the program's text rule for
-// numbers and dates (French when languageFlag is 'F').
+// numbers and dates (base/value_text.h), the cell's format deciding dates and
+// decimals.
 std::string CellText(const Cell& cell, char languageFlag);
 
 // Column letters of a 1-based column: 1 is "A", 23 is "W", 27 is "AA".

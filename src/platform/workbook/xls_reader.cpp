@@ -651,6 +651,10 @@ ReadError XlsWorkbook::ReadSheet(std::size_t index, const ReadLimits& limits, Sh
     SheetBuilder builder(limits, sheet);
     ReadCells(records, builder);
     builder.Finish();
+    if (builder.Overflowed()) {
+        if (detail) *detail = "the sheet holds more cells than can be read at once";
+        return ReadError::TooLarge;
+    }
     return ReadError::None;
 }
 

@@ -510,6 +510,10 @@ ReadError XlsxWorkbook::ReadSheet(std::size_t index, const ReadLimits& limits, S
         }
     }
     builder.Finish();
+    if (builder.Overflowed()) {
+        if (detail) *detail = "the sheet holds more cells than can be read at once";
+        return ReadError::TooLarge;
+    }
     return ReadError::None;
 }
 
