@@ -1,0 +1,10 @@
+// libFuzzer target of the .ods reader.
+#include <cstddef>
+#include <cstdint>
+
+#include "workbook_harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    (void)morvane::fuzz::RunWorkbookInput(morvane::fuzz::WorkbookKind::Ods, data, size);
+    return 0;
+}
