@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "base/cli_command.h"
-#include "base/text_codec.h"
 #include "exchange/sheet_import.h"
 
 namespace morvane::exchange {
@@ -54,7 +53,7 @@ std::string OneField(const std::string& utf8) {
 }
 
 SheetWorkbook OpenOrFail(const std::string& utf8Path, char language) {
-    SheetWorkbook opened = OpenSheetWorkbook(Utf8ToAnsi(utf8Path), language);
+    SheetWorkbook opened = OpenSheetWorkbook(utf8Path, language);
     if (!opened.book) throw CliFailure{opened.failure};
     return opened;
 }

@@ -28,33 +28,34 @@ std::string Fill(std::string text, std::initializer_list<std::string> values) {
 std::string SheetReadFailure(const std::string& path, workbook::ReadError error, const std::string& detail,
                              char languageFlag) {
     using workbook::ReadError;
+    const std::string shown = PathToAnsi(path);
     switch (error) {
         case ReadError::None:
             return {};
         case ReadError::CannotOpen:
-            return Fill(Text(TextId::WorkbookCannotRead, languageFlag), {path});
+            return Fill(Text(TextId::WorkbookCannotRead, languageFlag), {shown});
         case ReadError::Encrypted:
-            return Fill(Text(TextId::WorkbookEncrypted, languageFlag), {path});
+            return Fill(Text(TextId::WorkbookEncrypted, languageFlag), {shown});
         case ReadError::Damaged:
             // The reason is technical and English, as the program's file messages are.
-            return Fill(Text(TextId::WorkbookDamaged, languageFlag), {path, Utf8ToAnsi(detail)});
+            return Fill(Text(TextId::WorkbookDamaged, languageFlag), {shown, Utf8ToAnsi(detail)});
         case ReadError::UnknownFormat:
-            return Fill(Text(TextId::WorkbookUnknownFormat, languageFlag), {path});
+            return Fill(Text(TextId::WorkbookUnknownFormat, languageFlag), {shown});
         case ReadError::TooLarge:
-            return Fill(Text(TextId::WorkbookTooLarge, languageFlag), {path});
+            return Fill(Text(TextId::WorkbookTooLarge, languageFlag), {shown});
     }
     return {};
 }
 
 SheetWorkbook OpenSheetWorkbook(const std::string& path, char languageFlag) {
     SheetWorkbook result;
-    workbook::OpenResult opened = workbook::OpenWorkbook(ToFsPath(path));
+    workbook::OpenResult opened = workbook::OpenWorkbook(FsPath(path));
     if (!opened.workbook) {
         result.failure = SheetReadFailure(path, opened.error, opened.detail, languageFlag);
         return result;
     }
     if (opened.workbook->Sheets().empty()) {
-        result.failure = Fill(Text(TextId::WorkbookNoSheet, languageFlag), {path});
+        result.failure = Fill(Text(TextId::WorkbookNoSheet, languageFlag), {PathToAnsi(path)});
         return result;
     }
     result.book = std::move(opened.workbook);

@@ -21,8 +21,8 @@ inline constexpr std::uint32_t kLastSheetRow = 65537;
 inline constexpr std::size_t kSheetValueLimit = 4000;
 inline constexpr std::size_t kSheetLongValueLimit = 9000;
 
-// The workbook of an import or append, or the message that ends the command
-// (naming the file; in the language of the flag).
+// The workbook of an import or append (path is a UTF-8 path string), or the
+// message that ends the command (naming the file; in the language of the flag).
 struct SheetWorkbook {
     std::unique_ptr<workbook::Workbook> book;
     std::string failure;  // Windows-1252; empty when book is there
