@@ -10,10 +10,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "base/texts.h"
+#include "exchange/Morvanefs4.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/radio_group.h"
 #include "view/main_window_fixture.h"
@@ -35,8 +39,18 @@ constexpr FrenchText kFrench[] = {
 #include "shell/french_texts.inc"
 };
 
-// The windows the switch reaches, by designer class.
+// The windows that live as long as the main window, by designer class.
 const char* const kWindows[] = {"TForm1", "TForm2", "TForm3", "TForm6"};
+
+// Windows that a command makes when it needs them, made here as that command
+// does; they must show the language of the moment.
+struct LaterWindow {
+    const char* designerClass;
+    std::function<std::unique_ptr<QWidget>(TForm1&)> make;
+};
+const LaterWindow kLaterWindows[] = {
+    {"TForm5", [](TForm1& main) { return std::make_unique<TForm5>(main.Context()); }},
+};
 
 // Controls of the table that the windows name otherwise or do not have, and why.
 const std::set<std::string> kNotInWindows = {
@@ -96,28 +110,40 @@ QString Shown(QWidget* control, P property, int index) {
 
 // Every text a window shows, keyed by window and control: captions, hints,
 // list entries, navigator hints and grid headings.
+void AddTexts(QWidget* window, std::map<QString, QString>& texts) {
+    const QString prefix = window->objectName() + "/";
+    texts[prefix] = window->windowTitle();
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->objectName().isEmpty() || (w->isWindow() && w != window)) continue;
+        QString text = Caption(w) + "|" + w->toolTip();
+        if (auto* group = qobject_cast<RadioGroup*>(w))
+            for (int i = 0; i < group->ItemCount(); ++i) text += "|" + group->ItemText(i);
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < combo->count(); ++i) text += "|" + combo->itemText(i);
+        if (auto* navigator = qobject_cast<DBNavigator*>(w))
+            for (int i = 0; i < DBNavigator::kButtonCount; ++i) text += "|" + navigator->ButtonHint(i);
+        if (auto* table = qobject_cast<QTableView*>(w); table && table->model())
+            for (int c = 0; c < table->model()->columnCount(); ++c) text += "|" + Heading(w, c);
+        texts[prefix + w->objectName()] = text;
+    }
+}
+
 std::map<QString, QString> AllTexts(TForm1& main) {
     std::map<QString, QString> texts;
-    for (const char* designerClass : kWindows) {
-        QWidget* window = Window(main, designerClass);
-        if (!window) continue;
-        const QString prefix = window->objectName() + "/";
-        texts[prefix] = window->windowTitle();
-        for (QWidget* w : window->findChildren<QWidget*>()) {
-            if (w->objectName().isEmpty() || (w->isWindow() && w != window)) continue;
-            QString text = Caption(w) + "|" + w->toolTip();
-            if (auto* group = qobject_cast<RadioGroup*>(w))
-                for (int i = 0; i < group->ItemCount(); ++i) text += "|" + group->ItemText(i);
-            if (auto* combo = qobject_cast<QComboBox*>(w))
-                for (int i = 0; i < combo->count(); ++i) text += "|" + combo->itemText(i);
-            if (auto* navigator = qobject_cast<DBNavigator*>(w))
-                for (int i = 0; i < DBNavigator::kButtonCount; ++i) text += "|" + navigator->ButtonHint(i);
-            if (auto* table = qobject_cast<QTableView*>(w); table && table->model())
-                for (int c = 0; c < table->model()->columnCount(); ++c) text += "|" + Heading(w, c);
-            texts[prefix + w->objectName()] = text;
-        }
+    for (const char* designerClass : kWindows)
+        if (QWidget* window = Window(main, designerClass)) AddTexts(window, texts);
+    for (const LaterWindow& later : kLaterWindows) {
+        const std::unique_ptr<QWidget> window = later.make(main);
+        window->show();
+        AddTexts(window.get(), texts);
     }
     return texts;
+}
+
+std::vector<std::string> AllWindowClasses() {
+    std::vector<std::string> classes(std::begin(kWindows), std::end(kWindows));
+    for (const LaterWindow& later : kLaterWindows) classes.push_back(later.designerClass);
+    return classes;
 }
 
 class LanguageSwitch : public MainWindowTest {};
@@ -141,8 +167,8 @@ TEST_F(LanguageSwitch, TwoSwitchesGiveEveryTextOfEveryWindowBack) {
         form.BitBtn28Click();
         const auto switched = AllTexts(form);
         // Each window shows its other language, not merely the same texts.
-        for (const char* designerClass : kWindows) {
-            const QString prefix = Window(form, designerClass)->objectName() + "/";
+        for (const std::string& designerClass : AllWindowClasses()) {
+            const QString prefix = QString::fromStdString(designerClass.substr(1)) + "/";
             int changed = 0;
             for (const auto& [key, text] : switched)
                 if (key.startsWith(prefix) && before.at(key) != text) ++changed;
@@ -166,7 +192,13 @@ TEST_F(LanguageSwitch, OneSwitchFromEnglishShowsEachFrenchText) {
     form.BitBtn28Click();
     ASSERT_EQ(form.State().LanguageFlag, 'F');
 
-    const std::set<std::string> windows(std::begin(kWindows), std::end(kWindows));
+    std::vector<std::unique_ptr<QWidget>> made;
+    for (const LaterWindow& later : kLaterWindows) {
+        made.push_back(later.make(form));
+        made.back()->show();
+    }
+    const std::vector<std::string> classes = AllWindowClasses();
+    const std::set<std::string> windows(classes.begin(), classes.end());
     int checked = 0;
     for (const FrenchText& row : kFrench) {
         if (!windows.count(row.window)) continue;
