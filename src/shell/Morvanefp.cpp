@@ -167,7 +167,7 @@ QWidget* FieldRow::EditorWidget() const {
 TForm1::TForm1(DialogService& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(ToQString(Text(TextId::MainCaption, 'F')));
-    setWindowIcon(MakeIcon(IconKind::ImportDbf));
+    setWindowIcon(ApplicationIcon());
 
     DataSource1 = new DataSource(ClientDataSet1, dialogs_, this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));

@@ -1,7 +1,10 @@
 #pragma once
-// The program's own pictures for buttons, drawn rather than shipped.
+// The program's pictures for buttons: SVG files of our own in the icons
+// resource (platform/ui/icons/), or the desktop theme's icon where it means
+// the same.
 #include <QIcon>
 #include <QPixmap>
+#include <QString>
 
 namespace morvane {
 
@@ -52,6 +55,10 @@ enum class IconKind {
 };
 
 QIcon MakeIcon(IconKind kind);
+// Our own picture of kind, whatever the desktop theme.
+QString IconResource(IconKind kind);
+// The program's icon, as the desktop shows it in its menus and file manager.
+QIcon ApplicationIcon();
 
 // The emblem the main window shows while no database has been opened yet.
 QPixmap MakeWelcomePicture(int width, int height);
