@@ -12,6 +12,8 @@
 
 #include "base/texts.h"
 #include "platform/os/registry.h"
+#include "platform/os/user_install_folder.h"
+#include "platform/ui/icons.h"
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/qt_text.h"
 #include "shell/Morvanefp.h"
@@ -44,6 +46,12 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvane"));
+    QApplication::setDesktopFileName(QStringLiteral("org.morvane.Morvane"));
+    QApplication::setWindowIcon(morvane::ApplicationIcon());
+    // A system-wide installation: the user's own copy of its folder, at the first start.
+    const std::string systemFolder = morvane::DefaultInstallFolder();
+    (void)morvane::RegisterUserInstallFolder(systemFolder, morvane::FolderWritable(systemFolder),
+                                             morvane::UserInstallFolder());
     const std::string& title = morvane::Text(morvane::TextId::ApplicationTitle, 'F');
     try {
         morvane::QtDialogService dialogs(title);

@@ -6,11 +6,12 @@ MORVANE_BUILD="${MORVANE_BUILD:-$MORVANE_ROOT/build}"
 
 MORVANE_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev fonts-dejavu-core
+  qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
   libpugixml-dev libcli11-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libzip-dev
   libgtest-dev libbenchmark-dev
   libsqlite3-dev
   clang-format
+  desktop-file-utils appstream xdg-utils shared-mime-info libfile-mimeinfo-perl file
 )
 
 morvane_install_packages() {
