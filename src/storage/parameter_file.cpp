@@ -54,11 +54,15 @@ FileStatus WritePaddedLabel(BinaryFile& file, int k, std::string_view label) {
     return file.WriteAt(LabelOffset(k), buf);
 }
 
-FileStatus WriteTerminatedLabel(BinaryFile& file, int k, std::string_view label) {
-    if (!ValidBlock(k)) return FileStatus::SeekFailed;
+std::string TerminatedLabelBytes(std::string_view label) {
     std::string buf(label.substr(0, kLabelSize));
     buf += '\0';
-    return file.WriteAt(LabelOffset(k), buf);
+    return buf;
+}
+
+FileStatus WriteTerminatedLabel(BinaryFile& file, int k, std::string_view label) {
+    if (!ValidBlock(k)) return FileStatus::SeekFailed;
+    return file.WriteAt(LabelOffset(k), TerminatedLabelBytes(label));
 }
 
 FileStatus ReadType(BinaryFile& file, int k, FieldType& type) {

@@ -62,6 +62,8 @@ FileStatus ReadLabel(BinaryFile& file, int k, std::string& label);
 FileStatus WritePaddedLabel(BinaryFile& file, int k, std::string_view label);
 // Label cut to 15 bytes and one zero, 16 bytes at most.
 FileStatus WriteTerminatedLabel(BinaryFile& file, int k, std::string_view label);
+// The bytes WriteTerminatedLabel writes, for a parameter file built in memory.
+std::string TerminatedLabelBytes(std::string_view label);
 
 // Only the first byte counts: 'i' is Number, anything else Text.
 FileStatus ReadType(BinaryFile& file, int k, FieldType& type);

@@ -1,0 +1,315 @@
+#include "exchange/delimited_text.h"
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+#include "base/atomic_file.h"
+#include "base/file_path.h"
+#include "base/private_folder.h"
+#include "base/texts.h"
+#include "platform/xmldoc/xml_document.h"
+#include "storage/cipher.h"
+#include "storage/database_session.h"
+#include "storage/parameter_file.h"
+#include "storage/parameter_summary.h"
+
+namespace morvane::exchange {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kBlockBytes = 1 << 20;
+constexpr std::size_t kLabelReach = storage::kLabelSize + 1;
+
+// A dangling link or an entry that cannot be examined counts as present.
+bool Present(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status s = fs::symlink_status(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) return true;
+    return fs::exists(s);
+}
+
+void ShowError(Interaction& ui, const std::string& text) {
+    ui.Message(MessageKind::Error, text, MessageButtons::Ok);
+}
+
+}  // namespace
+
+bool ReadHeaderLabels(std::string_view head, std::vector<std::string>& labels) {
+    labels.clear();
+    std::size_t at = 0;
+    for (int j = 0; j < 22; ++j) {
+        const std::string_view reach = head.substr(std::min(at, head.size()), kLabelReach);
+        const std::size_t bar = reach.find('|');
+        if (bar == std::string_view::npos) return false;
+        labels.emplace_back(reach.substr(0, bar));
+        at += bar + 1;
+    }
+    return true;
+}
+
+bool TextRowReader::EndRecord() {
+    const bool going = sink_(values_);
+    for (auto& v : values_) v.clear();
+    field_ = 0;
+    started_ = false;
+    return going;
+}
+
+bool TextRowReader::Feed(std::string_view bytes) {
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        if (skippingToLineFeed_) {
+            const char* lf = std::find(p, end, '\n');
+            if (lf == end) return true;
+            p = lf + 1;
+            skippingToLineFeed_ = false;
+            continue;
+        }
+        started_ = true;
+        // The 23rd value keeps its "|": only a line end ends it.
+        const bool last = field_ == 22;
+        const char* stop =
+            std::find_if(p, end, [last](char c) { return c == '\r' || c == '\n' || (!last && c == '|'); });
+        values_[static_cast<std::size_t>(field_)].append(p, stop);
+        if (stop == end) return true;
+        p = stop + 1;
+        if (*stop == '|') {
+            ++field_;
+            continue;
+        }
+        // A line end: the values not reached stay empty.
+        skippingToLineFeed_ = *stop == '\r';
+        if (!EndRecord()) return false;
+    }
+    return true;
+}
+
+bool TextRowReader::Finish() {
+    skippingToLineFeed_ = false;
+    return !started_ || EndRecord();
+}
+
+std::string TextHeaderLine(const std::array<std::string, 23>& labels) {
+    std::string line;
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        line += labels[k];
+        if (k < 22) line += '|';
+    }
+    line.resize(kTextHeaderSize - 2, '\0');
+    return line + "\r\n";
+}
+
+ImportResult ImportDelimitedText(const ImportRequest& request, Interaction& ui, Progress& progress) {
+    const char lang = request.languageFlag;
+    ImportResult result;
+    result.target = ImportTargetFor(request.sourcePath, request.targetFolder);
+    const auto fail = [&result](ImportStatus status) {
+        result.status = status;
+        return result;
+    };
+
+    const fs::path source = ToFsPath(request.sourcePath);
+    std::error_code ec;
+    std::ifstream in;
+    if (fs::is_regular_file(source, ec)) in.open(source, std::ios::binary);
+    if (!in.is_open()) {
+        ui.ShowMessage(Text(TextId::TextImportCannotRead, lang));
+        return fail(ImportStatus::CannotRead);
+    }
+    NewDatabase database(request.templateFolder, result.target, ui, lang);
+    if (!database.ClaimParameterFile()) return fail(database.Status());
+    std::string head(22 * kLabelReach, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    in.clear();
+    std::vector<std::string> labels;
+    if (!ReadHeaderLabels(head, labels)) {
+        ShowError(ui, FillIn(Text(TextId::TextImportBadFormat, lang), {request.sourcePath}));
+        return fail(ImportStatus::BadFormat);
+    }
+    if (!database.ClaimDataFile() || !database.Open(labels)) return fail(database.Status());
+
+    {
+        ProgressScope shown(progress, Text(TextId::TextImportCaption, lang));
+        const std::uint64_t size = fs::file_size(source, ec);
+        if (ec) {
+            ui.ShowMessage(Text(TextId::TextImportTooBig, lang));
+        } else if (size > kTextHeaderSize) {
+            TextRowReader reader(
+                [&database](const storage::RowValues& values) { return database.AddRow(values); });
+            ProgressPacer pacer(progress, size - kTextHeaderSize);
+            std::vector<char> block(kBlockBytes);
+            std::uint64_t done = 0;
+            bool going = true;
+            in.seekg(static_cast<std::streamoff>(kTextHeaderSize));
+            while (going) {
+                in.read(block.data(), static_cast<std::streamsize>(block.size()));
+                const auto got = static_cast<std::size_t>(in.gcount());
+                if (in.bad()) {
+                    ui.ShowMessage(Text(TextId::TextImportCannotRead, lang));
+                    return fail(ImportStatus::CannotRead);
+                }
+                if (got == 0) break;
+                going = reader.Feed(std::string_view(block.data(), got));
+                done += got;
+                if (going && pacer.Step(done)) return fail(ImportStatus::Abandoned);
+            }
+            if (going) reader.Finish();
+        }
+        if (!database.Commit()) return fail(database.Status());
+    }
+    result.records = database.Rows();
+    ui.Message(MessageKind::Information,
+               FillIn(Text(TextId::TextImportDone, lang),
+                      {request.sourcePath, std::to_string(result.records), result.target.dataPath}));
+    return result;
+}
+
+namespace {
+
+// The labels of F01..F23 for the header; a file that cannot be opened gives
+// an empty header and no message.
+std::array<std::string, 23> ReadExportLabels(const TextExportRequest& request,
+                                             const std::string& parameterPath, Interaction& ui) {
+    std::array<std::string, 23> labels;
+    storage::BinaryFile file;
+    if (file.Open(ToFsPath(parameterPath), storage::BinaryFile::Mode::Read) != storage::FileStatus::Ok)
+        return labels;
+    for (int k = 0; k < 23; ++k) {
+        const storage::FileStatus s = storage::ReadLabel(file, k, labels[static_cast<std::size_t>(k)]);
+        if (k > 0 || s == storage::FileStatus::Ok) continue;
+        if (s == storage::FileStatus::SeekFailed)
+            ui.ShowMessage("Seek failure on " + request.parameterFilePath + "\n\nError 30 bis");
+        else
+            ui.ShowMessage("Read error on file :\n\n " + parameterPath + "\n\nError 30c");
+    }
+    (void)file.Close();
+    return labels;
+}
+
+}  // namespace
+
+namespace {
+
+struct ExportFailure {
+    ExportStatus status = ExportStatus::Exported;
+    std::string message;
+};
+
+// The export once the header labels are known, between showing the caption
+// and putting it away; a failure comes back with its message.
+ExportFailure WriteTextFile(const TextExportRequest& request, const std::array<std::string, 23>& labels,
+                            ExportResult& result, Progress& progress) {
+    const char lang = request.languageFlag;
+    const fs::path output = ToFsPath(result.outputPath);
+    const std::string exists = FillIn(Text(TextId::TextExportExists, lang), {result.outputPath});
+    if (Present(output)) return {ExportStatus::Exists, exists};
+    AtomicFileOptions options = AtomicFileOptions::CreatingNew();
+    if (request.ownerOnly) options.With(kOwnerOnly);
+    AtomicFile file;
+    if (!file.Open(output, options).Ok()) return {ExportStatus::Exists, exists};
+
+    // The data file as last saved; after a ciphered save only the .cip holds it.
+    std::optional<PrivateFolder> folder;
+    fs::path source = ToFsPath(request.dataFilePath);
+    if (request.readCiphered) {
+        if (!storage::KeyIsValid(request.key))
+            return {ExportStatus::Unreadable, Text(TextId::OpenKeyInvalid, lang)};
+        folder = PrivateFolder::Create();
+        if (!folder)
+            return {ExportStatus::Unreadable,
+                    storage::WorkingFileMessage(storage::WorkingFileStatus::kUnwritable, lang)};
+        source = folder->File("data.xml");
+        const std::string ciphered = storage::CompanionPath(request.dataFilePath, "cip");
+        if (const auto s = storage::DecipherWorkingFile(ToFsPath(ciphered), source, request.key);
+            s != storage::WorkingFileStatus::kOk)
+            return {ExportStatus::Unreadable, storage::WorkingFileMessage(s, lang)};
+    }
+    xmldoc::Document document;
+    if (!document.Load(source))
+        return {ExportStatus::Unreadable,
+                FillIn(Text(TextId::DatabaseIncorrectlyFormatted, lang), {request.dataFilePath})};
+    folder.reset();
+
+    std::array<bool, 23> written{};
+    for (std::size_t k = 0; k < 23; ++k)
+        written[k] = k < 2 || k == 22 || (request.inUse ? (*request.inUse)[k] : !labels[k].empty());
+    std::array<std::uint64_t, 23> lossy{};
+
+    std::string buffer = TextHeaderLine(labels);
+    const xmldoc::Element rowData = document.DocumentElement().Child(1);
+    ProgressPacer pacer(progress, static_cast<std::uint64_t>(std::max(0, rowData.ChildCount())));
+    for (xmldoc::Element row = rowData.FirstChild(); row; row = row.NextSibling()) {
+        for (std::size_t k = 0; k < 23; ++k) {
+            if (written[k]) {
+                const std::string value = row.Attribute(storage::FieldName(static_cast<int>(k)));
+                const bool barLost = k < 22 && value.find('|') != std::string::npos;
+                if (barLost || value.find_first_of("\r\n") != std::string::npos) ++lossy[k];
+                buffer += value;
+            }
+            if (k < 22) buffer += '|';
+        }
+        buffer += "\r\n";
+        ++result.lines;
+        if (buffer.size() >= kBlockBytes) {
+            if (WriteStatus s = file.Write(buffer); !s.Ok())
+                return {ExportStatus::WriteFailed, WriteFailureMessage(result.outputPath, s, lang)};
+            buffer.clear();
+        }
+        if (pacer.Step(result.lines)) return {ExportStatus::Abandoned, {}};
+    }
+    if (WriteStatus s = file.Write(buffer); !s.Ok())
+        return {ExportStatus::WriteFailed, WriteFailureMessage(result.outputPath, s, lang)};
+    if (WriteStatus s = file.Commit(); !s.Ok()) {
+        if (s.Step() == WriteStep::kExists) return {ExportStatus::Exists, exists};
+        return {ExportStatus::WriteFailed, WriteFailureMessage(result.outputPath, s, lang)};
+    }
+    for (std::size_t k = 0; k < 23; ++k) {
+        if (lossy[k] == 0) continue;
+        result.lossyValues += lossy[k];
+        result.lossyFields.push_back(static_cast<int>(k));
+    }
+    return {};
+}
+
+}  // namespace
+
+ExportResult ExportDelimitedText(const TextExportRequest& request, Interaction& ui, Progress& progress) {
+    const char lang = request.languageFlag;
+    ExportResult result;
+    const std::size_t keep = request.dataFilePath.size() >= 3 ? request.dataFilePath.size() - 3 : 0;
+    const std::string base = request.dataFilePath.substr(0, keep);
+    const std::array<std::string, 23> labels = ReadExportLabels(request, base + "par", ui);
+    result.outputPath = base + "txt";
+
+    ExportFailure failure;
+    {
+        ProgressScope shown(progress, Text(TextId::TextExportCaption, lang));
+        failure = WriteTextFile(request, labels, result, progress);
+    }
+    result.status = failure.status;
+    if (failure.status == ExportStatus::Abandoned) return result;
+    if (failure.status != ExportStatus::Exported) {
+        ShowError(ui, failure.message);
+        return result;
+    }
+    std::string text =
+        FillIn(Text(TextId::TextExportDone, lang), {result.outputPath, std::to_string(result.lines)});
+    if (result.lossyValues > 0) {
+        std::string fields;
+        for (int k : result.lossyFields) {
+            if (!fields.empty()) fields += ", ";
+            const std::string& label = labels[static_cast<std::size_t>(k)];
+            fields += label.empty() ? storage::FieldName(k) : label;
+        }
+        text += FillIn(Text(TextId::TextExportLossy, lang), {std::to_string(result.lossyValues), fields});
+    }
+    ui.Message(MessageKind::Information, text, MessageButtons::Ok);
+    return result;
+}
+
+}  // namespace morvane::exchange

@@ -1,0 +1,103 @@
+#pragma once
+// Small databases for the exchange tests, written by the program's own row
+// writer, and the means to read back what an import made.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/file_path.h"
+#include "base/scripted_dialog_service.h"
+#include "base/scripted_progress.h"
+#include "platform/dataset/dataset.h"
+#include "storage/data_file.h"
+#include "storage/parameter_file.h"
+#include "support/test_files.h"
+
+namespace morvane::exchange::test_support {
+
+using Labels = std::array<std::string, 22>;
+using Rows = std::vector<storage::RowValues>;
+
+// base.par with these labels (empty = undefined) and base.xml with these rows.
+inline void MakeDatabase(const std::string& base, const Labels& labels, const Rows& rows) {
+    const std::string par = base + ".par";
+    std::filesystem::copy_file(test::DataDir() + "/Morvane_par.ref", par);
+    for (int k = 0; k < 22; ++k)
+        ASSERT_EQ(storage::WritePaddedLabel(ToFsPath(par), k, labels[static_cast<std::size_t>(k)]),
+                  storage::FileStatus::Ok);
+    ASSERT_EQ(
+        storage::BuildDataFile(test::DataDir() + "/Morvane_xml.ref", base + ".xml", storage::RowsFrom(rows)),
+        storage::FileStatus::Ok);
+}
+
+// The records of a data file as the program loads them, in file order.
+inline Rows ReadRows(const std::string& xml) {
+    dataset::Dataset data;
+    data.LoadFromFile(xml);
+    Rows rows;
+    for (int r = 0; r < data.RecordCount(); ++r) {
+        storage::RowValues values;
+        for (int k = 0; k < 23; ++k)
+            values[static_cast<std::size_t>(k)] = std::string(data.DisplayText(r, k));
+        rows.push_back(values);
+    }
+    return rows;
+}
+
+inline std::array<std::string, 23> ReadLabels(const std::string& par) {
+    std::array<std::string, 23> labels;
+    for (int k = 0; k < 23; ++k)
+        EXPECT_EQ(storage::ReadLabel(ToFsPath(par), k, labels[static_cast<std::size_t>(k)]),
+                  storage::FileStatus::Ok);
+    return labels;
+}
+
+// The names in a folder, sorted, to show what a command left behind.
+inline std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+inline storage::RowValues Row(std::initializer_list<std::pair<int, std::string>> values) {
+    storage::RowValues row;
+    for (const auto& [k, v] : values) row[static_cast<std::size_t>(k)] = v;
+    return row;
+}
+
+// A dBase III table of the given character fields, one record per row.
+inline std::string SmallTable(const std::vector<std::string>& names,
+                              const std::vector<std::vector<std::string>>& rows, int width = 8) {
+    const auto fields = static_cast<int>(names.size());
+    const int headerLength = 32 + 32 * fields + 1;
+    const int recordLength = 1 + width * fields;
+    std::string out(32, '\0');
+    out[0] = 0x03;
+    out[4] = static_cast<char>(rows.size());
+    out[8] = static_cast<char>(headerLength & 0xFF);
+    out[9] = static_cast<char>(headerLength >> 8);
+    out[10] = static_cast<char>(recordLength & 0xFF);
+    out[11] = static_cast<char>(recordLength >> 8);
+    out[29] = 0x03;
+    for (const std::string& name : names) {
+        std::string d(32, '\0');
+        d.replace(0, name.size(), name);
+        d[11] = 'C';
+        d[16] = static_cast<char>(width);
+        out += d;
+    }
+    out += '\x0D';
+    for (const auto& row : rows) {
+        out += ' ';
+        for (const std::string& v : row)
+            out += v + std::string(static_cast<std::size_t>(width) - v.size(), ' ');
+    }
+    return out + '\x1A';
+}
+
+}  // namespace morvane::exchange::test_support
