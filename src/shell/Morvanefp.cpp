@@ -21,6 +21,7 @@
 #include "base/text_codec.h"
 #include "base/texts.h"
 #include "definition/definition_controller.h"
+#include "exchange/exchange_controller.h"
 #include "finding/filter_controller.h"
 #include "finding/search_controller.h"
 #include "finding/sort_controller.h"
@@ -275,6 +276,11 @@ void TForm1::CreateControllers() {
         *recordView_,
         definition::DefinitionHooks{[this] { Searching().AbandonWaitingSearch(false); },
                                     [this] { return CloseOpenDatabase(); }});
+    exchange_ = std::make_unique<exchange::ExchangeController>(
+        exchange::ExchangeControls{ToolButton6, ToolButton17, ToolButton24, Label15, ProgressBar1, BitBtn27},
+        context,
+        exchange::ExchangeHooks{[this] { return CloseOpenDatabase(); },
+                                [this] { return Session().KeyText(); }});
 }
 
 void TForm1::BuildHeader(QWidget* header) {

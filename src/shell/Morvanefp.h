@@ -51,6 +51,9 @@ class RadioGroup;
 namespace definition {
 class DefinitionController;
 }
+namespace exchange {
+class ExchangeController;
+}
 namespace finding {
 class FilterController;
 class SearchController;
@@ -103,6 +106,8 @@ public:
     finding::SortController& Sorting() { return *sorting_; }
     finding::SearchController& Searching() { return *searching_; }
     finding::FilterController& Filtering() { return *filtering_; }
+    // The delimited-text and dBase commands, and the display of long operations.
+    exchange::ExchangeController& Exchange() { return *exchange_; }
     // The shared close run first by the commands that replace the open
     // database; false when the user keeps the unsaved changes.
     bool CloseOpenDatabase();
@@ -177,6 +182,7 @@ private:
     std::unique_ptr<finding::SortController> sorting_;
     std::unique_ptr<finding::SearchController> searching_;
     std::unique_ptr<finding::FilterController> filtering_;
+    std::unique_ptr<exchange::ExchangeController> exchange_;
 };
 
 }  // namespace morvane

@@ -6,6 +6,7 @@
 
 #include "base/texts.h"
 #include "definition/definition_controller.h"
+#include "exchange/exchange_controller.h"
 #include "finding/filter_controller.h"
 #include "finding/search_controller.h"
 #include "platform/ui/qt_text.h"
@@ -57,9 +58,9 @@ void SessionSteps::ResetAfterClose() {
     form_.Definition().DatabaseClosed();
     form_.Searching().DatabaseClosed();
     form_.Filtering().ResetLook();
+    form_.Exchange().DatabaseClosed();
     // Controls of the subsystems that have no controller yet.
-    for (QToolButton* off :
-         {form_.ToolButton14, form_.ToolButton17, form_.ToolButton13, form_.ToolButton16, form_.ToolButton21})
+    for (QToolButton* off : {form_.ToolButton14, form_.ToolButton13, form_.ToolButton16, form_.ToolButton21})
         off->setEnabled(false);
     form_.OpenOtherPictures->hide();
     form_.Label31->hide();
@@ -101,9 +102,9 @@ void SessionSteps::ShowOpened() {
     form_.Definition().DatabaseOpened();
     form_.Searching().DatabaseOpened();
     form_.Filtering().EnableMode();
+    form_.Exchange().DatabaseOpened();
     // Controls of the subsystems that have no controller yet.
-    for (QToolButton* on :
-         {form_.ToolButton14, form_.ToolButton17, form_.ToolButton13, form_.ToolButton16, form_.ToolButton21})
+    for (QToolButton* on : {form_.ToolButton14, form_.ToolButton13, form_.ToolButton16, form_.ToolButton21})
         on->setEnabled(true);
     form_.OpenOtherPictures->show();
 }

@@ -1,0 +1,245 @@
+// The delimited-text and dBase commands of the main window, driven through
+// their toolbar buttons with scripted dialogs.
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+#include <filesystem>
+
+#include "base/texts.h"
+#include "exchange/delimited_text.h"
+#include "exchange/exchange_controller.h"
+#include "exchange_fixture.h"
+#include "platform/ui/qt_text.h"
+#include "view/main_window_fixture.h"
+
+using namespace morvane;
+using namespace morvane::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Exchange : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        for (const char* name : {"Morvane_par.ref", "Morvane_xml.ref"})
+            fs::copy_file(DataDir() + "/" + name, install_.File(name));
+    }
+
+    std::string Install(const std::string& name) const { return install_.File(name); }
+
+    // A delimited text file with these labels and rows, outside the installation folder.
+    std::string TextFile(const std::string& name, const exchange::test_support::Labels& labels,
+                         const std::vector<storage::RowValues>& rows) {
+        std::array<std::string, 23> all;
+        std::copy(labels.begin(), labels.end(), all.begin());
+        all[22] = "Photo";
+        std::string bytes = exchange::TextHeaderLine(all);
+        for (const auto& row : rows) {
+            for (std::size_t k = 0; k < 23; ++k) bytes += row[k] + (k < 22 ? "|" : "");
+            bytes += "\r\n";
+        }
+        WriteBytes(db_.File(name), bytes);
+        return db_.File(name);
+    }
+
+    // While the long operation shows itself: what it showed, and a click on
+    // the abandon button when asked for.
+    void WatchLongOperation(bool abandon) {
+        dialogs_.OnProcessEvents = [this, abandon] {
+            TForm1& form = Form();
+            if (!form.BitBtn27->isVisible()) return;
+            captions_.push_back(form.Label15->text().toStdString());
+            barSeen_ = barSeen_ || form.ProgressBar1->isVisible();
+            if (abandon) form.BitBtn27->click();
+        };
+    }
+
+    void ExpectIdle() {
+        EXPECT_FALSE(Form().Label15->isVisible());
+        EXPECT_FALSE(Form().ProgressBar1->isVisible());
+        EXPECT_FALSE(Form().BitBtn27->isVisible());
+    }
+
+    std::vector<std::string> captions_;
+    bool barSeen_ = false;
+};
+
+const exchange::test_support::Labels kLabels{"Nom", "Ville"};
+
+}  // namespace
+
+TEST_F(Exchange, TextImportClosesTheDatabaseAndMakesANewOne) {
+    TForm1& form = Start();
+    Open(MakeDatabase("Open", {{0, "A"}, {1, "B"}}, {}));
+    ASSERT_TRUE(form.State().DatabaseOpen);
+    const std::string text =
+        TextFile("Clients.txt", kLabels, {exchange::test_support::Row({{0, "Dupont"}, {1, "Paris"}})});
+    WatchLongOperation(false);
+    dialogs_.QueueFileName(text);
+    form.ToolButton6->click();
+
+    EXPECT_FALSE(form.State().DatabaseOpen);
+    const auto& chooser = dialogs_.FileRequests().back().Choice;
+    EXPECT_EQ(chooser.Title, "Choix du fichier texte d\xE9limit\xE9 \xE0 importer");
+    EXPECT_EQ(chooser.Filter, "*.txt     *.csv|*.txt;*.csv");
+    EXPECT_EQ(chooser.InitialFolder, form.State().InstallFolder);
+    ASSERT_TRUE(Exists(Install("Clients.xml")));
+    EXPECT_EQ(dialogs_.Messages().back().Kind, MessageKind::Information);
+    EXPECT_EQ(dialogs_.Messages().back().Text,
+              "Le fichier \n\"" + text +
+                  "\" \na \xE9t\xE9 import\xE9.\n\nIl contenait 1 fiches.\n\nVous pouvez \xE0 "
+                  "pr\xE9sent ouvrir la base de donn\xE9"
+                  "es \n\"" +
+                  Install("Clients.xml") + "\".");
+    EXPECT_EQ(captions_.front(), "Importation en cours du fichier Ascii...");
+    EXPECT_TRUE(barSeen_);
+    ExpectIdle();
+
+    // The same file again: the parameter file is there.
+    dialogs_.QueueFileName(text);
+    form.ToolButton6->click();
+    EXPECT_EQ(dialogs_.Messages().back().Kind, MessageKind::Error);
+    EXPECT_EQ(dialogs_.Messages().back().Text,
+              "Le fichier \"" + Install("Clients.par") +
+                  "\" existe d\xE9ja. \nD\xE9truisez l'ancienne base de donn\xE9"
+                  "es ou renommez le fichier \xE0 importer.");
+
+    // Opening the result shows the record.
+    Open(Install("Clients.xml"));
+    ASSERT_TRUE(form.State().DatabaseOpen);
+    EXPECT_EQ(form.GridModel->rowCount(), 1);
+}
+
+TEST_F(Exchange, TextImportFormatErrorAndAbandonLeaveNoNewFile) {
+    TForm1& form = Start();
+    const auto before = exchange::test_support::FolderNames(install_.Path());
+    WriteBytes(db_.File("List.csv"), "Nom,Ville\r\nDupont,Paris\r\n");
+    dialogs_.QueueFileName(db_.File("List.csv"));
+    form.ToolButton6->click();
+    EXPECT_EQ(dialogs_.Messages().back().Text,
+              "Format de fichier texte non conforme\n\nAbandon de l'importation de " + db_.File("List.csv"));
+    EXPECT_EQ(exchange::test_support::FolderNames(install_.Path()), before);
+
+    WatchLongOperation(true);
+    const std::size_t said = dialogs_.Messages().size();
+    dialogs_.QueueFileName(TextFile(
+        "Big.txt", kLabels, std::vector<storage::RowValues>(500, exchange::test_support::Row({{0, "x"}}))));
+    form.ToolButton6->click();
+    EXPECT_EQ(dialogs_.Messages().size(), said);
+    EXPECT_EQ(exchange::test_support::FolderNames(install_.Path()), before);
+    EXPECT_FALSE(captions_.empty());
+    ExpectIdle();
+
+    // Cancelling the chooser does nothing more.
+    dialogs_.QueueFileCancel();
+    form.ToolButton6->click();
+    EXPECT_EQ(dialogs_.Messages().size(), said);
+}
+
+TEST_F(Exchange, DbaseImportLeavesTheOpenDatabaseOpen) {
+    TForm1& form = Start();
+    Open(MakeDatabase("Open", {{0, "A"}, {1, "B"}}, {exchange::test_support::Row({{0, "kept"}})}));
+    ASSERT_TRUE(form.State().DatabaseOpen);
+    WriteBytes(db_.File("Table.dbf"), exchange::test_support::SmallTable(
+                                          {"NOM", "VILLE"}, {{"Dupont", "Paris"}, {"Durand", "Lyon"}}));
+    WatchLongOperation(false);
+    dialogs_.QueueFileName(db_.File("Table.dbf"));
+    form.ToolButton24->click();
+
+    EXPECT_TRUE(form.State().DatabaseOpen);
+    EXPECT_EQ(form.GridModel->rowCount(), 1);
+    EXPECT_EQ(dialogs_.FileRequests().back().Choice.Filter, "dBase|*.dbf|*.*|*.*");
+    EXPECT_EQ(dialogs_.FileRequests().back().Choice.Title, "Choix du fichier dBase \xE0 importer");
+    EXPECT_EQ(dialogs_.Messages().back().Kind, MessageKind::Information);
+    EXPECT_TRUE(dialogs_.Messages().back().Text.starts_with("Le fichier \n\"" + db_.File("Table.dbf")));
+    EXPECT_EQ(captions_.front(), "Importation fichier dbf...");
+    EXPECT_EQ(exchange::test_support::ReadRows(Install("Table.xml")).size(), 2u);
+    ExpectIdle();
+
+    // Abandoned: both new files go.
+    fs::remove(Install("Table.par"));
+    fs::remove(Install("Table.xml"));
+    WatchLongOperation(true);
+    dialogs_.QueueFileName(db_.File("Table.dbf"));
+    form.ToolButton24->click();
+    EXPECT_FALSE(Exists(Install("Table.par")));
+    EXPECT_FALSE(Exists(Install("Table.xml")));
+    EXPECT_TRUE(form.State().DatabaseOpen);
+    ExpectIdle();
+}
+
+TEST_F(Exchange, TextExportOfTheOpenDatabase) {
+    TForm1& form = Start();
+    EXPECT_FALSE(form.ToolButton17->isEnabled());
+    const std::string xml = MakeDatabase("Base", {{0, "Nom"}, {1, "Ville"}},
+                                         {exchange::test_support::Row({{0, "Dupont"}, {1, "Paris"}})});
+    Open(xml);
+    ASSERT_TRUE(form.ToolButton17->isEnabled());
+    WatchLongOperation(false);
+    form.ToolButton17->click();
+    const std::string txt = db_.File("Base.txt");
+    EXPECT_EQ(ReadBytes(txt).substr(370), "Dupont|Paris|||||||||||||||||||||\r\n");
+    EXPECT_EQ(dialogs_.Messages().back().Text, "Fichier  \"" + txt +
+                                                   "\"   cr\xE9\xE9\n\nIl contient 1 entr\xE9"
+                                                   "es");
+    EXPECT_EQ(captions_.front(), "Exportation en cours vers fichier Ascii...");
+    ExpectIdle();
+
+    form.ToolButton17->click();
+    EXPECT_EQ(dialogs_.Messages().back().Kind, MessageKind::Error);
+    EXPECT_TRUE(dialogs_.Messages().back().Text.starts_with("Le fichier " + txt + "\nne peut pas"));
+
+    form.ToolButton22->click();
+    EXPECT_FALSE(form.ToolButton17->isEnabled());
+}
+
+TEST_F(Exchange, ExportAfterACipheredSaveReadsTheCipheredFile) {
+    TForm1& form = Start();
+    const std::string xml = MakeDatabase("Secret", {{0, "Nom"}, {1, "Code"}},
+                                         {exchange::test_support::Row({{0, "Dupont"}, {1, "1234"}})});
+    SetMark(xml, storage::Mark::Cipher, 'C');
+    SetMark(xml, storage::Mark::SavePending, 'S');
+    form.Edit14->setText("abc123");
+    Open(xml);
+    ASSERT_TRUE(form.ToolButton11->isEnabled());
+    form.ToolButton11->click();
+    ASSERT_FALSE(Exists(xml));
+    ASSERT_TRUE(Exists(db_.File("Secret.cip")));
+
+    form.ToolButton17->click();
+    const std::string txt = db_.File("Secret.txt");
+    ASSERT_TRUE(Exists(txt)) << dialogs_.Messages().back().Text;
+    EXPECT_EQ(ReadBytes(txt).substr(370), "Dupont|1234|||||||||||||||||||||\r\n");
+    EXPECT_EQ(fs::status(txt).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(Exists(xml));
+}
+
+TEST_F(Exchange, TextsFollowTheLanguageSwitch) {
+    TForm1& form = Start();
+    const std::vector<std::string> names{"ToolButton6", "ToolButton17", "ToolButton24", "BitBtn27"};
+    const auto hintsIn = [&](char flag) {
+        for (const ControlText& row : ControlTexts("TForm1")) {
+            if (std::find(names.begin(), names.end(), row.Control) == names.end()) continue;
+            auto* button = form.findChild<QToolButton*>(QString::fromStdString(row.Control));
+            ASSERT_NE(button, nullptr) << row.Control;
+            EXPECT_EQ(button->toolTip(), ToQString(row.For(flag))) << row.Control;
+        }
+    };
+    hintsIn('F');
+    form.BitBtn28->click();
+    ASSERT_EQ(form.State().LanguageFlag, 'E');
+    hintsIn('E');
+
+    // The messages and the caption of a long operation follow at once.
+    WatchLongOperation(false);
+    dialogs_.QueueFileName(TextFile("People.txt", kLabels, {}));
+    form.ToolButton6->click();
+    EXPECT_EQ(captions_.front(), "Importing Ascii file...");
+    EXPECT_TRUE(dialogs_.Messages().back().Text.starts_with("The file \n\""));
+    EXPECT_EQ(dialogs_.FileRequests().back().Choice.Title, "Delimited text file to import");
+
+    form.BitBtn29->click();
+    ASSERT_EQ(form.State().LanguageFlag, 'F');
+    hintsIn('F');
+}
