@@ -18,11 +18,13 @@
 // usage error (status 2, like every error the parser finds).
 #include <CLI/App.hpp>
 #include <functional>
-#include <iosfwd>
+#include <ostream>
 #include <string>
 #include <utility>
 
+#include "base/interaction.h"
 #include "base/progress.h"
+#include "base/text_codec.h"
 
 namespace morvane {
 
@@ -39,6 +41,27 @@ struct CliContext {
 struct CliFailure {
     std::string message;  // Windows-1252
     int status = 1;
+};
+
+// The program's message boxes on the terminal: information on out, the others
+// on err. Nothing waits for an answer: a box with Yes answers it, any other OK.
+class TerminalInteraction final : public Interaction {
+public:
+    explicit TerminalInteraction(CliContext& cli) : cli_(cli) {}
+
+    DialogAnswer Message(MessageKind kind, const std::string& text, MessageButtons buttons) override {
+        if (kind != MessageKind::Information || !quiet_)
+            (kind == MessageKind::Information ? cli_.out : cli_.err) << AnsiToUtf8(text) << "\n";
+        return buttons == MessageButtons::Yes ? DialogAnswer::Yes : DialogAnswer::Ok;
+    }
+    void Beep(BeepKind) override {}
+    void ProcessEvents() override {}
+    // For output meant for machines, which says the result itself.
+    void KeepInformationQuiet(bool quiet) { quiet_ = quiet; }
+
+private:
+    CliContext& cli_;
+    bool quiet_ = false;
 };
 
 inline void OnCommand(CLI::App& command, CliContext& cli, std::function<int()> action) {

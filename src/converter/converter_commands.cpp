@@ -19,23 +19,6 @@ struct ConvertArgs {
     std::optional<std::string> installFolder;
 };
 
-// Messages as the window shows them, on the terminal: the converter's boxes
-// have only OK, so nothing here waits for an answer.
-class TerminalInteraction final : public Interaction {
-public:
-    explicit TerminalInteraction(CliContext& cli) : cli_(cli) {}
-
-    DialogAnswer Message(MessageKind kind, const std::string& text, MessageButtons) override {
-        (kind == MessageKind::Information ? cli_.out : cli_.err) << AnsiToUtf8(text) << "\n";
-        return DialogAnswer::Ok;
-    }
-    void Beep(BeepKind) override {}
-    void ProcessEvents() override {}
-
-private:
-    CliContext& cli_;
-};
-
 int Convert16Command(const ConvertArgs& a, CliContext& cli) {
     const std::filesystem::path chosen = FsPath(a.path);
     const std::filesystem::path install =

@@ -17,6 +17,7 @@
 #include "base/texts.h"
 #include "converter/converter_commands.h"
 #include "definition/definition_commands.h"
+#include "exchange/exchange_commands.h"
 #include "exchange/sheet_commands.h"
 #include "finding/filtering.h"
 #include "finding/record_search.h"
@@ -455,6 +456,7 @@ void BuildCliParser(CLI::App& app, CliContext& cli, std::string& language) {
     definition::AddDefinitionCommands(app, cli);
     converter::AddConverterCommands(app, cli);
     exchange::AddSheetCommands(app, cli);
+    exchange::AddExchangeCommands(app, cli);
     CLI::App* help = app.add_subcommand("help", "every command and its options");
     OnCommand(*help, cli, [&app, &cli] {
         // app.help() would describe the chosen command, which is this one.
