@@ -47,6 +47,12 @@ def ratio(ours, ref):
     return "%.3f (wall) %.3f (cpu)   %s %.0f ms vs %s %.0f ms" % (
         a["real_time"] / b["real_time"], a["cpu_time"] / b["cpu_time"],
         ours, a["real_time"], ref, b["real_time"])
+def shell_ratio(ours, ref):
+    # The sqlite3 shell runs as a child: its CPU time is the counter cpu_ms.
+    a, b = find(ours), find(ref)
+    return "%.3f (wall) %.3f (cpu)   %s %.0f ms (cpu %.0f) vs %s %.0f ms (cpu %.0f)" % (
+        a["real_time"] / b["real_time"], a["cpu_time"] / b["cpu_ms"],
+        ours, a["real_time"], a["cpu_time"], ref, b["real_time"], b["cpu_ms"])
 mem = find("BM_MemoryPerRecord")
 print("load / pugixml parse          :", ratio("BM_Load", "BM_PugixmlParse"))
 print("order text / sqlite ORDER BY  :", ratio("BM_OrderText", "BM_SqliteOrderText"))
@@ -60,6 +66,8 @@ print("filter like '%aul%' / LIKE    :", ratio("BM_FilterContains", "BM_SqliteFi
       same_records("BM_FilterContains", "BM_SqliteFilterContains"))
 print("search, no hit / sqlite instr :", ratio("BM_SearchMissing", "BM_SqliteSearchMissing"))
 print("convert 16 fields / file copy :", ratio("BM_Convert16", "BM_CopyDataFile"))
+print("export text / sqlite3 .once    :", shell_ratio("BM_ExportText", "BM_SqliteExportText"))
+print("import text / sqlite3 .import  :", shell_ratio("BM_ImportText", "BM_SqliteImportText"))
 print("memory per record minus values: %.1f bytes (heap %.1f, values %.1f)" % (
     mem["overhead_bytes_per_record"], mem["heap_bytes_per_record"], mem["value_bytes_per_record"]))
 PY

@@ -9,7 +9,7 @@ MORVANE_PACKAGES=(
   qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
   libpugixml-dev libcli11-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libzip-dev
   libgtest-dev libbenchmark-dev
-  libsqlite3-dev
+  libsqlite3-dev sqlite3
   clang-format
   desktop-file-utils appstream xdg-utils shared-mime-info libfile-mimeinfo-perl file
 )

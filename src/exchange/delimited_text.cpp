@@ -9,7 +9,7 @@
 #include "base/file_path.h"
 #include "base/private_folder.h"
 #include "base/texts.h"
-#include "platform/xmldoc/xml_document.h"
+#include "platform/xmldoc/row_reader.h"
 #include "storage/cipher.h"
 #include "storage/database_session.h"
 #include "storage/parameter_file.h"
@@ -229,11 +229,11 @@ ExportFailure WriteTextFile(const TextExportRequest& request, const std::array<s
             s != storage::WorkingFileStatus::kOk)
             return {ExportStatus::Unreadable, storage::WorkingFileMessage(s, lang)};
     }
-    xmldoc::Document document;
-    if (!document.Load(source))
-        return {ExportStatus::Unreadable,
-                FillIn(Text(TextId::DatabaseIncorrectlyFormatted, lang), {request.dataFilePath})};
-    folder.reset();
+    const std::string unreadable =
+        FillIn(Text(TextId::DatabaseIncorrectlyFormatted, lang), {request.dataFilePath});
+    // The rows one after the other: a million of them need no document in memory.
+    xmldoc::RowReader rows;
+    if (!rows.Open(source)) return {ExportStatus::Unreadable, unreadable};
 
     std::array<bool, 23> written{};
     for (std::size_t k = 0; k < 23; ++k)
@@ -241,14 +241,19 @@ ExportFailure WriteTextFile(const TextExportRequest& request, const std::array<s
     std::array<std::uint64_t, 23> lossy{};
 
     std::string buffer = TextHeaderLine(labels);
-    const xmldoc::Element rowData = document.DocumentElement().Child(1);
-    ProgressPacer pacer(progress, static_cast<std::uint64_t>(std::max(0, rowData.ChildCount())));
-    for (xmldoc::Element row = rowData.FirstChild(); row; row = row.NextSibling()) {
+    ProgressPacer pacer(progress, rows.FileSize());
+    for (;;) {
+        const xmldoc::RowReader::Step step = rows.Next();
+        if (step == xmldoc::RowReader::Step::End) break;
+        if (step == xmldoc::RowReader::Step::Failed) return {ExportStatus::Unreadable, unreadable};
         for (std::size_t k = 0; k < 23; ++k) {
             if (written[k]) {
-                const std::string value = row.Attribute(storage::FieldName(static_cast<int>(k)));
-                const bool barLost = k < 22 && value.find('|') != std::string::npos;
-                if (barLost || value.find_first_of("\r\n") != std::string::npos) ++lossy[k];
+                const std::string_view value = rows.Values()[k];
+                // One memchr a byte looked for: find_first_of would look for each byte in turn.
+                const bool barLost = k < 22 && value.find('|') != std::string_view::npos;
+                const bool lineBreak =
+                    value.find('\r') != std::string_view::npos || value.find('\n') != std::string_view::npos;
+                if (barLost || lineBreak) ++lossy[k];
                 buffer += value;
             }
             if (k < 22) buffer += '|';
@@ -260,8 +265,9 @@ ExportFailure WriteTextFile(const TextExportRequest& request, const std::array<s
                 return {ExportStatus::WriteFailed, WriteFailureMessage(result.outputPath, s, lang)};
             buffer.clear();
         }
-        if (pacer.Step(result.lines)) return {ExportStatus::Abandoned, {}};
+        if (pacer.Step(rows.Position())) return {ExportStatus::Abandoned, {}};
     }
+    folder.reset();
     if (WriteStatus s = file.Write(buffer); !s.Ok())
         return {ExportStatus::WriteFailed, WriteFailureMessage(result.outputPath, s, lang)};
     if (WriteStatus s = file.Commit(); !s.Ok()) {

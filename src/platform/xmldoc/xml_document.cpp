@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <fstream>
 
 #include "base/text_codec.h"
@@ -16,6 +17,9 @@ struct Element::Cursor {
     pugi::xml_node child;
     pugi::xml_node countedParent;
     int count = 0;
+    // The attribute after the last one found, tried first by the next search.
+    pugi::xml_node attributeOwner;
+    pugi::xml_attribute nextAttribute;
 };
 
 namespace {
@@ -48,13 +52,15 @@ pugi::xml_encoding DetectEncoding(std::string_view head) {
 
 }  // namespace
 
-std::string ToAnsi(std::string_view utf8) {
-    if (std::all_of(utf8.begin(), utf8.end(), [](unsigned char c) { return c < 0x80; }))
-        return std::string(utf8);
-    std::string out;
-    out.reserve(utf8.size());
+void AppendAnsi(std::string_view utf8, std::string& out) {
     std::size_t i = 0;
     while (i < utf8.size()) {
+        // Runs of ASCII go across whole.
+        std::size_t ascii = i;
+        while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+        out.append(utf8.data() + i, ascii - i);
+        i = ascii;
+        if (i == utf8.size()) break;
         auto c = static_cast<unsigned char>(utf8[i]);
         // Two-byte sequences C2 xx and C3 xx are the code points 0x80..0xFF.
         if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() &&
@@ -64,11 +70,16 @@ std::string ToAnsi(std::string_view utf8) {
             continue;
         }
         std::size_t j = i + 1;
-        if (c >= 0x80)
-            while (j < utf8.size() && (static_cast<unsigned char>(utf8[j]) & 0xC0) == 0x80) ++j;
+        while (j < utf8.size() && (static_cast<unsigned char>(utf8[j]) & 0xC0) == 0x80) ++j;
         out += Utf8ToAnsi(utf8.substr(i, j - i));
         i = j;
     }
+}
+
+std::string ToAnsi(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    AppendAnsi(utf8, out);
     return out;
 }
 
@@ -119,13 +130,37 @@ Element Element::NextSibling() const {
     return node_ ? Element(NextElement(node_.next_sibling()), cursor_) : Element();
 }
 
+pugi::xml_attribute Element::FindAttribute(std::string_view name) const {
+    if (!node_) return {};
+    const auto named = [name](pugi::xml_attribute a) {
+        const char* n = a.name();
+        return std::strncmp(n, name.data(), name.size()) == 0 && n[name.size()] == '\0';
+    };
+    pugi::xml_attribute found;
+    if (cursor_ && cursor_->attributeOwner == node_ && cursor_->nextAttribute &&
+        named(cursor_->nextAttribute)) {
+        found = cursor_->nextAttribute;
+    } else {
+        for (pugi::xml_attribute a = node_.first_attribute(); a; a = a.next_attribute()) {
+            if (named(a)) {
+                found = a;
+                break;
+            }
+        }
+    }
+    if (cursor_ && found) {
+        cursor_->attributeOwner = node_;
+        cursor_->nextAttribute = found.next_attribute();
+    }
+    return found;
+}
+
 bool Element::HasAttribute(std::string_view name) const {
-    return node_ && node_.attribute(std::string(name).c_str());
+    return bool(FindAttribute(name));
 }
 
 std::string Element::Attribute(std::string_view name) const {
-    if (!node_) return {};
-    pugi::xml_attribute a = node_.attribute(std::string(name).c_str());
+    const pugi::xml_attribute a = FindAttribute(name);
     return a ? ToAnsi(a.value()) : std::string();
 }
 

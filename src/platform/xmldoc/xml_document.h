@@ -32,13 +32,15 @@ public:
     Element NextSibling() const;
 
     bool HasAttribute(std::string_view name) const;
-    // Empty when the attribute is missing.
+    // Empty when the attribute is missing. Asking for the attributes of an
+    // element in their order in the file costs one step each.
     std::string Attribute(std::string_view name) const;
     int AttributeCount() const;
 
 private:
     friend class Document;
     struct Cursor;
+    pugi::xml_attribute FindAttribute(std::string_view name) const;
     Element(pugi::xml_node node, Cursor* cursor) : node_(node), cursor_(cursor) {}
     pugi::xml_node node_;
     Cursor* cursor_ = nullptr;
@@ -70,5 +72,6 @@ private:
 // is what a reference such as &#128; or &#233; stands for in these files) is
 // that byte, any other goes through the Windows-1252 table.
 std::string ToAnsi(std::string_view utf8);
+void AppendAnsi(std::string_view utf8, std::string& out);
 
 }  // namespace morvane::xmldoc
