@@ -15,16 +15,17 @@ constexpr std::size_t kValueLimit = 4000;
 constexpr std::size_t kPictureValueLimit = 9000;
 
 std::string TableMessage(const dbase::Table& table, const std::string& tablePath, char lang) {
-    const std::string path = FromFsPath(table.ErrorPath());
+    const std::string path = PathToAnsi(PathString(table.ErrorPath()));
+    const std::string named = PathToAnsi(tablePath);
     switch (table.Error()) {
         case dbase::TableError::None:
             return {};
         case dbase::TableError::CannotOpen:
-            return FillIn(Text(TextId::DbaseCannotOpen, lang), {tablePath});
+            return FillIn(Text(TextId::DbaseCannotOpen, lang), {named});
         case dbase::TableError::NotATable:
-            return FillIn(Text(TextId::DbaseNotATable, lang), {tablePath});
+            return FillIn(Text(TextId::DbaseNotATable, lang), {named});
         case dbase::TableError::Damaged:
-            return FillIn(Text(TextId::DbaseDamaged, lang), {tablePath, table.ErrorDetail()});
+            return FillIn(Text(TextId::DbaseDamaged, lang), {named, table.ErrorDetail()});
         case dbase::TableError::MemoDamaged:
             return FillIn(Text(TextId::DbaseMemoDamaged, lang), {path, table.ErrorDetail()});
     }
@@ -47,7 +48,7 @@ ImportResult ImportDbase(const ImportRequest& request, Interaction& ui, Progress
 
     dbase::Table table;
     table.SetValueLimit(kPictureValueLimit);
-    if (table.Open(ToFsPath(request.sourcePath), lang) != dbase::TableError::None) {
+    if (table.Open(FsPath(request.sourcePath), lang) != dbase::TableError::None) {
         ShowError(ui, TableMessage(table, request.sourcePath, lang));
         return fail(ImportStatus::CannotRead);
     }
@@ -61,7 +62,8 @@ ImportResult ImportDbase(const ImportRequest& request, Interaction& ui, Progress
     if (!database.ClaimParameterFile() || !database.ClaimDataFile() || !database.Open(labels))
         return fail(database.Status());
     if (table.MemoFileMissing())
-        ui.Message(MessageKind::Warning, FillIn(Text(TextId::DbaseMemoMissing, lang), {request.sourcePath}));
+        ui.Message(MessageKind::Warning,
+                   FillIn(Text(TextId::DbaseMemoMissing, lang), {PathToAnsi(request.sourcePath)}));
 
     {
         ProgressScope shown(progress, Text(TextId::DbaseImportCaption, lang));
@@ -90,7 +92,8 @@ ImportResult ImportDbase(const ImportRequest& request, Interaction& ui, Progress
     result.records = database.Rows();
     ui.Message(MessageKind::Information,
                FillIn(Text(TextId::ImportDone, lang),
-                      {request.sourcePath, std::to_string(result.records), result.target.dataPath}));
+                      {PathToAnsi(request.sourcePath), std::to_string(result.records),
+                       PathToAnsi(result.target.dataPath)}));
     return result;
 }
 

@@ -112,7 +112,7 @@ ImportResult ImportDelimitedText(const ImportRequest& request, Interaction& ui, 
         return result;
     };
 
-    const fs::path source = ToFsPath(request.sourcePath);
+    const fs::path source = FsPath(request.sourcePath);
     std::error_code ec;
     std::ifstream in;
     if (fs::is_regular_file(source, ec)) in.open(source, std::ios::binary);
@@ -128,7 +128,7 @@ ImportResult ImportDelimitedText(const ImportRequest& request, Interaction& ui, 
     in.clear();
     std::vector<std::string> labels;
     if (!ReadHeaderLabels(head, labels)) {
-        ShowError(ui, FillIn(Text(TextId::TextImportBadFormat, lang), {request.sourcePath}));
+        ShowError(ui, FillIn(Text(TextId::TextImportBadFormat, lang), {PathToAnsi(request.sourcePath)}));
         return fail(ImportStatus::BadFormat);
     }
     if (!database.ClaimDataFile() || !database.Open(labels)) return fail(database.Status());
@@ -165,7 +165,8 @@ ImportResult ImportDelimitedText(const ImportRequest& request, Interaction& ui, 
     result.records = database.Rows();
     ui.Message(MessageKind::Information,
                FillIn(Text(TextId::TextImportDone, lang),
-                      {request.sourcePath, std::to_string(result.records), result.target.dataPath}));
+                      {PathToAnsi(request.sourcePath), std::to_string(result.records),
+                       PathToAnsi(result.target.dataPath)}));
     return result;
 }
 
@@ -177,15 +178,15 @@ std::array<std::string, 23> ReadExportLabels(const TextExportRequest& request,
                                              const std::string& parameterPath, Interaction& ui) {
     std::array<std::string, 23> labels;
     storage::BinaryFile file;
-    if (file.Open(ToFsPath(parameterPath), storage::BinaryFile::Mode::Read) != storage::FileStatus::Ok)
+    if (file.Open(FsPath(parameterPath), storage::BinaryFile::Mode::Read) != storage::FileStatus::Ok)
         return labels;
     for (int k = 0; k < 23; ++k) {
         const storage::FileStatus s = storage::ReadLabel(file, k, labels[static_cast<std::size_t>(k)]);
         if (k > 0 || s == storage::FileStatus::Ok) continue;
         if (s == storage::FileStatus::SeekFailed)
-            ui.ShowMessage("Seek failure on " + request.parameterFilePath + "\n\nError 30 bis");
+            ui.ShowMessage("Seek failure on " + PathToAnsi(request.parameterFilePath) + "\n\nError 30 bis");
         else
-            ui.ShowMessage("Read error on file :\n\n " + parameterPath + "\n\nError 30c");
+            ui.ShowMessage("Read error on file :\n\n " + PathToAnsi(parameterPath) + "\n\nError 30c");
     }
     (void)file.Close();
     return labels;
@@ -205,8 +206,8 @@ struct ExportFailure {
 ExportFailure WriteTextFile(const TextExportRequest& request, const std::array<std::string, 23>& labels,
                             ExportResult& result, Progress& progress) {
     const char lang = request.languageFlag;
-    const fs::path output = ToFsPath(result.outputPath);
-    const std::string exists = FillIn(Text(TextId::TextExportExists, lang), {result.outputPath});
+    const fs::path output = FsPath(result.outputPath);
+    const std::string exists = FillIn(Text(TextId::TextExportExists, lang), {PathToAnsi(result.outputPath)});
     if (Present(output)) return {ExportStatus::Exists, exists};
     AtomicFileOptions options = AtomicFileOptions::CreatingNew();
     if (request.ownerOnly) options.With(kOwnerOnly);
@@ -215,7 +216,7 @@ ExportFailure WriteTextFile(const TextExportRequest& request, const std::array<s
 
     // The data file as last saved; after a ciphered save only the .cip holds it.
     std::optional<PrivateFolder> folder;
-    fs::path source = ToFsPath(request.dataFilePath);
+    fs::path source = FsPath(request.dataFilePath);
     if (request.readCiphered) {
         if (!storage::KeyIsValid(request.key))
             return {ExportStatus::Unreadable, Text(TextId::OpenKeyInvalid, lang)};
@@ -225,12 +226,12 @@ ExportFailure WriteTextFile(const TextExportRequest& request, const std::array<s
                     storage::WorkingFileMessage(storage::WorkingFileStatus::kUnwritable, lang)};
         source = folder->File("data.xml");
         const std::string ciphered = storage::CompanionPath(request.dataFilePath, "cip");
-        if (const auto s = storage::DecipherWorkingFile(ToFsPath(ciphered), source, request.key);
+        if (const auto s = storage::DecipherWorkingFile(FsPath(ciphered), source, request.key);
             s != storage::WorkingFileStatus::kOk)
             return {ExportStatus::Unreadable, storage::WorkingFileMessage(s, lang)};
     }
     const std::string unreadable =
-        FillIn(Text(TextId::DatabaseIncorrectlyFormatted, lang), {request.dataFilePath});
+        FillIn(Text(TextId::DatabaseIncorrectlyFormatted, lang), {PathToAnsi(request.dataFilePath)});
     // The rows one after the other: a million of them need no document in memory.
     xmldoc::RowReader rows;
     if (!rows.Open(source)) return {ExportStatus::Unreadable, unreadable};
@@ -303,8 +304,8 @@ ExportResult ExportDelimitedText(const TextExportRequest& request, Interaction& 
         ShowError(ui, failure.message);
         return result;
     }
-    std::string text =
-        FillIn(Text(TextId::TextExportDone, lang), {result.outputPath, std::to_string(result.lines)});
+    std::string text = FillIn(Text(TextId::TextExportDone, lang),
+                              {PathToAnsi(result.outputPath), std::to_string(result.lines)});
     if (result.lossyValues > 0) {
         std::string fields;
         for (int k : result.lossyFields) {

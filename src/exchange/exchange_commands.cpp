@@ -34,10 +34,10 @@ std::string Ansi(const std::string& utf8) {
     return Utf8ToAnsi(utf8);
 }
 
-// A JSON string of Windows-1252 text.
-std::string JsonString(const std::string& ansi) {
+// A JSON string of a path string (UTF-8).
+std::string JsonString(const std::string& path) {
     std::string out = "\"";
-    for (unsigned char c : AnsiToUtf8(ansi)) {
+    for (unsigned char c : path) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
@@ -75,13 +75,12 @@ const char* ImportStatusName(ImportStatus status) {
 template <typename Import>
 int ImportCommand(const ExchangeArgs& a, CliContext& cli, Import import) {
     ImportRequest request;
-    request.sourcePath = Ansi(a.path);
-    request.templateFolder =
-        a.installFolder ? Ansi(*a.installFolder) : FromFsPath(InstallFolderBesideProgram());
-    request.targetFolder = a.into ? Ansi(*a.into) : request.templateFolder;
+    request.sourcePath = a.path;
+    request.templateFolder = a.installFolder ? *a.installFolder : PathString(InstallFolderBesideProgram());
+    request.targetFolder = a.into ? *a.into : request.templateFolder;
     request.languageFlag = cli.language;
     std::error_code ec;
-    if (!fs::is_directory(ToFsPath(request.targetFolder), ec))
+    if (!fs::is_directory(FsPath(request.targetFolder), ec))
         throw std::invalid_argument("--into: not a folder: " + (a.into ? *a.into : request.targetFolder));
     TerminalInteraction ui(cli);
     ui.KeepInformationQuiet(a.format == "json");
@@ -95,7 +94,7 @@ int ImportCommand(const ExchangeArgs& a, CliContext& cli, Import import) {
 }
 
 int ExportCommand(const ExchangeArgs& a, CliContext& cli) {
-    const std::string path = Ansi(a.path);
+    const std::string& path = a.path;
     TextExportRequest request;
     request.languageFlag = cli.language;
     request.readCiphered = storage::HasSuffix(path, ".cip");
@@ -106,7 +105,7 @@ int ExportCommand(const ExchangeArgs& a, CliContext& cli) {
         request.key = Ansi(*a.key);
     }
     char cipherMark = ' ';
-    (void)storage::ReadMark(ToFsPath(request.parameterFilePath), storage::Mark::Cipher, cipherMark);
+    (void)storage::ReadMark(FsPath(request.parameterFilePath), storage::Mark::Cipher, cipherMark);
     request.ownerOnly = request.readCiphered || cipherMark == 'C';
     TerminalInteraction ui(cli);
     ui.KeepInformationQuiet(a.format == "json");

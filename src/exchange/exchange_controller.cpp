@@ -159,7 +159,7 @@ void ExchangeController::ToolButton17Click() {
     std::error_code ec;
     const std::string ciphered = state.DataFilePath.substr(0, state.DataFilePath.size() - 3) + "cip";
     request.readCiphered =
-        !fs::is_regular_file(ToFsPath(state.DataFilePath), ec) && fs::is_regular_file(ToFsPath(ciphered), ec);
+        !fs::is_regular_file(FsPath(state.DataFilePath), ec) && fs::is_regular_file(FsPath(ciphered), ec);
     request.ownerOnly = state.CipheredOpen || state.CipheredSaveDone || request.readCiphered;
     if (request.readCiphered) request.key = hooks_.KeyText();
     ExportDelimitedText(request, context_.Dialogs, *progress_);

@@ -36,15 +36,15 @@ constexpr std::size_t kFlushBytes = 1 << 20;
 }  // namespace
 
 ImportTarget ImportTargetFor(const std::string& importedPath, const std::string& folder) {
-    std::string name = FromFsPath(ToFsPath(importedPath).filename());
+    std::string name = PathString(FsPath(importedPath).filename());
     name.resize(name.size() > 3 ? name.size() - 3 : 0);
-    const std::string stem = FromFsPath(ToFsPath(folder) / ToFsPath(name));
+    const std::string stem = PathString(FsPath(folder) / FsPath(name));
     return {stem + "par", stem + "xml"};
 }
 
 NewDatabase::NewDatabase(const std::string& templateFolder, ImportTarget target, Interaction& ui,
                          char languageFlag)
-    : templateFolder_(ToFsPath(templateFolder)), target_(std::move(target)), ui_(ui), lang_(languageFlag) {}
+    : templateFolder_(FsPath(templateFolder)), target_(std::move(target)), ui_(ui), lang_(languageFlag) {}
 
 NewDatabase::~NewDatabase() {
     Abandon();
@@ -57,23 +57,23 @@ bool NewDatabase::Fail(ImportStatus status, const std::string& message, MessageK
 }
 
 bool NewDatabase::ClaimParameterFile() {
-    if (!Present(ToFsPath(target_.parameterPath)) &&
+    if (!Present(FsPath(target_.parameterPath)) &&
         ReadWhole(templateFolder_ / kParameterTemplateName, parameterImage_))
         return true;
     return Fail(ImportStatus::AlreadyExists,
-                FillIn(Text(TextId::ImportAlreadyExists, lang_), {target_.parameterPath}));
+                FillIn(Text(TextId::ImportAlreadyExists, lang_), {PathToAnsi(target_.parameterPath)}));
 }
 
 bool NewDatabase::ClaimDataFile() {
     std::string bytes;
-    if (!Present(ToFsPath(target_.dataPath)) && ReadWhole(templateFolder_ / kDataTemplateName, bytes) &&
+    if (!Present(FsPath(target_.dataPath)) && ReadWhole(templateFolder_ / kDataTemplateName, bytes) &&
         bytes.size() >= static_cast<std::size_t>(storage::kTemplateRowsOffset)) {
         // Rows go where the template's closing tags begin; the tags follow them.
         dataHead_ = bytes.substr(0, static_cast<std::size_t>(storage::kTemplateRowsOffset));
         return true;
     }
     return Fail(ImportStatus::AlreadyExists,
-                FillIn(Text(TextId::ImportAlreadyExists, lang_), {target_.dataPath}));
+                FillIn(Text(TextId::ImportAlreadyExists, lang_), {PathToAnsi(target_.dataPath)}));
 }
 
 bool NewDatabase::Open(const std::vector<std::string>& labels) {
@@ -88,13 +88,13 @@ bool NewDatabase::Open(const std::vector<std::string>& labels) {
     put(storage::LabelOffset(22), storage::TerminatedLabelBytes("Photo"));
 
     const auto options = AtomicFileOptions::CreatingNew();
-    if (!parameterFile_.Open(ToFsPath(target_.parameterPath), options).Ok() ||
+    if (!parameterFile_.Open(FsPath(target_.parameterPath), options).Ok() ||
         !parameterFile_.Write(image).Ok()) {
         parameterFile_.Abandon();
         return Fail(ImportStatus::CannotCreate, Text(TextId::ImportCannotCreateParameterFile, lang_),
                     MessageKind::Plain);
     }
-    if (!dataFile_.Open(ToFsPath(target_.dataPath), options).Ok()) {
+    if (!dataFile_.Open(FsPath(target_.dataPath), options).Ok()) {
         parameterFile_.Abandon();
         return Fail(ImportStatus::CannotCreate, Text(TextId::ImportCannotCreateDataFile, lang_),
                     MessageKind::Plain);
@@ -132,19 +132,19 @@ bool NewDatabase::Commit() {
         if (WriteStatus s = parameterFile_.Commit(); !s.Ok()) {
             Abandon();
             if (s.Step() == WriteStep::kExists)
-                return Fail(ImportStatus::AlreadyExists,
-                            FillIn(Text(TextId::ImportAlreadyExists, lang_), {target_.parameterPath}));
+                return Fail(ImportStatus::AlreadyExists, FillIn(Text(TextId::ImportAlreadyExists, lang_),
+                                                                {PathToAnsi(target_.parameterPath)}));
             WriteFailed(target_.parameterPath, s);
         }
     }
     if (!writeFailed_) {
         if (WriteStatus s = dataFile_.Commit(); !s.Ok()) {
             std::error_code ec;
-            fs::remove(ToFsPath(target_.parameterPath), ec);
+            fs::remove(FsPath(target_.parameterPath), ec);
             Abandon();
             if (s.Step() == WriteStep::kExists)
                 return Fail(ImportStatus::AlreadyExists,
-                            FillIn(Text(TextId::ImportAlreadyExists, lang_), {target_.dataPath}));
+                            FillIn(Text(TextId::ImportAlreadyExists, lang_), {PathToAnsi(target_.dataPath)}));
             WriteFailed(target_.dataPath, s);
         }
     }
@@ -162,7 +162,7 @@ void NewDatabase::Abandon() {
 }
 
 std::string WriteFailureMessage(const std::string& path, const WriteStatus& status, char languageFlag) {
-    return FillIn(Text(TextId::DataFileSaveFailed, languageFlag), {path}) + status.Reason();
+    return FillIn(Text(TextId::DataFileSaveFailed, languageFlag), {PathToAnsi(path)}) + status.Reason();
 }
 
 std::string FillIn(std::string text, std::initializer_list<std::string_view> values) {

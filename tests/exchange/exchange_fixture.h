@@ -26,7 +26,7 @@ inline void MakeDatabase(const std::string& base, const Labels& labels, const Ro
     const std::string par = base + ".par";
     std::filesystem::copy_file(test::DataDir() + "/Morvane_par.ref", par);
     for (int k = 0; k < 22; ++k)
-        ASSERT_EQ(storage::WritePaddedLabel(ToFsPath(par), k, labels[static_cast<std::size_t>(k)]),
+        ASSERT_EQ(storage::WritePaddedLabel(FsPath(par), k, labels[static_cast<std::size_t>(k)]),
                   storage::FileStatus::Ok);
     ASSERT_EQ(
         storage::BuildDataFile(test::DataDir() + "/Morvane_xml.ref", base + ".xml", storage::RowsFrom(rows)),
@@ -50,7 +50,7 @@ inline Rows ReadRows(const std::string& xml) {
 inline std::array<std::string, 23> ReadLabels(const std::string& par) {
     std::array<std::string, 23> labels;
     for (int k = 0; k < 23; ++k)
-        EXPECT_EQ(storage::ReadLabel(ToFsPath(par), k, labels[static_cast<std::size_t>(k)]),
+        EXPECT_EQ(storage::ReadLabel(FsPath(par), k, labels[static_cast<std::size_t>(k)]),
                   storage::FileStatus::Ok);
     return labels;
 }
