@@ -2,6 +2,7 @@
 // their toolbar buttons with scripted dialogs.
 #include <QLabel>
 #include <QProgressBar>
+#include <QTest>
 #include <QToolButton>
 #include <filesystem>
 
@@ -232,14 +233,57 @@ TEST_F(Exchange, TextsFollowTheLanguageSwitch) {
     hintsIn('E');
 
     // The messages and the caption of a long operation follow at once.
+    Open(MakeDatabase("Lossy", {{0, "Nom"}, {1, "Ville"}},
+                      {exchange::test_support::Row({{0, "a|b"}, {1, "Paris"}})}));
     WatchLongOperation(false);
+    form.ToolButton17->click();
+    EXPECT_EQ(captions_.front(), "Exporting toward Ascii file...");
+    EXPECT_EQ(dialogs_.Messages().back().Text,
+              "File  \"" + db_.File("Lossy.txt") +
+                  "\"   created\n\nIt includes  1 entries\n\nWarning: 1 value(s) contain a \"|\" or a line "
+                  "break (fields: Nom).\nThose records will not import back as they are.");
+    captions_.clear();
     dialogs_.QueueFileName(TextFile("People.txt", kLabels, {}));
     form.ToolButton6->click();
     EXPECT_EQ(captions_.front(), "Importing Ascii file...");
-    EXPECT_TRUE(dialogs_.Messages().back().Text.starts_with("The file \n\""));
+    EXPECT_EQ(dialogs_.Messages().back().Text,
+              "The file \n\"" + db_.File("People.txt") +
+                  "\" \nhas been imported.\n\nIt had 0 records.\n\nYou can now open the database \n\"" +
+                  Install("People.xml") + "\".");
     EXPECT_EQ(dialogs_.FileRequests().back().Choice.Title, "Delimited text file to import");
 
     form.BitBtn29->click();
     ASSERT_EQ(form.State().LanguageFlag, 'F');
     hintsIn('F');
+}
+
+TEST_F(Exchange, ALongOperationHoldsTheWindowButEscapeAbandons) {
+    TForm1& form = Start();
+    Open(MakeDatabase("Open", {{0, "A"}}, {exchange::test_support::Row({{0, "kept"}})}));
+    ASSERT_TRUE(form.ToolButton22->isEnabled());
+    WriteBytes(db_.File("Table.dbf"), exchange::test_support::SmallTable({"NOM"}, {{"Dupont"}, {"Durand"}}));
+    bool tried = false;
+    dialogs_.OnProcessEvents = [&] {
+        if (tried || !form.BitBtn27->isVisible()) return;
+        tried = true;
+        // Neither another command nor closing the window gets through...
+        QTest::mouseClick(form.ToolButton22, Qt::LeftButton);
+        EXPECT_FALSE(form.close());
+        // ...but Escape presses the abandon button.
+        QTest::keyClick(&form, Qt::Key_Escape);
+    };
+    dialogs_.QueueFileName(db_.File("Table.dbf"));
+    form.ToolButton24->click();
+
+    ASSERT_TRUE(tried);
+    EXPECT_TRUE(form.State().DatabaseOpen);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(Exists(Install("Table.par")));
+    EXPECT_FALSE(Exists(Install("Table.xml")));
+    ExpectIdle();
+
+    // Once it is over the window takes input again.
+    dialogs_.OnProcessEvents = nullptr;
+    QTest::mouseClick(form.ToolButton22, Qt::LeftButton);
+    EXPECT_FALSE(form.State().DatabaseOpen);
 }
