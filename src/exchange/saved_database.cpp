@@ -1,0 +1,79 @@
+#include "exchange/saved_database.h"
+
+#include <system_error>
+
+#include "base/file_path.h"
+#include "base/texts.h"
+#include "exchange/new_database.h"
+#include "storage/binary_file.h"
+#include "storage/cipher.h"
+#include "storage/database_session.h"
+#include "storage/parameter_file.h"
+#include "storage/parameter_summary.h"
+
+namespace morvane::exchange {
+
+std::array<std::string, 23> ReadExportLabels(const std::string& parameterFilePath,
+                                             const std::string& parameterPath, Interaction& ui) {
+    std::array<std::string, 23> labels;
+    storage::BinaryFile file;
+    if (file.Open(FsPath(parameterPath), storage::BinaryFile::Mode::Read) != storage::FileStatus::Ok)
+        return labels;
+    for (int k = 0; k < 23; ++k) {
+        const storage::FileStatus s = storage::ReadLabel(file, k, labels[static_cast<std::size_t>(k)]);
+        if (k > 0 || s == storage::FileStatus::Ok) continue;
+        if (s == storage::FileStatus::SeekFailed)
+            ui.ShowMessage("Seek failure on " + PathToAnsi(parameterFilePath) + "\n\nError 30 bis");
+        else
+            ui.ShowMessage("Read error on file :\n\n " + PathToAnsi(parameterPath) + "\n\nError 30c");
+    }
+    (void)file.Close();
+    return labels;
+}
+
+SavedDatabase SavedDatabaseOf(const SessionState& state) {
+    SavedDatabase saved;
+    std::error_code ec;
+    saved.readCiphered =
+        !std::filesystem::is_regular_file(FsPath(state.DataFilePath), ec) &&
+        std::filesystem::is_regular_file(FsPath(storage::CompanionPath(state.DataFilePath, "cip")), ec);
+    saved.ownerOnly = state.CipheredOpen || state.CipheredSaveDone || saved.readCiphered;
+    return saved;
+}
+
+bool SavedRecords::Open(const std::string& dataFilePath, bool readCiphered, const std::string& key,
+                        char languageFlag, std::string& message) {
+    unreadable_ =
+        FillIn(Text(TextId::DatabaseIncorrectlyFormatted, languageFlag), {PathToAnsi(dataFilePath)});
+    source_ = FsPath(dataFilePath);
+    if (readCiphered) {
+        if (!storage::KeyIsValid(key)) {
+            message = Text(TextId::OpenKeyInvalid, languageFlag);
+            return false;
+        }
+        folder_ = PrivateFolder::Create();
+        if (!folder_) {
+            message = storage::WorkingFileMessage(storage::WorkingFileStatus::kUnwritable, languageFlag);
+            return false;
+        }
+        source_ = folder_->File("data.xml");
+        const std::string ciphered = storage::CompanionPath(dataFilePath, "cip");
+        if (const auto s = storage::DecipherWorkingFile(FsPath(ciphered), source_, key);
+            s != storage::WorkingFileStatus::kOk) {
+            message = storage::WorkingFileMessage(s, languageFlag);
+            return false;
+        }
+    }
+    if (!rows_.Open(source_)) {
+        message = unreadable_;
+        return false;
+    }
+    return true;
+}
+
+bool SavedRecords::Rewind() {
+    rows_ = xmldoc::RowReader();
+    return rows_.Open(source_);
+}
+
+}  // namespace morvane::exchange
