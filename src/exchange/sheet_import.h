@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/interaction.h"
+#include "base/progress.h"
+#include "exchange/exchange_result.h"
 #include "platform/workbook/workbook.h"
 #include "storage/data_file.h"
 
@@ -78,5 +81,44 @@ private:
 workbook::ReadError ReadSheetRows(workbook::Workbook& book, std::size_t index, SheetEnd end,
                                   std::uint32_t specialLastRow, char languageFlag, SheetRows& rows,
                                   std::string* detail);
+
+// What the sheet chooser (or the command line) chose.
+struct SheetChoice {
+    std::size_t sheetIndex = 0;
+    SheetEnd end = SheetEnd::Standard;
+    std::uint32_t specialLastRow = 2;  // for Special
+};
+
+struct SheetImportResult {
+    ImportStatus status = ImportStatus::Imported;
+    std::uint64_t records = 0;
+    // Filled rows below the last row the standard type takes, left out.
+    std::uint32_t rowsLeftOut = 0;
+    ImportTarget target;
+};
+
+// The new database of an import: the workbook's name with "par" and "xml" in
+// place of its extension, in folder.
+ImportTarget SheetImportTarget(const std::string& workbookPath, const std::string& folder);
+
+// ToolButton5 once the workbook is open and its sheet chosen: a new database
+// in the target folder, named after the workbook. Shows the program's messages as it goes; no new file
+// survives a failure or an abandon.
+SheetImportResult ImportSpreadsheet(const ImportRequest& request, workbook::Workbook& book,
+                                    const SheetChoice& choice, Interaction& ui, Progress& progress);
+
+struct SheetAppendRequest {
+    std::string workbookPath;  // the chosen workbook, for the message
+    std::string dataFilePath;  // DataFilePath of the database that was open
+    char languageFlag = 'F';
+};
+
+// ToolButton21 once the workbook is open and its sheet chosen: the rows from
+// row 2 added at the end of the data file, every value cut to 4000 bytes.
+// The file is rewritten through the atomic writer: a failure or an abandon
+// leaves it exactly as it was. A file that does not end with the closing tags
+// is refused rather than written at the wrong place.
+SheetImportResult AppendSpreadsheet(const SheetAppendRequest& request, workbook::Workbook& book,
+                                    const SheetChoice& choice, Interaction& ui, Progress& progress);
 
 }  // namespace morvane::exchange

@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include "base/scripted_dialog_service.h"
+#include "base/scripted_progress.h"
+#include "exchange/exchange_fixture.h"
+#include "exchange/sheet_export.h"
 #include "exchange/sheet_fixture.h"
 #include "support/test_files.h"
 
 namespace morvane::exchange {
 namespace {
 
+namespace fs = std::filesystem;
 using test::SheetTexts;
+using test_support::FolderNames;
+using test_support::Row;
+using test_support::Rows;
 using workbook::ReadError;
 
 SheetRows Read(const std::filesystem::path& path, SheetEnd end = SheetEnd::Standard, std::uint32_t last = 0) {
@@ -116,6 +124,178 @@ TEST(SheetImport, ChooserTextsAndFailuresNameTheWorkbook) {
         opened = OpenSheetWorkbook(test::ExternalDir() + "/workbook/calamine/pass_protected.xlsx", 'F');
         EXPECT_NE(opened.failure.find("mot de passe"), std::string::npos);
     }
+}
+
+// A workbook opened and its first sheet chosen, as the chooser leaves them.
+struct Chosen {
+    explicit Chosen(const std::string& path) : opened(OpenSheetWorkbook(path, 'E')) {
+        EXPECT_NE(opened.book, nullptr) << opened.failure;
+    }
+    SheetWorkbook opened;
+    SheetChoice choice;
+};
+
+SheetImportResult Import(const std::string& workbookPath, const fs::path& folder, ScriptedDialogService& ui,
+                         Progress& progress, char language = 'E') {
+    Chosen chosen(workbookPath);
+    const ImportRequest request{workbookPath, test::DataDir(), folder.string(), language};
+    return ImportSpreadsheet(request, *chosen.opened.book, chosen.choice, ui, progress);
+}
+
+SheetImportResult Append(const std::string& workbookPath, const std::string& xml, ScriptedDialogService& ui,
+                         Progress& progress) {
+    Chosen chosen(workbookPath);
+    return AppendSpreadsheet({workbookPath, xml, 'E'}, *chosen.opened.book, chosen.choice, ui, progress);
+}
+
+TEST(SheetImport, ExportThenImportGivesBackTheRecords) {
+    test::TempDir dir;
+    test_support::Labels labels{"Nom", "Pr\xE9nom", "Montant", "", "Notes"};
+    labels[21] = "M\xE9mo";
+    const Rows source = {
+        Row({{0, "\xC9l\xE9onore \xE0\xE7\xFC \x80"},
+             {1, "a&b <c> \"d\""},
+             {2, "12.50"},
+             {4, "ligne 1\r\nligne 2"},
+             {21, std::string(4000, 'm')},
+             {22, "photo.jpg|b.png"}}),
+        Row({{0, "007"}, {2, "-1e3"}, {4, "=1+1"}}),  // texts that look like numbers or formulas stay texts
+        Row({{0, "x"}, {1, " lead and trail "}, {4, std::string(4000, 'n')}}),
+    };
+    const std::string base = dir.File("Source");
+    test_support::MakeDatabase(base, labels, source);
+    ScriptedDialogService ui;
+    ScriptedProgress progress;
+    SheetExportRequest exportRequest;
+    exportRequest.dataFilePath = base + ".xml";
+    exportRequest.parameterFilePath = base + ".par";
+    exportRequest.languageFlag = 'E';
+    ASSERT_EQ(ExportSpreadsheet(exportRequest, ui, progress).status, SheetExportStatus::Exported);
+
+    fs::create_directory(dir.Path() / "back");
+    const SheetImportResult imported = Import(base + ".xlsx", dir.Path() / "back", ui, progress);
+    ASSERT_EQ(imported.status, ImportStatus::Imported);
+    EXPECT_EQ(imported.records, source.size());
+    EXPECT_EQ(imported.target.dataPath, (dir.Path() / "back" / "Source.xml").string());
+    EXPECT_EQ(imported.target.parameterPath, (dir.Path() / "back" / "Source.par").string());
+    EXPECT_EQ(ui.Messages().back().Kind, MessageKind::Information);
+    EXPECT_EQ(ui.Messages().back().Text,
+              "The file \n\"" + base +
+                  ".xlsx\" \nhas been imported.\n\nIt had 3 records.\n\nYou now can open "
+                  "the database \n\"" +
+                  imported.target.dataPath + "\".");
+    EXPECT_EQ(progress.Captions().back(), "Importing Excel file...");
+    EXPECT_FALSE(progress.Running());
+    const auto back = test_support::ReadLabels(imported.target.parameterPath);
+    EXPECT_TRUE(std::equal(labels.begin(), labels.end(), back.begin()));
+    EXPECT_EQ(back[22], "Photo");
+    EXPECT_EQ(test_support::ReadRows(imported.target.dataPath), source);
+}
+
+TEST(SheetImport, FailuresAndAbandonLeaveNoNewFile) {
+    test::TempDir dir;
+    const std::string book = dir.File("Clients.xlsx");
+    test::WriteSheet(book, test::NumberedRows(400, 3));
+    ScriptedDialogService ui;
+    ScriptedProgress progress;
+    for (const char* present : {"Clients.par", "Clients.xml"}) {
+        SCOPED_TRACE(present);
+        test::TempDir target;
+        test::WriteBytes((target.Path() / present).string(), "theirs");
+        EXPECT_EQ(Import(book, target.Path(), ui, progress, 'F').status, ImportStatus::AlreadyExists);
+        EXPECT_EQ(ui.Messages().back().Kind, MessageKind::Error);
+        EXPECT_EQ(ui.Messages().back().Text, "Le fichier \"" + (target.Path() / present).string() +
+                                                 "\" existe d\xE9ja. \nD\xE9truisez l'ancienne base de "
+                                                 "donn\xE9"
+                                                 "es ou renommez le fichier \xE0 importer.");
+        EXPECT_EQ(FolderNames(target.Path()), std::vector<std::string>{present});
+        EXPECT_EQ(test::ReadBytes((target.Path() / present).string()), "theirs");
+    }
+    test::TempDir target;
+    ScriptedProgress stopping;
+    stopping.StopAtAdvance(1);
+    const std::size_t messages = ui.Messages().size();
+    EXPECT_EQ(Import(book, target.Path(), ui, stopping).status, ImportStatus::Abandoned);
+    EXPECT_EQ(ui.Messages().size(), messages);
+    EXPECT_FALSE(stopping.Running());
+    EXPECT_TRUE(FolderNames(target.Path()).empty());
+}
+
+TEST(SheetImport, TheDoneMessageTellsTheRowsLeftOut) {
+    test::TempDir dir;
+    const std::string book = dir.File("big.ods.xlsx");
+    test::WriteSheet(book, test::NumberedRows(kLastSheetRow + 2));
+    ScriptedDialogService ui;
+    ScriptedProgress progress;
+    const SheetImportResult imported = Import(book, dir.Path(), ui, progress);
+    ASSERT_EQ(imported.status, ImportStatus::Imported);
+    EXPECT_EQ(imported.records, kLastSheetRow - 2);
+    EXPECT_EQ(imported.target.dataPath, dir.File("big.ods.xml"));
+    const std::string text = ui.Messages().back().Text;
+    EXPECT_NE(text.find("It had 65535 records."), std::string::npos) << text;
+    EXPECT_NE(text.find("\n\nWarning: column A goes on below row 65536; 4 more row(s) were not imported."),
+              std::string::npos)
+        << text;
+}
+
+// A small database to append to, and a sheet of two rows below its labels.
+struct AppendFixture : ::testing::Test {
+    void SetUp() override {
+        test_support::MakeDatabase(base, {"Nom", "Ville"}, {Row({{0, "Dupont"}, {1, "Paris"}})});
+        SheetTexts rows{{"ignored", "labels"}, {"Martin", "Lyon"}};
+        std::vector<std::string> wide(23, std::string(5000, 'w'));
+        wide[0] = "Long";
+        rows.push_back(wide);
+        test::WriteSheet(book, rows);
+    }
+    test::TempDir dir;
+    std::string base = dir.File("Base");
+    std::string xml = base + ".xml";
+    std::string book = dir.File("more.xlsx");
+    ScriptedDialogService ui;
+    ScriptedProgress progress;
+};
+
+TEST_F(AppendFixture, RowsGoAtTheEndAndEveryValueIsCutTo4000Bytes) {
+    const std::string par = test::ReadBytes(base + ".par");
+    const SheetImportResult appended = Append(book, xml, ui, progress);
+    ASSERT_EQ(appended.status, ImportStatus::Imported);
+    EXPECT_EQ(appended.records, 2u);
+    const Rows rows = test_support::ReadRows(xml);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], Row({{0, "Dupont"}, {1, "Paris"}}));
+    EXPECT_EQ(rows[1], Row({{0, "Martin"}, {1, "Lyon"}}));
+    EXPECT_EQ(rows[2][0], "Long");
+    for (std::size_t k = 1; k < 23; ++k) EXPECT_EQ(rows[2][k].size(), 4000u) << k;  // F22 and F23 too
+    EXPECT_EQ(test::ReadBytes(base + ".par"), par);                                 // row 1 is ignored
+    EXPECT_EQ(ui.Messages().back().Text, "The file \n\"" + book +
+                                             "\" \nhas been imported.\n\nIt had 2 records.\n\nYou now can "
+                                             "open the database \n\"" +
+                                             xml + "\".");
+}
+
+TEST_F(AppendFixture, ABadEndAnAbandonOrAMissingFileLeaveTheDataFileAsItWas) {
+    const std::string before = test::ReadBytes(xml);
+    ScriptedProgress stopping;
+    stopping.StopAtAdvance(1);
+    EXPECT_EQ(Append(book, xml, ui, stopping).status, ImportStatus::Abandoned);
+    EXPECT_FALSE(stopping.Running());
+    EXPECT_EQ(test::ReadBytes(xml), before);
+    EXPECT_TRUE(ui.Messages().empty());
+
+    test::WriteBytes(xml, before + "\r\n");
+    EXPECT_EQ(Append(book, xml, ui, progress).status, ImportStatus::BadFormat);
+    EXPECT_EQ(ui.Messages().back().Text,
+              "The data file \n\"" + xml +
+                  "\"\ndoes not end with \"</ROWDATA></DATAPACKET>\": no row was added to it.");
+    EXPECT_EQ(test::ReadBytes(xml), before + "\r\n");
+
+    // A ciphered database's plain data file is gone once it is closed.
+    fs::remove(xml);
+    EXPECT_EQ(Append(book, xml, ui, progress).status, ImportStatus::CannotRead);
+    EXPECT_EQ(ui.Messages().back().Text, "Cannot open the XML file");
+    EXPECT_FALSE(fs::exists(xml));
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"Base.par", "more.xlsx"}));
 }
 
 }  // namespace
