@@ -34,7 +34,8 @@ TForm5::TForm5(const MainWindowContext& main)
               Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       main_(main) {
     setObjectName(QStringLiteral("Form5"));
-    setModal(false);
+    // The command waits for it: no other command may start meanwhile.
+    setModal(true);
     setMinimumSize(380, 360);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);

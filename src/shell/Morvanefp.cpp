@@ -22,6 +22,7 @@
 #include "base/texts.h"
 #include "definition/definition_controller.h"
 #include "exchange/exchange_controller.h"
+#include "exchange/spreadsheet_controller.h"
 #include "finding/filter_controller.h"
 #include "finding/search_controller.h"
 #include "finding/sort_controller.h"
@@ -281,6 +282,10 @@ void TForm1::CreateControllers() {
         context,
         exchange::ExchangeHooks{[this] { return CloseOpenDatabase(); },
                                 [this] { return Session().KeyText(); }});
+    spreadsheet_ = std::make_unique<exchange::SpreadsheetController>(
+        exchange::SpreadsheetControls{ToolButton5, ToolButton16, ToolButton21}, context, *exchange_,
+        exchange::SpreadsheetHooks{[this] { return CloseOpenDatabase(); },
+                                   [this] { return Session().KeyText(); }});
 }
 
 void TForm1::BuildHeader(QWidget* header) {
@@ -559,6 +564,7 @@ void TForm1::BitBtn28Click() {
     ApplyControlTexts(this, ControlTexts("TForm1"), flag);
     definition_->ApplyLanguage(flag);
     recordView_->ApplyLanguage(flag);
+    spreadsheet_->ApplyLanguage(flag);
 
     setWindowTitle(ToQString(Text(TextId::MainCaption, flag)));
     BitBtn28->setVisible(french);

@@ -53,7 +53,8 @@ class DefinitionController;
 }
 namespace exchange {
 class ExchangeController;
-}
+class SpreadsheetController;
+}  // namespace exchange
 namespace finding {
 class FilterController;
 class SearchController;
@@ -108,6 +109,8 @@ public:
     finding::FilterController& Filtering() { return *filtering_; }
     // The delimited-text and dBase commands, and the display of long operations.
     exchange::ExchangeController& Exchange() { return *exchange_; }
+    // The spreadsheet import, append and export.
+    exchange::SpreadsheetController& Spreadsheet() { return *spreadsheet_; }
     // The shared close run first by the commands that replace the open
     // database; false when the user keeps the unsaved changes.
     bool CloseOpenDatabase();
@@ -183,6 +186,7 @@ private:
     std::unique_ptr<finding::SearchController> searching_;
     std::unique_ptr<finding::FilterController> filtering_;
     std::unique_ptr<exchange::ExchangeController> exchange_;
+    std::unique_ptr<exchange::SpreadsheetController> spreadsheet_;
 };
 
 }  // namespace morvane

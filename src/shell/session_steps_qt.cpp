@@ -7,6 +7,7 @@
 #include "base/texts.h"
 #include "definition/definition_controller.h"
 #include "exchange/exchange_controller.h"
+#include "exchange/spreadsheet_controller.h"
 #include "finding/filter_controller.h"
 #include "finding/search_controller.h"
 #include "platform/ui/qt_text.h"
@@ -59,9 +60,9 @@ void SessionSteps::ResetAfterClose() {
     form_.Searching().DatabaseClosed();
     form_.Filtering().ResetLook();
     form_.Exchange().DatabaseClosed();
+    form_.Spreadsheet().DatabaseClosed();
     // Controls of the subsystems that have no controller yet.
-    for (QToolButton* off : {form_.ToolButton14, form_.ToolButton13, form_.ToolButton16, form_.ToolButton21})
-        off->setEnabled(false);
+    for (QToolButton* off : {form_.ToolButton14, form_.ToolButton13}) off->setEnabled(false);
     form_.OpenOtherPictures->hide();
     form_.Label31->hide();
     form_.ToolButton13->setToolTip(
@@ -103,9 +104,9 @@ void SessionSteps::ShowOpened() {
     form_.Searching().DatabaseOpened();
     form_.Filtering().EnableMode();
     form_.Exchange().DatabaseOpened();
+    form_.Spreadsheet().DatabaseOpened();
     // Controls of the subsystems that have no controller yet.
-    for (QToolButton* on : {form_.ToolButton14, form_.ToolButton13, form_.ToolButton16, form_.ToolButton21})
-        on->setEnabled(true);
+    for (QToolButton* on : {form_.ToolButton14, form_.ToolButton13}) on->setEnabled(true);
     form_.OpenOtherPictures->show();
 }
 

@@ -1,0 +1,292 @@
+// The spreadsheet commands of the main window, driven through their toolbar
+// buttons with scripted dialogs and clicks in the sheet chooser.
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <filesystem>
+#include <functional>
+
+#include "base/texts.h"
+#include "exchange/Morvanefs4.h"
+#include "exchange/spreadsheet_controller.h"
+#include "exchange_fixture.h"
+#include "platform/ui/qt_text.h"
+#include "platform/ui/radio_group.h"
+#include "platform/workbook/workbook.h"
+#include "sheet_fixture.h"
+#include "view/main_window_fixture.h"
+
+using namespace morvane;
+using namespace morvane::test;
+namespace fs = std::filesystem;
+using exchange::test_support::FolderNames;
+using exchange::test_support::Row;
+
+namespace {
+
+class Spreadsheet : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        for (const char* name : {"Morvane_par.ref", "Morvane_xml.ref"})
+            fs::copy_file(DataDir() + "/" + name, install_.File(name));
+    }
+
+    std::string Install(const std::string& name) const { return install_.File(name); }
+
+    std::string Workbook(const std::string& name, const SheetTexts& rows) {
+        WriteSheet(db_.File(name), rows);
+        return db_.File(name);
+    }
+
+    // Plays the user: in the sheet chooser, choose; while the long operation
+    // shows itself, note its caption and abandon when asked to.
+    void Play(std::function<void(TForm5&)> choose, bool abandon = false) {
+        dialogs_.OnProcessEvents = [this, choose, abandon] {
+            TForm1& form = Form();
+            TForm5& chooser = form.Spreadsheet().Form5();
+            if (chooser.isVisible()) {
+                chooserLabel_ = FromQString(chooser.Label1->text());
+                chooserNames_.clear();
+                for (int i = 0; i < chooser.ListBox1->count(); ++i)
+                    chooserNames_.push_back(chooser.ListBox1->item(i)->text().toStdString());
+                choose(chooser);
+                return;
+            }
+            if (!form.BitBtn27->isVisible()) return;
+            captions_.push_back(FromQString(form.Label15->text()));
+            if (abandon) form.BitBtn27->click();
+        };
+    }
+
+    static void Import(TForm5& chooser) { chooser.BitBtn1->click(); }
+
+    void ExpectIdle() {
+        EXPECT_FALSE(Form().Label15->isVisible());
+        EXPECT_FALSE(Form().ProgressBar1->isVisible());
+        EXPECT_FALSE(Form().BitBtn27->isVisible());
+        EXPECT_FALSE(Form().Spreadsheet().Form5().isVisible());
+    }
+
+    std::string chooserLabel_;
+    std::vector<std::string> chooserNames_;
+    std::vector<std::string> captions_;
+};
+
+const SheetTexts kClients{{"Nom", "Ville"}, {"Dupont", "Paris"}, {"Durand", "Lyon"}, {}, {"after the gap"}};
+
+}  // namespace
+
+TEST_F(Spreadsheet, ImportClosesTheDatabaseAndMakesANewOneFromTheChosenSheet) {
+    TForm1& form = Start();
+    Open(MakeDatabase("Open", {{0, "A"}, {1, "B"}}, {}));
+    ASSERT_TRUE(form.State().DatabaseOpen);
+    const std::string book = Workbook("Clients.xlsx", kClients);
+    Play(Import);
+    dialogs_.QueueFileName(book);
+    form.ToolButton5->click();
+
+    EXPECT_FALSE(form.State().DatabaseOpen);
+    const auto& chooser = dialogs_.FileRequests().back().Choice;
+    EXPECT_EQ(chooser.Title, "Choix du fichier Excel \xE0 importer");
+    EXPECT_NE(chooser.Filter.find("*.xlsx;*.xls;*.ods"), std::string::npos);
+    EXPECT_EQ(chooser.InitialFolder, form.State().InstallFolder);
+    EXPECT_EQ(chooserNames_, std::vector<std::string>{"Sheet1"});
+    EXPECT_EQ(chooserLabel_,
+              "Le classeur Excel selectionn\xE9 contient 1 feuille.\nSelectionnez la, et cliquez "
+              "sur \"Importer\"");
+    EXPECT_EQ(captions_.front(), "Importation fichier Excel...");
+    EXPECT_EQ(dialogs_.Messages().back().Kind, MessageKind::Information);
+    EXPECT_EQ(
+        dialogs_.Messages().back().Text,
+        "Le fichier \n\"" + book +
+            "\" \na \xE9t\xE9 import\xE9.\n\nIl contenait 2 fiches.\n\nVous pouvez \xE0 pr\xE9sent ouvrir "
+            "la base de donn\xE9"
+            "es \n\"" +
+            Install("Clients.xml") + "\".");
+    ExpectIdle();
+    Open(Install("Clients.xml"));
+    ASSERT_TRUE(form.State().DatabaseOpen);
+    EXPECT_EQ(form.GridModel->rowCount(), 2);
+
+    // The special type, up to row 5, takes the empty row and the one below it.
+    form.ToolButton22->click();
+    fs::remove(Install("Clients.par"));
+    fs::remove(Install("Clients.xml"));
+    Play([](TForm5& c) {
+        c.RadioGroup1->Item(1)->click();
+        c.Edit1->setText("5");
+        c.BitBtn1->click();
+    });
+    dialogs_.QueueFileName(book);
+    form.ToolButton5->click();
+    const auto rows = exchange::test_support::ReadRows(Install("Clients.xml"));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[3][0], "after the gap");
+}
+
+TEST_F(Spreadsheet, CancelDamagedWorkbookAndAbandonLeaveNoNewFile) {
+    TForm1& form = Start();
+    const auto before = FolderNames(install_.Path());
+    const std::string book = Workbook("Clients.xlsx", kClients);
+
+    Play([](TForm5& c) { c.BitBtn2->click(); });
+    dialogs_.QueueFileName(book);
+    form.ToolButton5->click();
+    EXPECT_TRUE(dialogs_.Messages().empty());
+    EXPECT_EQ(FolderNames(install_.Path()), before);
+    EXPECT_FALSE(form.State().SheetChoiceCancelled);
+
+    // The close box cancels too, and so does Import with no sheet selected.
+    Play([](TForm5& c) { c.close(); });
+    dialogs_.QueueFileName(book);
+    form.ToolButton5->click();
+    Play([](TForm5& c) {
+        c.ListBox1->clearSelection();
+        c.ListBox1->setCurrentRow(-1);
+        c.BitBtn1->click();
+    });
+    dialogs_.QueueFileName(book);
+    form.ToolButton5->click();
+    EXPECT_TRUE(dialogs_.Messages().empty());
+    EXPECT_EQ(FolderNames(install_.Path()), before);
+
+    WriteBytes(db_.File("Broken.xlsx"), "PK\x03\x04 not really a workbook");
+    dialogs_.QueueFileName(db_.File("Broken.xlsx"));
+    form.ToolButton5->click();
+    ASSERT_EQ(dialogs_.Messages().size(), 1u);
+    EXPECT_EQ(dialogs_.Messages().back().Kind, MessageKind::Error);
+    EXPECT_NE(dialogs_.Messages().back().Text.find(db_.File("Broken.xlsx")), std::string::npos);
+    EXPECT_EQ(FolderNames(install_.Path()), before);
+
+    SheetTexts many{{"Nom"}};
+    for (int i = 0; i < 3000; ++i) many.push_back({"r" + std::to_string(i)});
+    Play(Import, true);
+    dialogs_.QueueFileName(Workbook("Many.xlsx", many));
+    form.ToolButton5->click();
+    EXPECT_EQ(dialogs_.Messages().size(), 1u);
+    EXPECT_FALSE(captions_.empty());
+    EXPECT_EQ(FolderNames(install_.Path()), before);
+    ExpectIdle();
+}
+
+TEST_F(Spreadsheet, AppendAddsTheRowsToTheDatabaseThatWasOpen) {
+    TForm1& form = Start();
+    EXPECT_FALSE(form.ToolButton21->isEnabled());
+    const std::string xml = MakeDatabase("Base", {{0, "Nom"}, {1, "Ville"}}, {Row({{0, "Martin"}})});
+    Open(xml);
+    ASSERT_TRUE(form.ToolButton21->isEnabled());
+    Play(Import);
+    dialogs_.QueueFileName(Workbook("More.xlsx", kClients));
+    form.ToolButton21->click();
+
+    EXPECT_FALSE(form.State().DatabaseOpen);
+    EXPECT_FALSE(form.ToolButton21->isEnabled());
+    EXPECT_TRUE(dialogs_.FileRequests().back().Choice.InitialFolder.empty());
+    EXPECT_EQ(dialogs_.Messages().back().Kind, MessageKind::Information);
+    EXPECT_NE(dialogs_.Messages().back().Text.find("Il contenait 2 fiches."), std::string::npos);
+    const auto rows = exchange::test_support::ReadRows(xml);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], Row({{0, "Martin"}}));
+    EXPECT_EQ(rows[2], Row({{0, "Durand"}, {1, "Lyon"}}));
+    ExpectIdle();
+
+    // Abandoned: the file stays as it was.
+    Open(xml);
+    const std::string saved = ReadBytes(xml);
+    SheetTexts many{{"Nom"}};
+    for (int i = 0; i < 3000; ++i) many.push_back({"r" + std::to_string(i)});
+    Play(Import, true);
+    dialogs_.QueueFileName(Workbook("Many.xlsx", many));
+    form.ToolButton21->click();
+    EXPECT_EQ(ReadBytes(xml), saved);
+    ExpectIdle();
+}
+
+TEST_F(Spreadsheet, ExportWritesTheWorkbookBesideTheDataFileOnce) {
+    TForm1& form = Start();
+    EXPECT_FALSE(form.ToolButton16->isEnabled());
+    const std::string xml =
+        MakeDatabase("Base", {{0, "Nom"}, {1, "Ville"}}, {Row({{0, "Dupont"}, {1, "Paris"}})});
+    Open(xml);
+    ASSERT_TRUE(form.ToolButton16->isEnabled());
+    Play([](TForm5&) {});
+    form.ToolButton16->click();
+    const std::string book = db_.File("Base.xlsx");
+    EXPECT_EQ(dialogs_.Messages().back().Text, "Fichier  \"" + book +
+                                                   "\"   cr\xE9\xE9\n\nIl contient 1 entr\xE9"
+                                                   "es");
+    EXPECT_EQ(captions_.front(), "Exportation fichier Excel...");
+    EXPECT_TRUE(form.State().DatabaseOpen);
+    auto opened = workbook::OpenWorkbook(book);
+    ASSERT_NE(opened.workbook, nullptr);
+    workbook::Sheet sheet;
+    ASSERT_EQ(opened.workbook->ReadSheet(0, {}, sheet), workbook::ReadError::None);
+    EXPECT_EQ(sheet.At(1, 1).text, "Nom");
+    EXPECT_EQ(sheet.At(2, 2).text, "Paris");
+    ExpectIdle();
+
+    form.ToolButton16->click();
+    EXPECT_EQ(dialogs_.Messages().back().Kind, MessageKind::Error);
+    EXPECT_TRUE(dialogs_.Messages().back().Text.starts_with("Le fichier " + book));
+
+    // Abandoned: no workbook.
+    fs::remove(book);
+    const std::size_t said = dialogs_.Messages().size();
+    Play([](TForm5&) {}, true);
+    form.ToolButton16->click();
+    EXPECT_FALSE(Exists(book));
+    EXPECT_EQ(dialogs_.Messages().size(), said);
+    ExpectIdle();
+}
+
+TEST_F(Spreadsheet, HintsAndTheChooserFollowTheLanguageSwitch) {
+    TForm1& form = Start();
+    TForm5& chooser = form.Spreadsheet().Form5();
+    const std::vector<std::string> names{"ToolButton5", "ToolButton16", "ToolButton21"};
+    const auto textsIn = [&](char flag) {
+        for (const ControlText& row : ControlTexts("TForm1")) {
+            if (std::find(names.begin(), names.end(), row.Control) == names.end()) continue;
+            auto* button = form.findChild<QToolButton*>(QString::fromStdString(row.Control));
+            ASSERT_NE(button, nullptr) << row.Control;
+            EXPECT_EQ(button->toolTip(), ToQString(row.For(flag))) << row.Control;
+        }
+        int seen = 0;
+        for (const ControlText& row : ControlTexts("TForm5")) {
+            if (row.Property != TextProperty::Caption && row.Property != TextProperty::Hint) continue;
+            QWidget* control = row.Control.empty()
+                                   ? &chooser
+                                   : chooser.findChild<QWidget*>(QString::fromStdString(row.Control));
+            ASSERT_NE(control, nullptr) << row.Control;
+            QString shown = row.Property == TextProperty::Hint ? control->toolTip()
+                            : row.Control.empty()              ? chooser.windowTitle()
+                            : qobject_cast<QPushButton*>(control)
+                                ? qobject_cast<QPushButton*>(control)->text()
+                                : qobject_cast<QLabel*>(control)->text();
+            EXPECT_EQ(shown, ToQString(row.For(flag))) << row.Control;
+            ++seen;
+        }
+        EXPECT_GE(seen, 5);
+    };
+    textsIn('F');
+    form.BitBtn28->click();
+    ASSERT_EQ(form.State().LanguageFlag, 'E');
+    textsIn('E');
+
+    // The chooser's sentence and the import's messages follow at once.
+    Play(Import);
+    dialogs_.QueueFileName(Workbook("People.xlsx", kClients));
+    form.ToolButton5->click();
+    EXPECT_EQ(chooserLabel_, "The selected Excel workbook has 1 worksheet.\nSelect it, and click \"Import\"");
+    EXPECT_EQ(captions_.front(), "Importing Excel file...");
+    EXPECT_TRUE(dialogs_.Messages().back().Text.starts_with("The file \n\""));
+    EXPECT_EQ(dialogs_.FileRequests().back().Choice.Title, "Excel file to import");
+
+    form.BitBtn29->click();
+    ASSERT_EQ(form.State().LanguageFlag, 'F');
+    textsIn('F');
+}
