@@ -7,8 +7,8 @@
 
 #include "base/atomic_file.h"
 #include "base/file_path.h"
-#include "base/private_folder.h"
 #include "base/texts.h"
+#include "exchange/saved_database.h"
 #include "platform/xmldoc/row_reader.h"
 #include "storage/cipher.h"
 #include "storage/database_session.h"
@@ -172,30 +172,6 @@ ImportResult ImportDelimitedText(const ImportRequest& request, Interaction& ui, 
 
 namespace {
 
-// The labels of F01..F23 for the header; a file that cannot be opened gives
-// an empty header and no message.
-std::array<std::string, 23> ReadExportLabels(const TextExportRequest& request,
-                                             const std::string& parameterPath, Interaction& ui) {
-    std::array<std::string, 23> labels;
-    storage::BinaryFile file;
-    if (file.Open(FsPath(parameterPath), storage::BinaryFile::Mode::Read) != storage::FileStatus::Ok)
-        return labels;
-    for (int k = 0; k < 23; ++k) {
-        const storage::FileStatus s = storage::ReadLabel(file, k, labels[static_cast<std::size_t>(k)]);
-        if (k > 0 || s == storage::FileStatus::Ok) continue;
-        if (s == storage::FileStatus::SeekFailed)
-            ui.ShowMessage("Seek failure on " + PathToAnsi(request.parameterFilePath) + "\n\nError 30 bis");
-        else
-            ui.ShowMessage("Read error on file :\n\n " + PathToAnsi(parameterPath) + "\n\nError 30c");
-    }
-    (void)file.Close();
-    return labels;
-}
-
-}  // namespace
-
-namespace {
-
 struct ExportFailure {
     ExportStatus status = ExportStatus::Exported;
     std::string message;
@@ -214,27 +190,14 @@ ExportFailure WriteTextFile(const TextExportRequest& request, const std::array<s
     AtomicFile file;
     if (!file.Open(output, options).Ok()) return {ExportStatus::Exists, exists};
 
-    // The data file as last saved; after a ciphered save only the .cip holds it.
-    std::optional<PrivateFolder> folder;
-    fs::path source = FsPath(request.dataFilePath);
-    if (request.readCiphered) {
-        if (!storage::KeyIsValid(request.key))
-            return {ExportStatus::Unreadable, Text(TextId::OpenKeyInvalid, lang)};
-        folder = PrivateFolder::Create();
-        if (!folder)
-            return {ExportStatus::Unreadable,
-                    storage::WorkingFileMessage(storage::WorkingFileStatus::kUnwritable, lang)};
-        source = folder->File("data.xml");
-        const std::string ciphered = storage::CompanionPath(request.dataFilePath, "cip");
-        if (const auto s = storage::DecipherWorkingFile(FsPath(ciphered), source, request.key);
-            s != storage::WorkingFileStatus::kOk)
-            return {ExportStatus::Unreadable, storage::WorkingFileMessage(s, lang)};
-    }
-    const std::string unreadable =
-        FillIn(Text(TextId::DatabaseIncorrectlyFormatted, lang), {PathToAnsi(request.dataFilePath)});
-    // The rows one after the other: a million of them need no document in memory.
-    xmldoc::RowReader rows;
-    if (!rows.Open(source)) return {ExportStatus::Unreadable, unreadable};
+    // The data file as last saved, row after row: a million of them need no
+    // document in memory.
+    SavedRecords saved;
+    std::string message;
+    if (!saved.Open(request.dataFilePath, request.readCiphered, request.key, lang, message))
+        return {ExportStatus::Unreadable, message};
+    const std::string& unreadable = saved.UnreadableMessage();
+    xmldoc::RowReader& rows = saved.Rows();
 
     std::array<bool, 23> written{};
     for (std::size_t k = 0; k < 23; ++k)
@@ -268,7 +231,7 @@ ExportFailure WriteTextFile(const TextExportRequest& request, const std::array<s
         }
         if (pacer.Step(rows.Position())) return {ExportStatus::Abandoned, {}};
     }
-    folder.reset();
+    saved.Close();
     if (WriteStatus s = file.Write(buffer); !s.Ok())
         return {ExportStatus::WriteFailed, WriteFailureMessage(result.outputPath, s, lang)};
     if (WriteStatus s = file.Commit(); !s.Ok()) {
@@ -290,7 +253,7 @@ ExportResult ExportDelimitedText(const TextExportRequest& request, Interaction& 
     ExportResult result;
     const std::size_t keep = request.dataFilePath.size() >= 3 ? request.dataFilePath.size() - 3 : 0;
     const std::string base = request.dataFilePath.substr(0, keep);
-    const std::array<std::string, 23> labels = ReadExportLabels(request, base + "par", ui);
+    const std::array<std::string, 23> labels = ReadExportLabels(request.parameterFilePath, base + "par", ui);
     result.outputPath = base + "txt";
 
     ExportFailure failure;

@@ -13,6 +13,7 @@
 #include "base/interaction.h"
 #include "base/progress.h"
 #include "exchange/exchange_result.h"
+#include "exchange/saved_database.h"
 #include "storage/data_file.h"
 
 namespace morvane::exchange {
@@ -56,20 +57,7 @@ std::string TextHeaderLine(const std::array<std::string, 23>& labels);
 // ToolButton6: a new database in the target folder from a delimited text file.
 ImportResult ImportDelimitedText(const ImportRequest& request, Interaction& ui, Progress& progress);
 
-struct TextExportRequest {
-    std::string dataFilePath;       // DataFilePath, Windows-1252
-    std::string parameterFilePath;  // ParameterFilePath, which the seek failure names
-    // The plain data file is gone since a ciphered save: read the saved .cip
-    // under key instead, through a private temporary.
-    bool readCiphered = false;
-    std::string key;
-    // From a ciphered database: the text file readable by its owner only.
-    bool ownerOnly = false;
-    // The fields in use in the open database (F01, F02 and F23 always are);
-    // when absent, those whose label in the parameter file is not empty.
-    std::optional<std::array<bool, 23>> inUse;
-    char languageFlag = 'F';
-};
+using TextExportRequest = ExportRequest;
 
 enum class ExportStatus : std::uint8_t {
     Exported,

@@ -5,18 +5,14 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QToolButton>
-#include <filesystem>
-#include <system_error>
 
-#include "base/file_path.h"
 #include "base/texts.h"
 #include "exchange/dbase_import.h"
 #include "exchange/delimited_text.h"
+#include "exchange/saved_database.h"
 #include "platform/ui/qt_text.h"
 
 namespace morvane::exchange {
-
-namespace fs = std::filesystem;
 
 // The long operation as the window shows it. While it runs, user input other
 // than the abandon button (and Escape, which presses it) is held back, so that
@@ -151,17 +147,7 @@ void ExchangeController::ToolButton17Click() {
     const SessionState& state = context_.State;
     if (Busy() || !state.DatabaseOpen) return;
     context_.Dialogs.ProcessEvents();
-    TextExportRequest request;
-    request.dataFilePath = state.DataFilePath;
-    request.parameterFilePath = state.ParameterFilePath;
-    request.languageFlag = state.LanguageFlag;
-    // After a ciphered save only the .cip holds the database as last saved.
-    std::error_code ec;
-    const std::string ciphered = state.DataFilePath.substr(0, state.DataFilePath.size() - 3) + "cip";
-    request.readCiphered =
-        !fs::is_regular_file(FsPath(state.DataFilePath), ec) && fs::is_regular_file(FsPath(ciphered), ec);
-    request.ownerOnly = state.CipheredOpen || state.CipheredSaveDone || request.readCiphered;
-    if (request.readCiphered) request.key = hooks_.KeyText();
+    const ExportRequest request = ExportRequestFor(state, hooks_.KeyText);
     ExportDelimitedText(request, context_.Dialogs, *progress_);
 }
 

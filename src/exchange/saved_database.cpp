@@ -31,14 +31,19 @@ std::array<std::string, 23> ReadExportLabels(const std::string& parameterFilePat
     return labels;
 }
 
-SavedDatabase SavedDatabaseOf(const SessionState& state) {
-    SavedDatabase saved;
+ExportRequest ExportRequestFor(const SessionState& state, const std::function<std::string()>& key) {
+    ExportRequest request;
+    request.dataFilePath = state.DataFilePath;
+    request.parameterFilePath = state.ParameterFilePath;
+    request.languageFlag = state.LanguageFlag;
+    // After a ciphered save only the .cip holds the database as last saved.
     std::error_code ec;
-    saved.readCiphered =
+    request.readCiphered =
         !std::filesystem::is_regular_file(FsPath(state.DataFilePath), ec) &&
         std::filesystem::is_regular_file(FsPath(storage::CompanionPath(state.DataFilePath, "cip")), ec);
-    saved.ownerOnly = state.CipheredOpen || state.CipheredSaveDone || saved.readCiphered;
-    return saved;
+    request.ownerOnly = state.CipheredOpen || state.CipheredSaveDone || request.readCiphered;
+    if (request.readCiphered) request.key = key();
+    return request;
 }
 
 bool SavedRecords::Open(const std::string& dataFilePath, bool readCiphered, const std::string& key,
@@ -69,6 +74,11 @@ bool SavedRecords::Open(const std::string& dataFilePath, bool readCiphered, cons
         return false;
     }
     return true;
+}
+
+void SavedRecords::Close() {
+    rows_ = xmldoc::RowReader();
+    folder_.reset();
 }
 
 bool SavedRecords::Rewind() {

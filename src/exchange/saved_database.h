@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,14 +21,25 @@ namespace morvane::exchange {
 std::array<std::string, 23> ReadExportLabels(const std::string& parameterFilePath,
                                              const std::string& parameterPath, Interaction& ui);
 
-// Where the exports of the open database read it from.
-struct SavedDatabase {
-    // The plain data file is gone since a ciphered save: the .cip holds it.
+// An export of the open database as last saved.
+struct ExportRequest {
+    std::string dataFilePath;       // DataFilePath
+    std::string parameterFilePath;  // ParameterFilePath, which the seek failure names
+    // The plain data file is gone since a ciphered save: read the saved .cip
+    // under key instead, through a private temporary.
     bool readCiphered = false;
-    // From a ciphered database: what the export writes is for its owner only.
+    std::string key;
+    // From a ciphered database: the file written is readable by its owner only.
     bool ownerOnly = false;
+    // The fields in use in the open database (F01, F02 and F23 always are);
+    // when absent, those whose label in the parameter file is not empty.
+    std::optional<std::array<bool, 23>> inUse;
+    char languageFlag = 'F';
 };
-SavedDatabase SavedDatabaseOf(const SessionState& state);
+
+// The export of the open database as the session knows it; key gives the
+// text of the key box, asked for only when the .cip must be read.
+ExportRequest ExportRequestFor(const SessionState& state, const std::function<std::string()>& key);
 
 // The records of a saved database. After a ciphered save only the .cip holds
 // them: it is deciphered under the key into a private folder that goes with
@@ -39,6 +51,8 @@ public:
               std::string& message);
     // Back to the first record, for a second pass.
     bool Rewind();
+    // Done reading: a deciphered copy goes at once.
+    void Close();
     xmldoc::RowReader& Rows() { return rows_; }
     // The message of a file that turns out not to be a data file on the way.
     const std::string& UnreadableMessage() const { return unreadable_; }

@@ -89,6 +89,7 @@ Failure WriteWorkbook(const SheetExportRequest& request, const std::array<std::s
             return {SheetExportStatus::Abandoned, {}};
         }
     }
+    saved.Close();
     if (!writer.Save(&error))
         return {SheetExportStatus::WriteFailed, PathToAnsi(result.outputPath) + "\n\n" + error, true};
     if (WriteStatus s = file.Commit(); !s.Ok()) {

@@ -12,26 +12,14 @@
 
 #include "base/interaction.h"
 #include "base/progress.h"
+#include "exchange/saved_database.h"
 
 namespace morvane::exchange {
 
 // Records a sheet holds below its label row.
 inline constexpr std::uint64_t kSheetMaxRecords = 1048575;
 
-struct SheetExportRequest {
-    std::string dataFilePath;       // DataFilePath
-    std::string parameterFilePath;  // ParameterFilePath, which the seek failure names
-    // The plain data file is gone since a ciphered save: read the saved .cip
-    // under key instead, through a private temporary.
-    bool readCiphered = false;
-    std::string key;
-    // From a ciphered database: the workbook readable by its owner only.
-    bool ownerOnly = false;
-    // The fields in use in the open database (F01, F02 and F23 always are);
-    // when absent, those whose label in the parameter file is not empty.
-    std::optional<std::array<bool, 23>> inUse;
-    char languageFlag = 'F';
-};
+using SheetExportRequest = ExportRequest;
 
 enum class SheetExportStatus : std::uint8_t {
     Exported,

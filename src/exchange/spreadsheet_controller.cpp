@@ -25,7 +25,7 @@ constexpr const char* kWorkbookFilter =
 
 SpreadsheetController::SpreadsheetController(const SpreadsheetControls& controls,
                                              const MainWindowContext& context, ExchangeController& exchange,
-                                             SpreadsheetHooks hooks)
+                                             ExchangeHooks hooks)
     : controls_(controls),
       context_(context),
       exchange_(exchange),
@@ -120,14 +120,7 @@ void SpreadsheetController::ToolButton16Click() {
     const SessionState& state = context_.State;
     if (exchange_.Busy() || !state.DatabaseOpen) return;
     context_.Dialogs.ProcessEvents();
-    SheetExportRequest request;
-    request.dataFilePath = state.DataFilePath;
-    request.parameterFilePath = state.ParameterFilePath;
-    request.languageFlag = state.LanguageFlag;
-    const SavedDatabase saved = SavedDatabaseOf(state);
-    request.readCiphered = saved.readCiphered;
-    request.ownerOnly = saved.ownerOnly;
-    if (request.readCiphered) request.key = hooks_.KeyText();
+    const ExportRequest request = ExportRequestFor(state, hooks_.KeyText);
     ExportSpreadsheet(request, context_.Dialogs, exchange_.LongOperation());
 }
 

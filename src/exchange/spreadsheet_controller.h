@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "exchange/exchange_controller.h"
 #include "exchange/sheet_import.h"
 #include "platform/ui/main_window_context.h"
 
@@ -20,27 +21,17 @@ class TForm5;
 
 namespace exchange {
 
-class ExchangeController;
-
 struct SpreadsheetControls {
     QToolButton* ToolButton5 = nullptr;   // import a sheet
     QToolButton* ToolButton16 = nullptr;  // export the open database
     QToolButton* ToolButton21 = nullptr;  // append a sheet to the open database
 };
 
-// What the commands ask of other subsystems.
-struct SpreadsheetHooks {
-    // The shared close; false when the user kept the open database.
-    std::function<bool()> CloseOpenDatabase;
-    // The text of the key box, for a ciphered database.
-    std::function<std::string()> KeyText;
-};
-
 class SpreadsheetController : public QObject {
     Q_OBJECT
 public:
     SpreadsheetController(const SpreadsheetControls& controls, const MainWindowContext& context,
-                          ExchangeController& exchange, SpreadsheetHooks hooks);
+                          ExchangeController& exchange, ExchangeHooks hooks);
     ~SpreadsheetController() override;
 
     void ToolButton5Click();   // ImportSpreadsheet
@@ -67,7 +58,7 @@ private:
     const SpreadsheetControls controls_;
     const MainWindowContext context_;
     ExchangeController& exchange_;
-    SpreadsheetHooks hooks_;
+    ExchangeHooks hooks_;
     TForm5* form5_;
 };
 

@@ -284,8 +284,8 @@ void TForm1::CreateControllers() {
                                 [this] { return Session().KeyText(); }});
     spreadsheet_ = std::make_unique<exchange::SpreadsheetController>(
         exchange::SpreadsheetControls{ToolButton5, ToolButton16, ToolButton21}, context, *exchange_,
-        exchange::SpreadsheetHooks{[this] { return CloseOpenDatabase(); },
-                                   [this] { return Session().KeyText(); }});
+        exchange::ExchangeHooks{[this] { return CloseOpenDatabase(); },
+                                [this] { return Session().KeyText(); }});
 }
 
 void TForm1::BuildHeader(QWidget* header) {
