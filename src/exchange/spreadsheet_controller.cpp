@@ -18,8 +18,7 @@ namespace morvane::exchange {
 namespace {
 
 // The workbooks the import reads, whatever the case of their extension.
-constexpr const char* kWorkbookFilter =
-    "Excel, OpenDocument  (*.xlsx *.xls *.ods)|*.xlsx;*.xls;*.ods;*.XLSX;*.XLS;*.ODS|*.*|*";
+constexpr const char* kWorkbookFilter = "Excel, OpenDocument|*.xlsx;*.xls;*.ods;*.XLSX;*.XLS;*.ODS|*.*|*";
 
 }  // namespace
 
