@@ -18,21 +18,16 @@
 #include "storage/parameter_summary.h"
 
 namespace morvane::exchange {
-namespace {
 
 namespace fs = std::filesystem;
 
-struct ExchangeArgs {
-    std::string path;
-    std::optional<std::string> into;
-    std::optional<std::string> installFolder;
-    std::optional<std::string> key;
-    std::string format = "text";
-};
+namespace {
 
 std::string Ansi(const std::string& utf8) {
     return Utf8ToAnsi(utf8);
 }
+
+}  // namespace
 
 // A JSON string of a path string (UTF-8).
 std::string JsonString(const std::string& path) {
@@ -72,8 +67,7 @@ const char* ImportStatusName(ImportStatus status) {
     return "";
 }
 
-template <typename Import>
-int ImportCommand(const ExchangeArgs& a, CliContext& cli, Import import) {
+int ImportCommand(const ExchangeArgs& a, CliContext& cli, const ImportRun& import) {
     ImportRequest request;
     request.sourcePath = a.path;
     request.templateFolder = a.installFolder ? *a.installFolder : PathString(InstallFolderBesideProgram());
@@ -93,9 +87,9 @@ int ImportCommand(const ExchangeArgs& a, CliContext& cli, Import import) {
     return result.status == ImportStatus::Imported ? 0 : 1;
 }
 
-int ExportCommand(const ExchangeArgs& a, CliContext& cli) {
+ExportRequest ExportRequestFrom(const ExchangeArgs& a, CliContext& cli) {
     const std::string& path = a.path;
-    TextExportRequest request;
+    ExportRequest request;
     request.languageFlag = cli.language;
     request.readCiphered = storage::HasSuffix(path, ".cip");
     request.dataFilePath = request.readCiphered ? storage::CompanionPath(path, "xml") : path;
@@ -107,6 +101,13 @@ int ExportCommand(const ExchangeArgs& a, CliContext& cli) {
     char cipherMark = ' ';
     (void)storage::ReadMark(FsPath(request.parameterFilePath), storage::Mark::Cipher, cipherMark);
     request.ownerOnly = request.readCiphered || cipherMark == 'C';
+    return request;
+}
+
+namespace {
+
+int ExportCommand(const ExchangeArgs& a, CliContext& cli) {
+    const TextExportRequest request = ExportRequestFrom(a, cli);
     TerminalInteraction ui(cli);
     ui.KeepInformationQuiet(a.format == "json");
     const ExportResult result = ExportDelimitedText(request, ui, cli.progress);
@@ -120,6 +121,8 @@ int ExportCommand(const ExchangeArgs& a, CliContext& cli) {
     return result.status == ExportStatus::Exported ? 0 : 1;
 }
 
+}  // namespace
+
 void AddFormat(CLI::App& command, ExchangeArgs& a) {
     command.add_option("--format", a.format, "text (the program's message, default) or json")
         ->check(CLI::IsMember({"text", "json"}));
@@ -131,8 +134,6 @@ void AddImportOptions(CLI::App& command, ExchangeArgs& a) {
                        "the folder of the templates (default: the installed one)");
     AddFormat(command, a);
 }
-
-}  // namespace
 
 void AddExchangeCommands(CLI::App& app, CliContext& cli) {
     auto importText = std::make_shared<ExchangeArgs>();

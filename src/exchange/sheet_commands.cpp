@@ -1,25 +1,25 @@
 #include "exchange/sheet_commands.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 
 #include "base/cli_command.h"
+#include "exchange/exchange_commands.h"
+#include "exchange/sheet_export.h"
 #include "exchange/sheet_import.h"
 
 namespace morvane::exchange {
 
 namespace {
 
-struct SheetArgs {
-    std::string database;  // UTF-8
-    std::string workbook;
+struct SheetArgs : ExchangeArgs {
+    std::string workbook;  // UTF-8
     std::optional<std::string> sheet;
     std::optional<std::string> lastRow;
-    std::optional<std::string> into;
-    std::optional<std::string> key;
 };
 
 const char* StateName(workbook::SheetState state) {
@@ -66,6 +66,82 @@ int ListSheets(const SheetArgs& a, CliContext& cli) {
     return 0;
 }
 
+// The sheet --sheet names (its name, else its number from 1; the first when
+// absent) and the import type --last-row asks for.
+SheetChoice ChoiceFrom(const SheetArgs& a, const workbook::Workbook& book) {
+    SheetChoice choice;
+    if (a.sheet) {
+        const auto& sheets = book.Sheets();
+        std::size_t found = sheets.size();
+        for (std::size_t i = 0; i < sheets.size() && found == sheets.size(); ++i)
+            if (sheets[i].name == *a.sheet) found = i;
+        if (found == sheets.size()) {
+            std::size_t number = 0;
+            const auto [end, ec] =
+                std::from_chars(a.sheet->data(), a.sheet->data() + a.sheet->size(), number);
+            if (ec == std::errc() && end == a.sheet->data() + a.sheet->size() && number >= 1 &&
+                number <= sheets.size())
+                found = number - 1;
+        }
+        if (found == sheets.size())
+            throw std::invalid_argument("--sheet: the workbook has no sheet named or numbered \"" + *a.sheet +
+                                        "\" (morvane-cli sheets lists them)");
+        choice.sheetIndex = found;
+    }
+    if (a.lastRow) {
+        choice.end = SheetEnd::Special;
+        choice.specialLastRow = SpecialLastRow(*a.lastRow);
+    }
+    return choice;
+}
+
+int ImportSheet(const SheetArgs& a, CliContext& cli) {
+    SheetWorkbook opened = OpenOrFail(a.workbook, cli.language);
+    const SheetChoice choice = ChoiceFrom(a, *opened.book);
+    ExchangeArgs args = a;
+    args.path = a.workbook;
+    return ImportCommand(args, cli, [&](const ImportRequest& request, Interaction& ui, Progress& progress) {
+        const SheetImportResult result = ImportSpreadsheet(request, *opened.book, choice, ui, progress);
+        return ImportResult{result.status, result.records, result.target};
+    });
+}
+
+int AppendSheet(const SheetArgs& a, CliContext& cli) {
+    SheetWorkbook opened = OpenOrFail(a.workbook, cli.language);
+    const SheetChoice choice = ChoiceFrom(a, *opened.book);
+    TerminalInteraction ui(cli);
+    ui.KeepInformationQuiet(a.format == "json");
+    const SheetImportResult result =
+        AppendSpreadsheet({a.workbook, a.path, cli.language}, *opened.book, choice, ui, cli.progress);
+    if (a.format == "json")
+        cli.out << "{\"status\":\"" << ImportStatusName(result.status) << "\",\"records\":" << result.records
+                << ",\"rows_left_out\":" << result.rowsLeftOut << ",\"data_file\":" << JsonString(a.path)
+                << "}\n";
+    return result.status == ImportStatus::Imported ? 0 : 1;
+}
+
+int ExportSheet(const SheetArgs& a, CliContext& cli) {
+    const ExportRequest request = ExportRequestFrom(a, cli);
+    TerminalInteraction ui(cli);
+    ui.KeepInformationQuiet(a.format == "json");
+    const SheetExportResult result = ExportSpreadsheet(request, ui, cli.progress);
+    if (a.format == "json") {
+        static constexpr const char* kNames[] = {"exported",   "exists",       "too-many",
+                                                 "unreadable", "write-failed", "abandoned"};
+        cli.out << "{\"status\":\"" << kNames[static_cast<int>(result.status)]
+                << "\",\"records\":" << result.records << ",\"workbook\":" << JsonString(result.outputPath)
+                << "}\n";
+    }
+    return result.status == SheetExportStatus::Exported ? 0 : 1;
+}
+
+void AddSheetOptions(CLI::App& command, SheetArgs& a) {
+    command.add_option("--sheet", a.sheet, "the sheet: its name, or its number from 1 (default: the first)");
+    command.add_option("--last-row", a.lastRow,
+                       "the last row to take (the Special type); without it the records end at the first "
+                       "empty cell of column A");
+}
+
 }  // namespace
 
 void AddSheetCommands(CLI::App& app, CliContext& cli) {
@@ -73,6 +149,30 @@ void AddSheetCommands(CLI::App& app, CliContext& cli) {
     CLI::App* c = app.add_subcommand("sheets", "the worksheets of a workbook: number, name, visibility");
     c->add_option("FILE", sheets->workbook, "the workbook (.xlsx, .xls or .ods)")->required();
     OnCommand(*c, cli, [sheets, &cli] { return ListSheets(*sheets, cli); });
+
+    auto importSheet = std::make_shared<SheetArgs>();
+    c = app.add_subcommand("import-sheet", "a new database from a sheet of a workbook");
+    c->add_option("FILE", importSheet->workbook, "the workbook (.xlsx, .xls or .ods): labels in row 1")
+        ->required();
+    AddSheetOptions(*c, *importSheet);
+    AddImportOptions(*c, *importSheet);
+    OnCommand(*c, cli, [importSheet, &cli] { return ImportSheet(*importSheet, cli); });
+
+    auto appendSheet = std::make_shared<SheetArgs>();
+    c = app.add_subcommand("append-sheet", "the rows of a sheet, from row 2, added to a database");
+    c->add_option("DB", appendSheet->path, "the database's data file (.xml)")->required();
+    c->add_option("FILE", appendSheet->workbook, "the workbook (.xlsx, .xls or .ods)")->required();
+    AddSheetOptions(*c, *appendSheet);
+    AddFormat(*c, *appendSheet);
+    OnCommand(*c, cli, [appendSheet, &cli] { return AppendSheet(*appendSheet, cli); });
+
+    auto exportSheet = std::make_shared<SheetArgs>();
+    c = app.add_subcommand("export-sheet", "the saved database as an .xlsx workbook beside it");
+    c->add_option("DB", exportSheet->path, "the database's data file (.xml), or its ciphered file (.cip)")
+        ->required();
+    c->add_option("--key", exportSheet->key, "the key of a ciphered database");
+    AddFormat(*c, *exportSheet);
+    OnCommand(*c, cli, [exportSheet, &cli] { return ExportSheet(*exportSheet, cli); });
 }
 
 }  // namespace morvane::exchange
