@@ -7,7 +7,7 @@ MORVANE_BUILD="${MORVANE_BUILD:-$MORVANE_ROOT/build}"
 MORVANE_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
-  libpugixml-dev libcli11-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libzip-dev
+  libpugixml-dev libcli11-dev libsodium-dev libxlsxwriter-dev libzip-dev
   libgtest-dev libbenchmark-dev
   libsqlite3-dev sqlite3
   clang-format
