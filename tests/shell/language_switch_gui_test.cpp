@@ -67,12 +67,13 @@ QString Q(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// "TForm12" -> the widget named "Form12"; the main window for "TForm1".
+// "TForm12" -> the window named "Form12" (or "TForm12"); the main window for
+// "TForm1".
 QWidget* Window(TForm1& main, const std::string& designerClass) {
     if (designerClass == "TForm1") return &main;
-    const QString name = QString::fromStdString(designerClass.substr(1));
+    const QString name = QString::fromStdString(designerClass);
     for (QWidget* w : QApplication::allWidgets())
-        if (w->isWindow() && w->objectName() == name) return w;
+        if (w->isWindow() && (w->objectName() == name || "T" + w->objectName() == name)) return w;
     return nullptr;
 }
 
@@ -110,11 +111,12 @@ QString Shown(QWidget* control, P property, int index) {
 
 // Every text a window shows, keyed by window and control: captions, hints,
 // list entries, navigator hints and grid headings.
-void AddTexts(QWidget* window, std::map<QString, QString>& texts) {
-    const QString prefix = window->objectName() + "/";
+void AddTexts(const char* designerClass, QWidget* window, std::map<QString, QString>& texts) {
+    const QString prefix = QString::fromLatin1(designerClass) + "/";
     texts[prefix] = window->windowTitle();
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (w->objectName().isEmpty() || (w->isWindow() && w != window)) continue;
+        // Controls of the secondary windows parented to this one count under their own window.
+        if (w->objectName().isEmpty() || w->window() != window) continue;
         QString text = Caption(w) + "|" + w->toolTip();
         if (auto* group = qobject_cast<RadioGroup*>(w))
             for (int i = 0; i < group->ItemCount(); ++i) text += "|" + group->ItemText(i);
@@ -131,11 +133,11 @@ void AddTexts(QWidget* window, std::map<QString, QString>& texts) {
 std::map<QString, QString> AllTexts(TForm1& main) {
     std::map<QString, QString> texts;
     for (const char* designerClass : kWindows)
-        if (QWidget* window = Window(main, designerClass)) AddTexts(window, texts);
+        if (QWidget* window = Window(main, designerClass)) AddTexts(designerClass, window, texts);
     for (const LaterWindow& later : kLaterWindows) {
         const std::unique_ptr<QWidget> window = later.make(main);
         window->show();
-        AddTexts(window.get(), texts);
+        AddTexts(later.designerClass, window.get(), texts);
     }
     return texts;
 }
@@ -168,7 +170,7 @@ TEST_F(LanguageSwitch, TwoSwitchesGiveEveryTextOfEveryWindowBack) {
         const auto switched = AllTexts(form);
         // Each window shows its other language, not merely the same texts.
         for (const std::string& designerClass : AllWindowClasses()) {
-            const QString prefix = QString::fromStdString(designerClass.substr(1)) + "/";
+            const QString prefix = QString::fromStdString(designerClass) + "/";
             int changed = 0;
             for (const auto& [key, text] : switched)
                 if (key.startsWith(prefix) && before.at(key) != text) ++changed;
