@@ -10,14 +10,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
-#include <functional>
 #include <map>
-#include <memory>
 #include <set>
-#include <vector>
 
 #include "base/texts.h"
-#include "exchange/Morvanefs4.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/radio_group.h"
 #include "view/main_window_fixture.h"
@@ -39,18 +35,9 @@ constexpr FrenchText kFrench[] = {
 #include "shell/french_texts.inc"
 };
 
-// The windows that live as long as the main window, by designer class.
-const char* const kWindows[] = {"TForm1", "TForm2", "TForm3", "TForm6"};
-
-// Windows that a command makes when it needs them, made here as that command
-// does; they must show the language of the moment.
-struct LaterWindow {
-    const char* designerClass;
-    std::function<std::unique_ptr<QWidget>(TForm1&)> make;
-};
-const LaterWindow kLaterWindows[] = {
-    {"TForm5", [](TForm1& main) { return std::make_unique<TForm5>(main.Context()); }},
-};
+// The windows the switch reaches, by designer class. Each lives as long as the
+// main window, shown or not, and takes the texts of every switch.
+const char* const kWindows[] = {"TForm1", "TForm2", "TForm3", "TForm5", "TForm6"};
 
 // Controls of the table that the windows name otherwise or do not have, and why.
 const std::set<std::string> kNotInWindows = {
@@ -134,18 +121,7 @@ std::map<QString, QString> AllTexts(TForm1& main) {
     std::map<QString, QString> texts;
     for (const char* designerClass : kWindows)
         if (QWidget* window = Window(main, designerClass)) AddTexts(designerClass, window, texts);
-    for (const LaterWindow& later : kLaterWindows) {
-        const std::unique_ptr<QWidget> window = later.make(main);
-        window->show();
-        AddTexts(later.designerClass, window.get(), texts);
-    }
     return texts;
-}
-
-std::vector<std::string> AllWindowClasses() {
-    std::vector<std::string> classes(std::begin(kWindows), std::end(kWindows));
-    for (const LaterWindow& later : kLaterWindows) classes.push_back(later.designerClass);
-    return classes;
 }
 
 class LanguageSwitch : public MainWindowTest {};
@@ -169,7 +145,7 @@ TEST_F(LanguageSwitch, TwoSwitchesGiveEveryTextOfEveryWindowBack) {
         form.BitBtn28Click();
         const auto switched = AllTexts(form);
         // Each window shows its other language, not merely the same texts.
-        for (const std::string& designerClass : AllWindowClasses()) {
+        for (const std::string designerClass : kWindows) {
             const QString prefix = QString::fromStdString(designerClass) + "/";
             int changed = 0;
             for (const auto& [key, text] : switched)
@@ -194,13 +170,7 @@ TEST_F(LanguageSwitch, OneSwitchFromEnglishShowsEachFrenchText) {
     form.BitBtn28Click();
     ASSERT_EQ(form.State().LanguageFlag, 'F');
 
-    std::vector<std::unique_ptr<QWidget>> made;
-    for (const LaterWindow& later : kLaterWindows) {
-        made.push_back(later.make(form));
-        made.back()->show();
-    }
-    const std::vector<std::string> classes = AllWindowClasses();
-    const std::set<std::string> windows(classes.begin(), classes.end());
+    const std::set<std::string> windows(std::begin(kWindows), std::end(kWindows));
     int checked = 0;
     for (const FrenchText& row : kFrench) {
         if (!windows.count(row.window)) continue;
