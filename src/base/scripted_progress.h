@@ -15,10 +15,13 @@ public:
     void StopAtAdvance(int n) { stopAt_ = n; }
     // Runs inside every Advance, where a test plays other clicks.
     std::function<void()> OnAdvance;
+    // Runs inside every Begin, once the caption is recorded.
+    std::function<void()> OnBegin;
 
     void Begin(const std::string& caption) override {
         captions_.push_back(caption);
         ++begun_;
+        if (OnBegin) OnBegin();
     }
     bool Advance(int percent) override {
         percents_.push_back(percent);

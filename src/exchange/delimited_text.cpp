@@ -137,8 +137,11 @@ ImportResult ImportDelimitedText(const ImportRequest& request, Interaction& ui, 
         ProgressScope shown(progress, Text(TextId::TextImportCaption, lang));
         const std::uint64_t size = fs::file_size(source, ec);
         if (ec) {
+            // Only a file gone since it was opened; an empty database would pass for its import.
             ui.ShowMessage(Text(TextId::TextImportTooBig, lang));
-        } else if (size > kTextHeaderSize) {
+            return fail(ImportStatus::CannotRead);
+        }
+        if (size > kTextHeaderSize) {
             TextRowReader reader(
                 [&database](const storage::RowValues& values) { return database.AddRow(values); });
             ProgressPacer pacer(progress, size - kTextHeaderSize);

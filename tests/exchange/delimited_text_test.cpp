@@ -294,6 +294,15 @@ TEST_F(ImportFixture, ImportFailuresLeaveNoNewFile) {
     EXPECT_EQ(ui.Messages().size(), messages);
     EXPECT_FALSE(stopping.Running());
     EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"in"}));
+
+    // The file gone once it was opened: its size is unknown, nothing imported.
+    const std::string gone = WriteText("Gone.txt", good);
+    ScriptedProgress removing;
+    removing.OnBegin = [&gone] { fs::remove(gone); };
+    EXPECT_EQ(ImportDelimitedText(Request(gone), ui, removing).status, ImportStatus::CannotRead);
+    EXPECT_EQ(ui.Messages().back().Text, "Fichier trop gros");
+    EXPECT_FALSE(removing.Running());
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"in"}));
 }
 
 TEST_F(ImportFixture, HeaderOnlyAndShortHeaders) {
