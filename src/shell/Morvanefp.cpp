@@ -33,6 +33,7 @@
 #include "platform/ui/navigator_link.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
+#include "shell/auxiliary_controller.h"
 #include "shell/session_steps_qt.h"
 #include "storage/session_controller.h"
 #include "view/record_view_controller.h"
@@ -286,6 +287,8 @@ void TForm1::CreateControllers() {
         exchange::SpreadsheetControls{ToolButton5, ToolButton16, ToolButton21}, context, *exchange_,
         exchange::ExchangeHooks{[this] { return CloseOpenDatabase(); },
                                 [this] { return Session().KeyText(); }});
+    auxiliary_ = std::make_unique<AuxiliaryController>(AuxiliaryControls{BitBtn1, ToolButton20, BitBtn2},
+                                                       context, skinData1_);
 }
 
 void TForm1::BuildHeader(QWidget* header) {
@@ -565,6 +568,7 @@ void TForm1::BitBtn28Click() {
     definition_->ApplyLanguage(flag);
     recordView_->ApplyLanguage(flag);
     spreadsheet_->ApplyLanguage(flag);
+    auxiliary_->ApplyLanguage(flag);
 
     setWindowTitle(ToQString(Text(TextId::MainCaption, flag)));
     BitBtn28->setVisible(french);

@@ -44,6 +44,7 @@ class QToolButton;
 namespace morvane {
 
 class SessionSteps;
+class AuxiliaryController;
 class DBNavigator;
 class DialogService;
 class NavigatorLink;
@@ -111,6 +112,8 @@ public:
     exchange::ExchangeController& Exchange() { return *exchange_; }
     // The spreadsheet import, append and export.
     exchange::SpreadsheetController& Spreadsheet() { return *spreadsheet_; }
+    // About, help and skins.
+    AuxiliaryController& Auxiliary() { return *auxiliary_; }
     // The shared close run first by the commands that replace the open
     // database; false when the user keeps the unsaved changes.
     bool CloseOpenDatabase();
@@ -187,6 +190,7 @@ private:
     std::unique_ptr<finding::FilterController> filtering_;
     std::unique_ptr<exchange::ExchangeController> exchange_;
     std::unique_ptr<exchange::SpreadsheetController> spreadsheet_;
+    std::unique_ptr<AuxiliaryController> auxiliary_;
 };
 
 }  // namespace morvane
