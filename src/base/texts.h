@@ -33,7 +33,7 @@ const std::string& Text(TextId id, char languageFlag);
 enum class TextProperty {
     Caption,   // label text, button text, group title; the window's title when Control is empty
     Hint,      // tooltip
-    ItemText,  // entry Index of a list or radio group
+    ItemText,  // entry Index of a list or radio group; column heading Index of a table
     ItemHint,  // hint of sub-button Index (navigator buttons)
 };
 

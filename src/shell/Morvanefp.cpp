@@ -26,16 +26,23 @@
 #include "finding/filter_controller.h"
 #include "finding/search_controller.h"
 #include "finding/sort_controller.h"
+#include "platform/os/external_file.h"
 #include "platform/os/registry.h"
 #include "platform/ui/apply_texts.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/navigator_link.h"
+#include "platform/ui/pick_list_box.h"
+#include "platform/ui/picture_box.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
 #include "shell/auxiliary_controller.h"
 #include "shell/session_steps_qt.h"
 #include "storage/session_controller.h"
+#include "view/Morvanefs3.h"
+#include "view/field_editor_controller.h"
+#include "view/pick_list_controller.h"
+#include "view/picture_controller.h"
 #include "view/record_view_controller.h"
 
 namespace morvane {
@@ -289,6 +296,23 @@ void TForm1::CreateControllers() {
                                 [this] { return Session().KeyText(); }});
     auxiliary_ = std::make_unique<AuxiliaryController>(AuxiliaryControls{BitBtn1, ToolButton20, BitBtn2},
                                                        context, skinData1_);
+    pictures_ = std::make_unique<view::PictureController>(
+        view::PictureControls{Image1, Label31, OpenOtherPictures, FieldRowAt(kFieldCount - 1).Editor},
+        context, *recordView_, ExternalFileLauncher());
+    SetLargePictureWindow(&pictures_->LargeView());
+    view::PickListControls pick;
+    view::FieldEditorControls text;
+    for (int i = 0; i < kUserFieldCount; ++i) {
+        const FieldRow& row = FieldRowAt(i);
+        if (i < view::kPickListCount) {
+            pick.PickLists.at(static_cast<std::size_t>(i)) = static_cast<PickListBox*>(row.PickList);
+            pick.Editors.at(static_cast<std::size_t>(i)) = row.Editor;
+        }
+        text.Editors.at(static_cast<std::size_t>(i)) = row.EditorWidget();
+        text.Labels.at(static_cast<std::size_t>(i)) = row.Label;
+    }
+    pickLists_ = std::make_unique<view::PickListController>(pick, context, *recordView_);
+    fieldEditor_ = std::make_unique<view::FieldEditorController>(text, context, *recordView_);
 }
 
 void TForm1::BuildHeader(QWidget* header) {
@@ -428,7 +452,7 @@ void TForm1::BuildFieldRows(QWidget* canvas) {
             }
         }
         if (names.PickList) {
-            row.PickList = Named(new QComboBox(canvas), names.PickList);
+            row.PickList = Named(new PickListBox(canvas), names.PickList);
             row.PickList->setGeometry(kPickX, y + 1, kPickWidth, 21);
             row.PickList->setFocusPolicy(Qt::TabFocus);
         }
@@ -478,11 +502,10 @@ void TForm1::BuildFilterPanel(QWidget* canvas) {
 }
 
 void TForm1::BuildPictureArea(QWidget* canvas) {
-    Image1 = Named(new QLabel(canvas), "Image1");
+    Image1 = Named(new PictureBox(canvas), "Image1");
     Image1->setGeometry(kPictureX, kTop, 257, 133);
     Image1->setFrameShape(QFrame::StyledPanel);
     Image1->setFrameShadow(QFrame::Sunken);
-    Image1->setAlignment(Qt::AlignCenter);
     Label31 = MakeLabel(canvas, "Label31", QRect(kPictureX + 263, kTop, 28, 22), Qt::AlignLeft);
     MakeRedBold(Label31);
     OpenOtherPictures = GlyphButton(canvas, "OpenOtherPictures", IconKind::OtherPictures, QSize(40, 32));
@@ -569,6 +592,7 @@ void TForm1::BitBtn28Click() {
     recordView_->ApplyLanguage(flag);
     spreadsheet_->ApplyLanguage(flag);
     auxiliary_->ApplyLanguage(flag);
+    pictures_->ApplyLanguage(flag);
 
     setWindowTitle(ToQString(Text(TextId::MainCaption, flag)));
     BitBtn28->setVisible(french);

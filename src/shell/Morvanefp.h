@@ -45,6 +45,7 @@ namespace morvane {
 
 class SessionSteps;
 class AuxiliaryController;
+class PictureBox;
 class DBNavigator;
 class DialogService;
 class NavigatorLink;
@@ -62,8 +63,11 @@ class SearchController;
 class SortController;
 }  // namespace finding
 namespace view {
+class FieldEditorController;
+class PickListController;
+class PictureController;
 class RecordViewController;
-}
+}  // namespace view
 namespace storage {
 class SessionController;
 }
@@ -114,6 +118,9 @@ public:
     exchange::SpreadsheetController& Spreadsheet() { return *spreadsheet_; }
     // About, help and skins.
     AuxiliaryController& Auxiliary() { return *auxiliary_; }
+    view::PictureController& Pictures() { return *pictures_; }
+    view::PickListController& PickLists() { return *pickLists_; }
+    view::FieldEditorController& FieldEditor() { return *fieldEditor_; }
     // The shared close run first by the commands that replace the open
     // database; false when the user keeps the unsaved changes.
     bool CloseOpenDatabase();
@@ -154,7 +161,8 @@ public:
     QLabel* Label23{};
     QLineEdit* Edit21{};
     // Pictures
-    QLabel *Image1{}, *Image2{}, *Label31{};
+    PictureBox* Image1{};
+    QLabel *Image2{}, *Label31{};
     QToolButton* OpenOtherPictures{};
 
 protected:
@@ -191,6 +199,9 @@ private:
     std::unique_ptr<exchange::ExchangeController> exchange_;
     std::unique_ptr<exchange::SpreadsheetController> spreadsheet_;
     std::unique_ptr<AuxiliaryController> auxiliary_;
+    std::unique_ptr<view::PictureController> pictures_;
+    std::unique_ptr<view::PickListController> pickLists_;
+    std::unique_ptr<view::FieldEditorController> fieldEditor_;
 };
 
 }  // namespace morvane

@@ -13,6 +13,8 @@
 #include "platform/ui/qt_text.h"
 #include "shell/Morvanefp.h"
 #include "storage/session_controller.h"
+#include "view/field_editor_controller.h"
+#include "view/picture_controller.h"
 #include "view/record_view_controller.h"
 
 namespace morvane {
@@ -50,6 +52,7 @@ void SessionSteps::HideSearchContinuation(bool showDatabaseSearch) {
 }
 
 void SessionSteps::PrepareForClose() {
+    form_.FieldEditor().DatabaseClosed();
     form_.Filtering().ResetMode();
     form_.Image2->hide();
 }
@@ -61,10 +64,9 @@ void SessionSteps::ResetAfterClose() {
     form_.Filtering().ResetLook();
     form_.Exchange().DatabaseClosed();
     form_.Spreadsheet().DatabaseClosed();
+    form_.Pictures().DatabaseClosed();
     // Controls of the subsystems that have no controller yet.
     for (QToolButton* off : {form_.ToolButton14, form_.ToolButton13}) off->setEnabled(false);
-    form_.OpenOtherPictures->hide();
-    form_.Label31->hide();
     form_.ToolButton13->setToolTip(
         ToQString(Text(TextId::PreviewHintAfterClose, form_.State().LanguageFlag)));
 }
@@ -105,9 +107,9 @@ void SessionSteps::ShowOpened() {
     form_.Filtering().EnableMode();
     form_.Exchange().DatabaseOpened();
     form_.Spreadsheet().DatabaseOpened();
+    form_.Pictures().DatabaseOpened();
     // Controls of the subsystems that have no controller yet.
     for (QToolButton* on : {form_.ToolButton14, form_.ToolButton13}) on->setEnabled(true);
-    form_.OpenOtherPictures->show();
 }
 
 void SessionSteps::ResetFiltering() {

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QTableWidget>
 #include <QWidget>
 #include <stdexcept>
 
@@ -32,6 +33,12 @@ void SetItemText(QWidget* control, const ControlText& row, const QString& text) 
         return group->SetItemText(row.Index, text);
     if (auto* combo = qobject_cast<QComboBox*>(control); combo && row.Index < combo->count())
         return combo->setItemText(row.Index, text);
+    // A table's items are its column headings.
+    if (auto* table = qobject_cast<QTableWidget*>(control); table && row.Index < table->columnCount()) {
+        if (!table->horizontalHeaderItem(row.Index))
+            table->setHorizontalHeaderItem(row.Index, new QTableWidgetItem);
+        return table->horizontalHeaderItem(row.Index)->setText(text);
+    }
     Fail(row, "has no such item");
 }
 

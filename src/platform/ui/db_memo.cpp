@@ -84,12 +84,18 @@ void DbMemo::OnTextChanged() {
     link_->Typed();
 }
 
-// What was just typed or pasted beyond the limit is taken back from before the cursor.
 void DbMemo::TrimToMaxLength() {
-    const QString raw = document()->toRawText();
-    long excess = static_cast<long>(ToStoredLineBreaks(raw).size()) - EffectiveMaxLength();
+    loading_ = true;
+    TrimToStoredLength(*this, EffectiveMaxLength());
+    loading_ = false;
+}
+
+void TrimToStoredLength(QPlainTextEdit& edit, int maxLength) {
+    QTextDocument* document = edit.document();
+    const QString raw = document->toRawText();
+    long excess = static_cast<long>(ToStoredLineBreaks(raw).size()) - maxLength;
     if (excess <= 0) return;
-    QTextCursor cursor = textCursor();
+    QTextCursor cursor = edit.textCursor();
     const int end = cursor.position();
     int start = end;
     while (excess > 0 && start > 0) {
@@ -98,21 +104,19 @@ void DbMemo::TrimToMaxLength() {
         excess -= IsBreak(c) ? 2 : 1;
         --start;
     }
-    loading_ = true;
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     if (excess > 0) {
         // Text was set around the cursor: cut the end instead.
         cursor.movePosition(QTextCursor::End);
-        while (excess > 0 && !document()->isEmpty()) {
+        while (excess > 0 && !document->isEmpty()) {
             cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
             excess -= IsBreak(cursor.selectedText().at(0)) ? 2 : 1;
             cursor.removeSelectedText();
         }
     }
-    loading_ = false;
-    setTextCursor(cursor);
+    edit.setTextCursor(cursor);
 }
 
 void DbMemo::keyPressEvent(QKeyEvent* event) {

@@ -51,6 +51,10 @@ private:
     int maxLength_ = kDefaultMaxLength;
 };
 
+// Takes back what was just typed or pasted beyond maxLength stored bytes (a
+// line break counting two), from before the cursor.
+void TrimToStoredLength(QPlainTextEdit& edit, int maxLength);
+
 // Stored form (CR LF) and the editor's form (LF) of a multi-line value.
 std::string ToStoredLineBreaks(const QString& shown);
 QString FromStoredLineBreaks(const std::string& stored);

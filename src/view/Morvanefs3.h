@@ -1,0 +1,43 @@
+#pragma once
+// The large picture window: the picture of the main window at its natural
+// size. A tool window that stays on top; it is computed when shown and does
+// not follow the current record while it stays open.
+#include <QWidget>
+#include <functional>
+#include <string>
+
+class QScrollArea;
+
+namespace morvane {
+class PictureBox;
+namespace view {
+class PictureDecoder;
+}
+
+class TForm4 : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSlot = 200;
+
+    // currentPicturePath gives CurrentPicturePath (core text) when shown.
+    TForm4(std::function<std::string()> currentPicturePath, view::PictureDecoder& decoder,
+           QWidget* parent = nullptr);
+
+    void FormShow();
+    void Image_largeDblClick();
+
+    PictureBox* Image_large{};
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Show(const QImage& picture);
+
+    std::function<std::string()> currentPicturePath_;
+    view::PictureDecoder& decoder_;
+    QScrollArea* scroll_{};
+    int ticket_ = 0;
+};
+
+}  // namespace morvane

@@ -1,0 +1,149 @@
+#include "view/picture_controller.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+#include "base/file_path.h"
+#include "base/texts.h"
+#include "platform/ui/apply_texts.h"
+#include "platform/ui/db_edit.h"
+#include "platform/ui/picture_box.h"
+#include "platform/ui/qt_text.h"
+#include "view/Morvanefs3.h"
+#include "view/Morvanefs7.h"
+#include "view/picture_decoder_qt.h"
+#include "view/picture_file.h"
+#include "view/picture_list.h"
+#include "view/record_view_controller.h"
+
+namespace morvane::view {
+namespace {
+
+constexpr int kPictureField = 22;
+
+}  // namespace
+
+PictureController::PictureController(const PictureControls& controls, const MainWindowContext& context,
+                                     RecordViewController& recordView, FileLauncher& launcher)
+    : QObject(&context.Window),
+      controls_(controls),
+      context_(context),
+      recordView_(recordView),
+      decoder_(std::make_unique<PictureDecoder>()) {
+    largeView_ =
+        std::make_unique<TForm4>([&state = context_.State] { return state.CurrentPicturePath; }, *decoder_);
+    tenPictures_ =
+        std::make_unique<TForm12>(context_,
+                                  TenPicturesLink{[this] { return PictureValue(); },
+                                                  [this](const std::string& v) { return WriteBack(v); }},
+                                  *decoder_, launcher);
+
+    connect(controls_.DBEdit11, &QLineEdit::textChanged, this, &PictureController::DBEdit11Change);
+    connect(controls_.Image1, &PictureBox::doubleClicked, this, &PictureController::Image1DblClick);
+    connect(controls_.OpenOtherPictures, &QToolButton::clicked, this, &PictureController::OpenPicturesClick);
+    connect(decoder_.get(), &PictureDecoder::decoded, this,
+            [this](int slot, int ticket, const QImage& picture) {
+                if (slot == kImage1Slot && ticket == ticket_) controls_.Image1->SetPicture(picture);
+            });
+    recordView_.SetPictureCounterRefresh([this] { UpdatePictureCounter(); });
+}
+
+PictureController::~PictureController() = default;
+
+std::string PictureController::PictureValue() const {
+    return FromQString(controls_.DBEdit11->text());
+}
+
+void PictureController::DBEdit11Change() {
+    SessionState& state = context_.State;
+    const std::string entry = FirstPictureEntry(PictureValue());
+    const PictureEntryFile file = ClassifyPictureEntry(entry, DatabaseFolder(state.DataFilePath));
+    state.CurrentPicturePath.clear();
+    PictureRequest request;
+    request.Box = controls_.Image1->contentsRect().size() * controls_.Image1->devicePixelRatioF();
+    switch (file.Kind) {
+        case PictureEntryKind::Empty:
+            decoder_->Cancel(kImage1Slot);
+            controls_.Image1->Clear();
+            return;
+        case PictureEntryKind::Missing:
+        case PictureEntryKind::NotAPicture:
+            request.File =
+                QString::fromStdString((ToFsPath(state.InstallFolder) / file.Placeholder).string());
+            context_.Dialogs.Beep(BeepKind::Warning);
+            break;
+        case PictureEntryKind::Picture:
+            state.CurrentPicturePath = FromFsPath(file.Path);
+            request.File = QString::fromStdString(file.Path.string());
+            request.Format = PictureFormatName(file.Format);
+            break;
+    }
+    QImage picture;
+    if (decoder_->Cached(request, picture)) {
+        decoder_->Cancel(kImage1Slot);
+        controls_.Image1->SetPicture(picture);
+        return;
+    }
+    // The picture shown stays until the next one is decoded: no flicker while
+    // the user runs through the records.
+    ticket_ = decoder_->Request(kImage1Slot, request);
+}
+
+void PictureController::UpdatePictureCounter() {
+    const dataset::Dataset& data = context_.Data;
+    int count = 0;
+    if (data.Active() && data.RecordCount() > 0 && kPictureField < data.FieldCount())
+        count = CountPictureEntries(data.FieldText(kPictureField));
+    controls_.Label31->setText(QString::number(count));
+    controls_.Label31->show();
+}
+
+void PictureController::Image1DblClick() {
+    largeView_->hide();
+    largeView_->show();
+    largeView_->raise();
+}
+
+void PictureController::OpenPicturesClick() {
+    if (tenPictures_->isVisible()) {
+        tenPictures_->hide();
+        return;
+    }
+    tenPictures_->show();
+    tenPictures_->raise();
+}
+
+bool PictureController::WriteBack(const std::string& value) {
+    dataset::Dataset& data = context_.Data;
+    const int width = kPictureField < data.FieldCount() ? data.Field(kPictureField).width : 0;
+    if (width > 0 && value.size() > static_cast<std::size_t>(width)) {
+        std::string message = Text(TextId::PictureListTooLong, context_.State.LanguageFlag);
+        message.replace(message.find("%s"), 2, std::to_string(width));
+        context_.Dialogs.Message(MessageKind::Warning, message);
+        return false;
+    }
+    controls_.DBEdit11->setText(ToQString(value));
+    controls_.DBEdit11->Link().Typed();
+    recordView_.MarkModified();
+    return true;
+}
+
+void PictureController::DatabaseOpened() {
+    controls_.OpenOtherPictures->show();
+}
+
+void PictureController::DatabaseClosed() {
+    controls_.OpenOtherPictures->hide();
+    controls_.Label31->hide();
+    decoder_->Cancel(kImage1Slot);
+    controls_.Image1->Clear();
+    largeView_->hide();
+    tenPictures_->hide();
+}
+
+void PictureController::ApplyLanguage(char languageFlag) {
+    ApplyControlTexts(largeView_.get(), ControlTexts("TForm4"), languageFlag);
+    tenPictures_->ApplyLanguage(languageFlag);
+}
+
+}  // namespace morvane::view
