@@ -56,6 +56,14 @@ std::string PictureController::PictureValue() const {
 
 void PictureController::DBEdit11Change() {
     SessionState& state = context_.State;
+    // While a database is being opened its records come and go: the picture
+    // is shown once it is open.
+    if (!state.DatabaseOpen) {
+        state.CurrentPicturePath.clear();
+        decoder_->Cancel(kImage1Slot);
+        controls_.Image1->Clear();
+        return;
+    }
     const std::string entry = FirstPictureEntry(PictureValue());
     const PictureEntryFile file = ClassifyPictureEntry(entry, DatabaseFolder(state.DataFilePath));
     state.CurrentPicturePath.clear();
@@ -130,6 +138,7 @@ bool PictureController::WriteBack(const std::string& value) {
 
 void PictureController::DatabaseOpened() {
     controls_.OpenOtherPictures->show();
+    DBEdit11Change();
 }
 
 void PictureController::DatabaseClosed() {
