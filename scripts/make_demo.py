@@ -131,7 +131,7 @@ def main():
     for n in NUMBER_FIELDS:
         off = 149 + 57 * (n - 2)
         xml[off:off + 55] = ('<FIELD attrname="F%02d" fieldtype="r8"/>' % n).ljust(55).encode()
-    rows = b""
+    values = []
     for i, (nom, prenom, ville, cp, metier) in enumerate(PEOPLE):
         v = [""] * 23
         v[0], v[1] = nom, prenom
@@ -153,7 +153,11 @@ def main():
             name = unicodedata.normalize("NFKD", name).encode("ascii", "ignore").decode()
             portrait(os.path.join(photos, name), prenom[0] + nom[0], COLOURS[i % len(COLOURS)])
             v[22] = "|demo_photos/" + name + "|" * 9
-        rows += row(v)
+        values.append(v)
+    # The first record is a family album: ten pictures, as the ten-pictures window shows them.
+    album = [v[22].split("|")[1] for v in values if v[22]][:10]
+    values[0][22] = "".join("|" + entry for entry in album)
+    rows = b"".join(row(v) for v in values)
     xml = xml[:1447] + rows + b"</ROWDATA></DATAPACKET>"
     open(os.path.join(DATA, "Demo.xml"), "wb").write(xml)
 

@@ -51,6 +51,9 @@ protected:
                                  Row("", "Anne", "Nice", "5", "5", "", "b.jpg"),
                                  Row("Bernard", "Marc", "Paris", "10", "10", "", "c.jpg|d.jpg||||||||"),
                              });
+        // The pictures are there: moving through the records beeps only for the search.
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", " "})
+            std::filesystem::copy_file(DataDir() + "/Smiley.jpg", db_.File(name));
         TForm1& form = Start();
         Open(path_);
         EXPECT_TRUE(form.State().DatabaseOpen);

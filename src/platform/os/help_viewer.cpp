@@ -48,13 +48,15 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* split = new QSplitter(this);
     contents_ = new QListWidget(split);
     contents_->setObjectName(QStringLiteral("HelpContents"));
+    contents_->setWordWrap(true);
+    contents_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     browser_ = new QTextBrowser(split);
     browser_->setObjectName(QStringLiteral("HelpBrowser"));
     browser_->setOpenExternalLinks(true);
     split->addWidget(contents_);
     split->addWidget(browser_);
     split->setStretchFactor(1, 1);
-    split->setSizes({240, 740});
+    split->setSizes({280, 700});
     column->addWidget(split, 1);
 
     connect(back_, &QToolButton::clicked, browser_, &QTextBrowser::backward);

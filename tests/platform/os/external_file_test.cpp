@@ -165,7 +165,8 @@ TEST(DesktopFileLauncherTest, FindsTheUsersDefaultAndStartsItWithoutAShell) {
     qputenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
 
     DesktopFileLauncher launcher;
-    EXPECT_FALSE(launcher.DefaultCommand(QStringLiteral("image/jpeg"), QStringLiteral("/x.jpg")));
+    EXPECT_FALSE(
+        launcher.DefaultCommand(QStringLiteral("application/x-morvane-nothing"), QStringLiteral("/x")));
     const std::string name = files.File("notes $(touch pwned) `id`;.txt");
     WriteBytes(name, "plain text");
     ScriptedDialogService dialogs;
