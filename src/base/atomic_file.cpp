@@ -6,6 +6,8 @@
 #include <random>
 #include <utility>
 
+#include "base/data_file_generation.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -370,6 +372,8 @@ WriteStatus AtomicFile::Commit() {
         return result;
     }
     temporary_.clear();
+    // What was computed from the file that was there (the pick lists) is stale now.
+    NextDataFileGeneration();
     if (options_.durable) SyncFolder(FolderOf(target_));
     return {};
 }

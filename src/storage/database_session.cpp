@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
-#include "base/data_file_generation.h"
 #include "base/file_path.h"
 #include "storage/binary_file.h"
 #include "storage/data_file.h"
@@ -391,8 +390,6 @@ SaveOutcome DatabaseSession::SaveDatabase() {
     interaction_.ProcessEvents();
     if (!state_.DatabaseOpen) return SaveOutcome::kNotOpen;
 
-    // Even a failed save may have changed the file; the pick lists read it again.
-    NextDataFileGeneration();
     try {
         dataset_.SaveToFile(Native(state_.DataFilePath));
     } catch (const std::exception& e) {
