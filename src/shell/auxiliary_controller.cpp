@@ -44,7 +44,7 @@ std::string AuxiliaryController::HelpFilePath(char languageFlag) const {
 void AuxiliaryController::ToolButton20Click() {
     const char flag = context_.State.LanguageFlag;
     const std::string file = HelpFilePath(flag);
-    if (help_->OpenAtContents(QString::fromStdString(ToFsPath(file).string()))) {
+    if (help_->OpenAtContents(PathToQString(file))) {
         help_->show();
         help_->raise();
         help_->activateWindow();
@@ -52,7 +52,7 @@ void AuxiliaryController::ToolButton20Click() {
     }
     context_.Window.showMinimized();
     std::string message = Text(TextId::HelpCannotOpen, flag);
-    message.replace(message.find("%s"), 2, file);
+    message.replace(message.find("%s"), 2, PathToAnsi(file));
     context_.Dialogs.ShowMessage(message);
 }
 
@@ -67,7 +67,7 @@ void AuxiliaryController::Skin_click() {
         skins_.Deactivate();
     }
     controls_.BitBtn2->setText(QString(QChar::fromLatin1(character)));
-    if (!WriteSkinCharacter(ToFsPath(state.InstallFolder) / kConfigurationFileName, character))
+    if (!WriteSkinCharacter(FsPath(state.InstallFolder) / kConfigurationFileName, character))
         context_.Dialogs.ShowMessage(Text(TextId::ConfigCannotWrite, state.LanguageFlag));
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/file_path.h"
 #include "platform/ui/picture_box.h"
+#include "platform/ui/qt_text.h"
 #include "view/picture_decoder_qt.h"
 #include "view/picture_file.h"
 
@@ -51,11 +52,11 @@ void TForm4::FormShow() {
         resize(300, 200);
         return;
     }
-    const std::filesystem::path file = ToFsPath(path);
+    const std::filesystem::path file = FsPath(path);
     std::error_code ec;
     // A file gone since it was shown leaves the window as it was.
     if (!std::filesystem::is_regular_file(file, ec)) return;
-    view::PictureRequest request{QString::fromStdString(file.string()),
+    view::PictureRequest request{PathToQString(path),
                                  view::PictureFormatName(view::PictureFormatOfFile(file)), QSize()};
     QImage picture;
     if (decoder_.Cached(request, picture)) {

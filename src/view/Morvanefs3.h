@@ -19,7 +19,7 @@ class TForm4 : public QWidget {
 public:
     static constexpr int kSlot = 200;
 
-    // currentPicturePath gives CurrentPicturePath (core text) when shown.
+    // currentPicturePath gives CurrentPicturePath (a path string) when shown.
     TForm4(std::function<std::string()> currentPicturePath, view::PictureDecoder& decoder,
            QWidget* parent = nullptr);
 

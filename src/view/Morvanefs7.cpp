@@ -175,8 +175,8 @@ void TForm12::FormShow() {
 }
 
 void TForm12::ShowPlaceholder(int k, const std::string& fileName) {
-    const std::filesystem::path file = ToFsPath(main_.State.InstallFolder) / ToFsPath(fileName);
-    const view::PictureRequest request{QString::fromStdString(file.string()), QByteArray(),
+    const std::filesystem::path file = FsPath(main_.State.InstallFolder) / FsPath(fileName);
+    const view::PictureRequest request{PathToQString(PathString(file)), QByteArray(),
                                        QSize(kLargeSide, kLargeSide)};
     tickets_[static_cast<std::size_t>(k - 1)] = decoder_.Request(kThumbnailSlot + k, request);
     main_.Dialogs.Beep(BeepKind::Warning);
@@ -199,7 +199,7 @@ void TForm12::ShowThumbnail(int k, const std::string& entry) {
             break;
     }
     // Decoded large enough for the enlarged view; drawn smaller in the thumbnail.
-    const view::PictureRequest request{QString::fromStdString(file.Path.string()),
+    const view::PictureRequest request{PathToQString(PathString(file.Path)),
                                        view::PictureFormatName(file.Format), QSize(kLargeSide, kLargeSide)};
     QImage picture;
     if (decoder_.Cached(request, picture)) {
@@ -215,7 +215,7 @@ void TForm12::OpenEntry(int k) {
     if (entry.empty()) return;
     const view::PictureFileLookup lookup =
         view::LookUpPictureFile(entry, view::DatabaseFolder(main_.State.DataFilePath));
-    const std::string path = lookup.Path.empty() ? entry : FromFsPath(lookup.Path);
+    const std::string path = PathString(lookup.Path.empty() ? FsPathFromAnsi(entry) : lookup.Path);
     static_cast<void>(OpenExternalFile(path, launcher_, main_.Dialogs, main_.State.LanguageFlag));
 }
 
@@ -229,8 +229,16 @@ void TForm12::ChooseEntry(int k) {
     choice.InitialFolder = state.InstallFolder;
     const std::optional<std::string> chosen = main_.Dialogs.OpenFileName(choice);
     if (!chosen) return;
+    // The entry is stored as Windows-1252 text: a name it cannot hold would
+    // come back as another name.
+    const std::string entry = PathToAnsi(*chosen);
+    if (FsPathFromAnsi(entry) != FsPath(*chosen)) {
+        main_.Dialogs.Message(MessageKind::Warning,
+                              Fill(Text(TextId::PictureNameNotStorable, state.LanguageFlag), entry));
+        return;
+    }
     state.CurrentPicturePath = *chosen;
-    SetEntry(k, *chosen);
+    SetEntry(k, entry);
     SG1->setCurrentCell(k - 1, 1);
 }
 

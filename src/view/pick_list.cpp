@@ -68,7 +68,7 @@ std::vector<std::string> PickListValues(dataset::DistinctColumn column) {
 
 const std::vector<std::string>& PickListCache::Values(const std::string& dataFilePath,
                                                       std::string_view field) {
-    const fs::path file = ToFsPath(dataFilePath);
+    const fs::path file = FsPath(dataFilePath);
     const std::optional<DataFileIdentity> identity = IdentityOfDataFile(file);
     if (!identity) {
         Clear();

@@ -38,7 +38,7 @@ std::vector<std::string> PickListValues(dataset::DistinctColumn column);
 
 class PickListCache {
 public:
-    // The values of field ("F05") in the data file (core text path). A file
+    // The values of field ("F05") in the data file (a path string). A file
     // that cannot be read gives an empty list, and is tried again next time.
     const std::vector<std::string>& Values(const std::string& dataFilePath, std::string_view field);
     void Clear();

@@ -76,13 +76,12 @@ void PictureController::DBEdit11Change() {
             return;
         case PictureEntryKind::Missing:
         case PictureEntryKind::NotAPicture:
-            request.File =
-                QString::fromStdString((ToFsPath(state.InstallFolder) / file.Placeholder).string());
+            request.File = PathToQString(PathString(FsPath(state.InstallFolder) / file.Placeholder));
             context_.Dialogs.Beep(BeepKind::Warning);
             break;
         case PictureEntryKind::Picture:
-            state.CurrentPicturePath = FromFsPath(file.Path);
-            request.File = QString::fromStdString(file.Path.string());
+            state.CurrentPicturePath = PathString(file.Path);
+            request.File = PathToQString(state.CurrentPicturePath);
             request.Format = PictureFormatName(file.Format);
             break;
     }

@@ -220,6 +220,10 @@ int CheckPath(const fs::path& path) {
     return Readable(path) ? kOpenFileSucceeded : 5;
 }
 
+QString PathToQStringOf(const fs::path& path) {
+    return QString::fromStdString(PathString(path));
+}
+
 FileLauncher*& ChosenLauncher() {
     static FileLauncher* chosen = nullptr;
     return chosen;
@@ -313,10 +317,10 @@ int OpenExternalFile(const std::string& path, FileLauncher& launcher, Interactio
         interaction.Beep(BeepKind::Plain);
         return -1;
     }
-    const fs::path native = ToFsPath(path);
+    const fs::path native = FsPath(path);
     int code = CheckPath(native);
     if (code == kOpenFileSucceeded) {
-        const QString file = QFileInfo(QString::fromStdString(native.string())).absoluteFilePath();
+        const QString file = QFileInfo(PathToQStringOf(native)).absoluteFilePath();
         const QString folder = QFileInfo(file).absolutePath();
         const QMimeType mime = QMimeDatabase().mimeTypeForFile(file);
         // "open" with the type's own program, then "read" with that of a
@@ -334,7 +338,8 @@ int OpenExternalFile(const std::string& path, FileLauncher& launcher, Interactio
             code = 27;
         }
     }
-    interaction.Message(MessageKind::Error, Fill(MessageOf(code), path, languageFlag), MessageButtons::Ok);
+    interaction.Message(MessageKind::Error, Fill(MessageOf(code), PathToAnsi(path), languageFlag),
+                        MessageButtons::Ok);
     return code;
 }
 

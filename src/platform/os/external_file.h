@@ -46,7 +46,7 @@ inline constexpr int kOpenFileSucceeded = 42;
 // cannot be read.
 std::optional<LaunchCommand> CommandFromExec(const QString& exec, const QString& file);
 
-// path is core text. An empty path beeps twice. A failure shows its message
+// path is a path string (UTF-8). An empty path beeps twice. A failure shows its message
 // (in the language of the flag) and its code is returned.
 int OpenExternalFile(const std::string& path, FileLauncher& launcher, Interaction& interaction,
                      char languageFlag);

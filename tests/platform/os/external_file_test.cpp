@@ -79,8 +79,9 @@ TEST_F(ExternalFileTest, EmptyPathBeepsTwiceAndShowsNothing) {
 }
 
 TEST_F(ExternalFileTest, StartsTheAssociatedProgramWithTheFileAsOneArgument) {
-    const std::string file = dir_.Path().string() + "/Relev\xE9 de compte; $(touch x).csv";
-    WriteBytes((dir_.Path() / "Relev\xC3\xA9 de compte; $(touch x).csv").string(), "a;b\n1;2\n");
+    // A path string (UTF-8), with a name a shell would have run something for.
+    const std::string file = dir_.Path().string() + "/Relev\xC3\xA9 de compte; $(touch x).csv";
+    WriteBytes(file, "a;b\n1;2\n");
     launcher_.known << QStringLiteral("text/plain");
     EXPECT_EQ(OpenExternalFile(file, launcher_, dialogs_, 'F'), kOpenFileSucceeded);
     // "open" asked for the file's own type first, "read" found a broader one.
@@ -88,11 +89,12 @@ TEST_F(ExternalFileTest, StartsTheAssociatedProgramWithTheFileAsOneArgument) {
     EXPECT_EQ(launcher_.asked.front(), QStringLiteral("text/csv"));
     EXPECT_TRUE(launcher_.asked.contains(QStringLiteral("text/plain")));
     ASSERT_EQ(launcher_.started.size(), 1u);
-    EXPECT_EQ(launcher_.started[0].Arguments,
-              QStringList{QString::fromStdString(
-                  fs::path(dir_.Path() / "Relev\xC3\xA9 de compte; $(touch x).csv").string())});
+    EXPECT_EQ(launcher_.started[0].Arguments, QStringList{QString::fromStdString(file)});
     EXPECT_EQ(launcher_.folders, QStringList{QString::fromStdString(dir_.Path().string())});
     EXPECT_TRUE(dialogs_.Messages().empty());
+    // A missing file of such a name: the message shows it in Windows-1252.
+    EXPECT_EQ(OpenExternalFile(dir_.Path().string() + "/\xC3\xA9t\xC3\xA9.doc", launcher_, dialogs_, 'E'), 2);
+    EXPECT_NE(dialogs_.Messages().back().Text.find("/\xE9t\xE9.doc"), std::string::npos);
 }
 
 TEST_F(ExternalFileTest, NoProgramGives31AndAProgramThatWillNotStart27) {
