@@ -26,6 +26,7 @@
 #include "storage/cipher.h"
 #include "storage/database_session.h"
 #include "storage/parameter_summary.h"
+#include "view/view_commands.h"
 
 namespace morvane {
 namespace {
@@ -457,6 +458,7 @@ void BuildCliParser(CLI::App& app, CliContext& cli, std::string& language) {
     converter::AddConverterCommands(app, cli);
     exchange::AddSheetCommands(app, cli);
     exchange::AddExchangeCommands(app, cli);
+    view::AddViewCommands(app, cli);
     CLI::App* help = app.add_subcommand("help", "every command and its options");
     OnCommand(*help, cli, [&app, &cli] {
         // app.help() would describe the chosen command, which is this one.

@@ -1,0 +1,189 @@
+#include "view/view_commands.h"
+
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+
+#include "base/cli_command.h"
+#include "base/file_path.h"
+#include "base/private_folder.h"
+#include "base/text_codec.h"
+#include "base/texts.h"
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/dataset_error.h"
+#include "storage/cipher.h"
+#include "storage/database_session.h"
+#include "storage/parameter_file.h"
+#include "storage/parameter_summary.h"
+#include "view/pick_list.h"
+#include "view/picture_file.h"
+#include "view/picture_list.h"
+
+namespace morvane::view {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ViewArgs {
+    std::string database;  // UTF-8 path string
+    std::optional<std::string> key;
+    std::optional<int> record;
+    std::string field;
+};
+
+std::string Fill(std::string text, const std::string& value) {
+    if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
+// Tabs and line breaks in a value would break the line it is printed on.
+std::string OneField(std::string_view ansi) {
+    std::string out;
+    for (char c : AnsiToUtf8(ansi)) {
+        if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The data file as last saved, as a plain file: the .xml itself, or the .cip
+// deciphered into a private folder that lives as long as `folder`.
+fs::path PlainDataFile(const ViewArgs& a, char language, std::optional<PrivateFolder>& folder) {
+    storage::ParameterSummary summary;
+    if (storage::ReadParameterSummary(FsPath(storage::CompanionPath(a.database, "par")), summary) ==
+        storage::FileStatus::OpenFailed)
+        throw CliFailure{Text(TextId::ParFileNotFound, language)};
+    if (storage::IsSixteenFieldIdentifier(summary.identifier))
+        throw CliFailure{Text(TextId::SixteenFieldDatabase, language)};
+    if (!storage::HasSuffix(a.database, ".cip")) {
+        if (a.key) throw std::invalid_argument("--key reads a ciphered database (.cip)");
+        return FsPath(a.database);
+    }
+    if (!a.key) throw std::invalid_argument("a ciphered database (.cip) needs --key");
+    const std::string key = Utf8ToAnsi(*a.key);
+    if (!storage::KeyIsValid(key)) throw CliFailure{Text(TextId::OpenKeyInvalid, language)};
+    folder = PrivateFolder::Create();
+    if (!folder)
+        throw CliFailure{storage::WorkingFileMessage(storage::WorkingFileStatus::kUnwritable, language)};
+    const fs::path plain = folder->File("data.xml");
+    if (const auto status = storage::DecipherWorkingFile(FsPath(a.database), plain, key);
+        status != storage::WorkingFileStatus::kOk)
+        throw CliFailure{storage::WorkingFileMessage(status, language)};
+    return plain;
+}
+
+CliFailure Unreadable(const ViewArgs& a, char language) {
+    return CliFailure{Fill(Text(TextId::DatabaseIncorrectlyFormatted, language), PathToAnsi(a.database))};
+}
+
+const char* KindName(const PictureEntryFile& file) {
+    switch (file.Kind) {
+        case PictureEntryKind::Empty:
+            return "";
+        case PictureEntryKind::Missing:
+            return "missing";
+        case PictureEntryKind::Picture:
+            return PictureFormatName(file.Format);
+        case PictureEntryKind::NotAPicture:
+            return "file";
+    }
+    return "";
+}
+
+// One line an entry: record, entry number, the entry as written, what was
+// found there (a picture format, "file" for another kind of file, "missing"),
+// and the path looked at.
+int Pictures(const ViewArgs& a, CliContext& cli) {
+    std::optional<PrivateFolder> folder;
+    const fs::path plain = PlainDataFile(a, cli.language, folder);
+    dataset::Dataset data;
+    try {
+        data.LoadFromFile(PathString(plain));
+        data.SetIndexFieldNames("F01;F02");
+    } catch (const dataset::DatasetError&) {
+        throw Unreadable(a, cli.language);
+    }
+    const int pictureField = data.FieldIndex("F23");
+    if (pictureField < 0) throw Unreadable(a, cli.language);
+    int first = 0, last = data.RecordCount();
+    if (a.record) {
+        if (*a.record < 1 || *a.record > data.RecordCount())
+            throw std::invalid_argument("--record: the database has " + std::to_string(data.RecordCount()) +
+                                        " record(s)");
+        first = *a.record - 1;
+        last = *a.record;
+    }
+    const fs::path databaseFolder = DatabaseFolder(a.database);
+    for (int row = first; row < last; ++row) {
+        const PictureEntries entries = ReadPictureList(data.DisplayText(row, pictureField));
+        for (int k = 1; k <= kPictureEntryCount; ++k) {
+            const std::string& entry = entries[static_cast<std::size_t>(k - 1)];
+            if (entry.empty()) continue;
+            const PictureEntryFile file = ClassifyPictureEntry(entry, databaseFolder);
+            cli.out << row + 1 << "\t" << k << "\t" << OneField(entry) << "\t" << KindName(file) << "\t"
+                    << OneField(PathToAnsi(PathString(file.Path))) << "\n";
+        }
+    }
+    return 0;
+}
+
+// "F05", "f05" or "5": one of the 22 fields of a record.
+std::string FieldName(const std::string& typed) {
+    std::string digits = typed;
+    if (!digits.empty() && (digits[0] == 'F' || digits[0] == 'f')) digits.erase(0, 1);
+    int number = 0;
+    if (digits.empty() || digits.size() > 2 || digits.find_first_not_of("0123456789") != std::string::npos ||
+        (number = std::stoi(digits)) < 1 || number > 22)
+        throw std::invalid_argument("FIELD: F01 to F22, or 1 to 22");
+    return (number < 10 ? "F0" : "F") + std::to_string(number);
+}
+
+int Values(const ViewArgs& a, CliContext& cli) {
+    const std::string field = FieldName(a.field);
+    std::optional<PrivateFolder> folder;
+    const fs::path plain = PlainDataFile(a, cli.language, folder);
+    std::vector<std::string> values;
+    try {
+        values = PickListValues(dataset::ReadDistinctColumnFile(plain, field));
+    } catch (const dataset::DatasetError&) {
+        throw Unreadable(a, cli.language);
+    }
+    for (const std::string& value : values) cli.out << OneField(value) << "\n";
+    return 0;
+}
+
+void AddDatabase(CLI::App& command, ViewArgs& a) {
+    command.add_option("DB", a.database, "the database's data file (.xml), or its ciphered file (.cip)")
+        ->required();
+    command.add_option("--key", a.key, "the key of a ciphered database");
+}
+
+}  // namespace
+
+void AddViewCommands(CLI::App& app, CliContext& cli) {
+    auto pictures = std::make_shared<ViewArgs>();
+    CLI::App* c = app.add_subcommand(
+        "pictures",
+        "the picture field's entries: record, entry, name, what is there (format, file, missing), path");
+    AddDatabase(*c, *pictures);
+    c->add_option("--record", pictures->record, "only this record, from 1 in the order F01;F02");
+    OnCommand(*c, cli, [pictures, &cli] { return Pictures(*pictures, cli); });
+
+    auto values = std::make_shared<ViewArgs>();
+    c = app.add_subcommand("values", "the values the pick list of FIELD offers, one a line");
+    AddDatabase(*c, *values);
+    c->add_option("FIELD", values->field, "F01 to F22, or 1 to 22")->required();
+    OnCommand(*c, cli, [values, &cli] { return Values(*values, cli); });
+}
+
+}  // namespace morvane::view

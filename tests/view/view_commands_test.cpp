@@ -1,0 +1,107 @@
+// morvane-cli pictures and values.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "storage/binary_file.h"
+#include "storage/cipher.h"
+#include "storage/data_file.h"
+#include "support/cli_run.h"
+#include "support/test_files.h"
+
+namespace morvane::view {
+namespace {
+
+namespace fs = std::filesystem;
+using storage::RowValues;
+using test::Cli;
+using test::DataDir;
+using test::TempDir;
+using test::WriteBytes;
+
+RowValues Row(std::initializer_list<std::pair<int, std::string>> set) {
+    RowValues r;
+    for (const auto& [field, value] : set) r[static_cast<std::size_t>(field - 1)] = value;
+    return r;
+}
+
+struct ViewCommands : ::testing::Test {
+    TempDir dir;
+    // Base.par and Base.xml; the fields in numbers are declared as numbers.
+    std::string Build(const std::vector<RowValues>& rows, std::vector<int> numbers = {}) {
+        const std::string xml = dir.File("Base.xml");
+        fs::copy_file(DataDir() + "/Morvane_par.ref", dir.File("Base.par"));
+        EXPECT_EQ(storage::BuildDataFile(DataDir() + "/Morvane_xml.ref", xml, storage::RowsFrom(rows)),
+                  storage::FileStatus::Ok);
+        storage::BinaryFile file;
+        EXPECT_EQ(file.Open(xml, storage::BinaryFile::Mode::ReadWrite), storage::FileStatus::Ok);
+        for (int n : numbers) EXPECT_EQ(storage::WriteNumericDeclaration(file, n), storage::FileStatus::Ok);
+        return xml;
+    }
+};
+
+TEST_F(ViewCommands, PicturesListsEachEntryWithWhatItFinds) {
+    WriteBytes(dir.File("a.jpg"), std::string("\xFF\xD8\xFF\xE0", 4) + "jfif");
+    WriteBytes(dir.File("p.png"), "\x89PNG\r\n\x1a\n....");
+    WriteBytes(dir.File("b.doc"), "a letter");
+    const std::string xml = Build({
+        Row({{1, "A"}, {23, "|a.jpg|b.doc|x|||||||gone.jpeg"}}),
+        Row({{1, "B"}, {23, "C:\\Photos\\p.png"}}),  // another machine's path: found by its name
+        Row({{1, "C"}}),
+    });
+    const auto all = Cli({"pictures", xml});
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out, "1\t1\ta.jpg\tjpeg\t" + dir.File("a.jpg") + "\n" +      //
+                           "1\t2\tb.doc\tfile\t" + dir.File("b.doc") + "\n" +  //
+                           "1\t10\tgone.jpeg\tmissing\t" + dir.File("gone.jpeg") + "\n" +
+                           "2\t1\tC:\\\\Photos\\\\p.png\tpng\t" + dir.File("p.png") + "\n");
+
+    const auto one = Cli({"pictures", xml, "--record", "2"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, "2\t1\tC:\\\\Photos\\\\p.png\tpng\t" + dir.File("p.png") + "\n");
+    EXPECT_EQ(Cli({"pictures", xml, "--record", "3"}).out, "");
+    EXPECT_EQ(Cli({"pictures", xml, "--record", "5"}).status, 2);
+    EXPECT_EQ(Cli({"pictures", xml, "--record", "0"}).status, 2);
+}
+
+TEST_F(ViewCommands, ValuesAreThePickListOfTheSavedFile) {
+    const std::string xml =
+        Build({Row({{5, "Lyon"}, {9, "10"}}), Row({{5, "Paris"}, {9, "9"}}), Row({{5, "Lyon"}, {9, "12,5"}}),
+               Row({{5, "\xC9mile"}}), Row({{9, "9.0"}})},
+              {9});
+    const auto town = Cli({"values", xml, "F05"});
+    ASSERT_EQ(town.status, 0) << town.err;
+    EXPECT_EQ(town.out, "\xC3\x89mile\nLyon\nParis\n");  // UTF-8 out
+    EXPECT_EQ(Cli({"values", xml, "9"}).out, "9\n10\n12.5\n");
+    EXPECT_EQ(Cli({"values", xml, "f07"}).out, "");
+
+    for (const char* wrong : {"F23", "0", "F", "F5x", "123"})
+        EXPECT_EQ(Cli({"values", xml, wrong}).status, 2) << wrong;
+
+    // The database's own messages for a file it cannot read.
+    WriteBytes(xml, "<not a data file");
+    const auto broken = Cli({"values", xml, "F05", "--lang", "en"});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.err.find("incorrectly formatted"), std::string::npos) << broken.err;
+    fs::remove(dir.File("Base.par"));
+    const auto noPar = Cli({"values", xml, "F05", "--lang", "en"});
+    EXPECT_EQ(noPar.status, 1);
+    EXPECT_NE(noPar.err.find("The PAR file cannot be found"), std::string::npos) << noPar.err;
+}
+
+TEST_F(ViewCommands, ACipheredDatabaseIsReadWithItsKey) {
+    const std::string xml = Build({Row({{1, "Dupont"}, {5, "Lyon"}})});
+    const std::string cip = dir.File("Base.cip");
+    ASSERT_EQ(storage::EncipherFile(xml, cip, "abc123", {1, 8192}), storage::CipherStatus::kOk);
+    fs::remove(xml);
+    EXPECT_EQ(Cli({"values", cip, "F05"}).status, 2);
+    EXPECT_EQ(Cli({"values", cip, "F05", "--key", "wrong1"}).status, 1);
+    const auto done = Cli({"values", cip, "F05", "--key", "abc123"});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(done.out, "Lyon\n");
+    // Nothing deciphered is left beside the database.
+    EXPECT_FALSE(fs::exists(xml));
+}
+
+}  // namespace
+}  // namespace morvane::view
