@@ -37,7 +37,7 @@ constexpr FrenchText kFrench[] = {
 
 // The windows the switch reaches, by designer class. Each lives as long as the
 // main window, shown or not, and takes the texts of every switch.
-const char* const kWindows[] = {"TForm1", "TForm2", "TForm3", "TForm5", "TForm6"};
+const char* const kWindows[] = {"TForm1", "TForm2", "TForm3", "TForm4", "TForm5", "TForm6", "TForm12"};
 
 // Controls of the table that the windows name otherwise or do not have, and why.
 const std::set<std::string> kNotInWindows = {
