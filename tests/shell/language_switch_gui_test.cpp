@@ -35,9 +35,19 @@ constexpr FrenchText kFrench[] = {
 #include "shell/french_texts.inc"
 };
 
-// The windows the switch reaches, by designer class. Each lives as long as the
-// main window, shown or not, and takes the texts of every switch.
-const char* const kWindows[] = {"TForm1", "TForm2", "TForm3", "TForm4", "TForm5", "TForm6", "TForm12"};
+// The windows the switch reaches, by designer class (or object name for the
+// windows that have none). Each lives as long as the main window, shown or
+// not, and takes the texts of every switch. Windows whose texts are the same
+// in both languages are walked too, to show that a switch leaves them alone.
+struct WalkedWindow {
+    const char* name;
+    bool switched;
+};
+const WalkedWindow kWindows[] = {
+    {"TForm1", true},  {"TForm2", true},     {"TForm3", true},  {"TForm4", true},
+    {"TForm5", true},  {"TForm6", true},     {"TForm12", true}, {"TForm7", true},
+    {"TForm15", true}, {"HelpViewer", true}, {"TForm8", false},
+};
 
 // Controls of the table that the windows name otherwise or do not have, and why.
 const std::set<std::string> kNotInWindows = {
@@ -55,7 +65,7 @@ QString Q(const char* utf8) {
 }
 
 // "TForm12" -> the window named "Form12" (or "TForm12"); the main window for
-// "TForm1".
+// "TForm1"; any other name -> the window of that name.
 QWidget* Window(TForm1& main, const std::string& designerClass) {
     if (designerClass == "TForm1") return &main;
     const QString name = QString::fromStdString(designerClass);
@@ -119,8 +129,8 @@ void AddTexts(const char* designerClass, QWidget* window, std::map<QString, QStr
 
 std::map<QString, QString> AllTexts(TForm1& main) {
     std::map<QString, QString> texts;
-    for (const char* designerClass : kWindows)
-        if (QWidget* window = Window(main, designerClass)) AddTexts(designerClass, window, texts);
+    for (const WalkedWindow& walked : kWindows)
+        if (QWidget* window = Window(main, walked.name)) AddTexts(walked.name, window, texts);
     return texts;
 }
 
@@ -128,8 +138,7 @@ class LanguageSwitch : public MainWindowTest {};
 
 TEST_F(LanguageSwitch, EveryWindowIsReached) {
     TForm1& form = Start();
-    for (const char* designerClass : kWindows)
-        EXPECT_NE(Window(form, designerClass), nullptr) << designerClass;
+    for (const WalkedWindow& walked : kWindows) EXPECT_NE(Window(form, walked.name), nullptr) << walked.name;
 }
 
 TEST_F(LanguageSwitch, TwoSwitchesGiveEveryTextOfEveryWindowBack) {
@@ -145,12 +154,13 @@ TEST_F(LanguageSwitch, TwoSwitchesGiveEveryTextOfEveryWindowBack) {
         form.BitBtn28Click();
         const auto switched = AllTexts(form);
         // Each window shows its other language, not merely the same texts.
-        for (const std::string designerClass : kWindows) {
-            const QString prefix = QString::fromStdString(designerClass) + "/";
+        for (const WalkedWindow& walked : kWindows) {
+            if (!walked.switched) continue;
+            const QString prefix = QString::fromLatin1(walked.name) + "/";
             int changed = 0;
             for (const auto& [key, text] : switched)
                 if (key.startsWith(prefix) && before.at(key) != text) ++changed;
-            EXPECT_GT(changed, 0) << designerClass;
+            EXPECT_GT(changed, 0) << walked.name;
         }
 
         form.BitBtn28Click();
@@ -170,7 +180,8 @@ TEST_F(LanguageSwitch, OneSwitchFromEnglishShowsEachFrenchText) {
     form.BitBtn28Click();
     ASSERT_EQ(form.State().LanguageFlag, 'F');
 
-    const std::set<std::string> windows(std::begin(kWindows), std::end(kWindows));
+    std::set<std::string> windows;
+    for (const WalkedWindow& walked : kWindows) windows.insert(walked.name);
     int checked = 0;
     for (const FrenchText& row : kFrench) {
         if (!windows.count(row.window)) continue;
