@@ -311,6 +311,16 @@ const std::map<std::string, std::vector<ControlText>, std::less<>>& ControlTexts
 
 }  // namespace
 
+std::string TextWith(TextId id, char languageFlag, std::string_view value, std::string_view second) {
+    std::string text = Text(id, languageFlag);
+    std::size_t at = text.find("%s");
+    if (at == std::string::npos) return text;
+    text.replace(at, 2, value);
+    at = text.find("%s", at + value.size());
+    if (at != std::string::npos) text.replace(at, 2, second);
+    return text;
+}
+
 const std::string& Text(TextId id, char languageFlag) {
     const AnsiPair& pair = AnsiTexts().at(static_cast<std::size_t>(id));
     return languageFlag == 'F' ? pair.French : pair.English;

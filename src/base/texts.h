@@ -28,6 +28,8 @@ enum class TextId;
 
 // Windows-1252.
 const std::string& Text(TextId id, char languageFlag);
+// The text with its first "%s" replaced by value and its second, if any, by second.
+std::string TextWith(TextId id, char languageFlag, std::string_view value, std::string_view second = {});
 
 // What the language switch rewrites on a window's controls.
 enum class TextProperty {

@@ -109,7 +109,9 @@ std::string TwoDigits(std::string_view prefix, int n) {
 std::optional<std::pair<std::filesystem::path, PixelSize>> LoadEntry(const LayoutContext& context,
                                                                      std::string_view entry) {
     if (entry.empty() || context.Pictures == nullptr) return std::nullopt;
-    view::PictureFileLookup found = view::LookUpPictureFile(entry, context.DatabaseFolder);
+    const std::filesystem::path folder =
+        context.DatabaseFolder ? *context.DatabaseFolder : std::filesystem::path();
+    view::PictureFileLookup found = view::LookUpPictureFile(entry, folder);
     if (!found.Found) return std::nullopt;
     std::optional<PixelSize> size = context.Pictures->Probe(found.Path);
     if (!size || size->Width <= 0 || size->Height <= 0) return std::nullopt;

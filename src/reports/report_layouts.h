@@ -30,10 +30,10 @@ public:
 PixelSize FitPicture(int width, int height, int side);
 
 // What the per-record steps need beyond the record: where the pictures are
-// looked up and read, and the bulletin's last period, which lives as long as
-// the program.
+// looked up (the open database's folder, as it is at each run) and read, and
+// the bulletin's last period, which lives as long as the program.
 struct LayoutContext {
-    std::filesystem::path DatabaseFolder;
+    const std::filesystem::path* DatabaseFolder = nullptr;
     PictureProbe* Pictures = nullptr;
     std::string* LastPeriod = nullptr;
 };

@@ -36,6 +36,7 @@
 #include "platform/ui/picture_box.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
+#include "reports/report_controller.h"
 #include "shell/auxiliary_controller.h"
 #include "shell/session_steps_qt.h"
 #include "storage/session_controller.h"
@@ -313,6 +314,10 @@ void TForm1::CreateControllers() {
     }
     pickLists_ = std::make_unique<view::PickListController>(pick, context, *recordView_);
     fieldEditor_ = std::make_unique<view::FieldEditorController>(text, context, *recordView_);
+    reports::ReportControls report{ToolButton13, ToolButton14, ToolButton23, {}};
+    for (int i = 0; i < kUserFieldCount; ++i)
+        report.FieldLabels.at(static_cast<std::size_t>(i)) = FieldRowAt(i).Label;
+    reporting_ = std::make_unique<reports::ReportController>(report, context);
 }
 
 void TForm1::BuildHeader(QWidget* header) {
@@ -593,6 +598,7 @@ void TForm1::BitBtn28Click() {
     spreadsheet_->ApplyLanguage(flag);
     auxiliary_->ApplyLanguage(flag);
     pictures_->ApplyLanguage(flag);
+    reporting_->ApplyLanguage(flag);
 
     setWindowTitle(ToQString(Text(TextId::MainCaption, flag)));
     BitBtn28->setVisible(french);

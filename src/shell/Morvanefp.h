@@ -71,6 +71,9 @@ class RecordViewController;
 namespace storage {
 class SessionController;
 }
+namespace reports {
+class ReportController;
+}
 
 struct FieldRow {
     QLabel* Label = nullptr;            // null for F23
@@ -121,6 +124,8 @@ public:
     view::PictureController& Pictures() { return *pictures_; }
     view::PickListController& PickLists() { return *pickLists_; }
     view::FieldEditorController& FieldEditor() { return *fieldEditor_; }
+    // Preview, print and export, the output choice, titles and letter windows.
+    reports::ReportController& Reporting() { return *reporting_; }
     // The shared close run first by the commands that replace the open
     // database; false when the user keeps the unsaved changes.
     bool CloseOpenDatabase();
@@ -202,6 +207,7 @@ private:
     std::unique_ptr<view::PictureController> pictures_;
     std::unique_ptr<view::PickListController> pickLists_;
     std::unique_ptr<view::FieldEditorController> fieldEditor_;
+    std::unique_ptr<reports::ReportController> reporting_;
 };
 
 }  // namespace morvane

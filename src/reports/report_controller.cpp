@@ -1,0 +1,283 @@
+#include "reports/report_controller.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QToolButton>
+#include <system_error>
+
+#include "base/file_path.h"
+#include "base/texts.h"
+#include "platform/report/report_output_qt.h"
+#include "platform/ui/qt_text.h"
+#include "reports/Morvanechoiximpression.h"
+#include "reports/Morvanefs6.h"
+#include "reports/Morvanetype_letter.h"
+#include "view/picture_file.h"
+
+namespace morvane::reports {
+namespace {
+
+// The wait cursor over a long pagination or print.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+void CentreOnScreen(QWidget& window) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        window.move(screen->availableGeometry().center() - window.rect().center());
+    }
+}
+
+}  // namespace
+
+ReportController::ReportController(const ReportControls& controls, const MainWindowContext& context)
+    : controls_(controls),
+      context_(context),
+      layoutContext_{&databaseFolder_, &probe_, &context.State.LastPeriod},
+      qrFen_(layoutContext_),
+      form9_(layoutContext_),
+      form10_(layoutContext_),
+      qrFen4_(layoutContext_),
+      qrFen5_(layoutContext_),
+      qrFen6_(layoutContext_),
+      qrFen7_(layoutContext_),
+      qrFen8_(layoutContext_),
+      form13_(new TForm13(&context.Window)),
+      form11_(new TForm11(&context.Window)),
+      form14_(new TForm14(context, &context.Window)),
+      runPreview_([](report::ReportPreview& preview) { preview.exec(); }),
+      printers_(DefaultPrinter) {
+    CentreOnScreen(*form13_);
+    CentreOnScreen(*form14_);
+    form13_->SetOutputChoice(context_.State.OutputChoice);
+    connect(controls_.ToolButton13, &QToolButton::clicked, this, &ReportController::ToolButton13Click);
+    connect(controls_.ToolButton14, &QToolButton::clicked, this, &ReportController::ToolButton14Click);
+    connect(controls_.ToolButton23, &QToolButton::clicked, this, &ReportController::ToolButton23Click);
+    connect(form13_, &TForm13::OutputChoiceChanged, this,
+            [this](int choice) { context_.State.OutputChoice = choice; });
+    connect(form13_, &TForm13::LetterButtonClicked, this, &ReportController::BitBtn_Type_letterClick);
+    connect(form11_, &TForm11::PreviewAsked, this, [this] { TitlesConfirmed(Mode::Preview); });
+    connect(form11_, &TForm11::PrintAsked, this, [this] { TitlesConfirmed(Mode::Print); });
+    connect(form14_, &TForm14::Shown, form13_, &QWidget::hide);
+}
+
+ReportController::~ReportController() = default;
+
+void ReportController::SetPrinterFactory(PrinterFactory factory) {
+    printers_ = factory;
+    form14_->SetPrinterFactory(std::move(factory));
+}
+
+void ReportController::ApplyLanguage(char languageFlag) {
+    form13_->ApplyLanguage(languageFlag);
+    form14_->ApplyLanguage(languageFlag);
+}
+
+void ReportController::ToolButton23Click() {
+    if (form13_->isVisible()) {
+        form13_->hide();
+    } else {
+        form13_->show();
+        form13_->raise();
+    }
+}
+
+void ReportController::BitBtn_Type_letterClick() {
+    context_.State.OutputChoice = static_cast<int>(OutputChoice::Letter);
+    form13_->SetOutputChoice(context_.State.OutputChoice);
+    if (form14_->isVisible()) {
+        form14_->hide();
+    } else {
+        form14_->show();
+        form14_->raise();
+        form14_->activateWindow();
+    }
+}
+
+void ReportController::ToolButton13Click() {
+    Dispatch(Mode::Preview);
+}
+void ReportController::ToolButton14Click() {
+    Dispatch(Mode::Print);
+}
+
+void ReportController::Dispatch(Mode mode) {
+    // The waiting search was ended by the window before this handler ran.
+    form13_->hide();
+    form14_->hide();
+    if (!context_.State.DatabaseOpen) return;
+    const auto choice = static_cast<OutputChoice>(context_.State.OutputChoice);
+    if (choice == OutputChoice::Bulletins) {
+        // Whichever button opened it, the titles window's own buttons decide.
+        CentreOnScreen(*form11_);
+        form11_->show();
+        form11_->raise();
+        return;
+    }
+    Run(choice, mode);
+}
+
+void ReportController::TitlesConfirmed(Mode mode) {
+    context_.State.BulletinTitle1 = FromQString(form11_->Edit1->text());
+    context_.State.BulletinTitle2 = FromQString(form11_->Edit2->text());
+    form11_->hide();
+    if (!context_.State.DatabaseOpen) return;
+    Run(OutputChoice::Bulletins, mode);
+}
+
+Captions ReportController::CurrentCaptions() const {
+    Captions captions;
+    for (std::size_t k = 0; k < controls_.FieldLabels.size(); ++k) {
+        if (controls_.FieldLabels[k]) captions.Labels[k] = FromQString(controls_.FieldLabels[k]->text());
+    }
+    captions.DataFilePath = context_.State.DataFilePath;
+    captions.BulletinTitle1 = context_.State.BulletinTitle1;
+    captions.BulletinTitle2 = context_.State.BulletinTitle2;
+    captions.LetterBody = form14_->Body();
+    return captions;
+}
+
+report::ReportLayout& ReportController::Layout(LayoutId id) {
+    switch (id) {
+        case LayoutId::SixteenFields:
+            return qrFen_.QuickRep1;
+        case LayoutId::Badges:
+            return form9_.QuickRep2;
+        case LayoutId::Bulletin:
+            return form10_.QuickRep3;
+        case LayoutId::SmallPicture:
+            return qrFen4_.QuickRep4;
+        case LayoutId::LargePicture:
+            return qrFen5_.QuickRep5;
+        case LayoutId::TenPictures:
+            return qrFen6_.QuickRep6;
+        case LayoutId::Letter:
+            return qrFen8_.QuickRep8;
+        case LayoutId::ExportTable:
+            break;
+    }
+    return qrFen7_.QuickRep7;
+}
+
+void ReportController::Run(OutputChoice choice, Mode mode) {
+    const LayoutId id = LayoutOf(choice);
+    report::ReportLayout& layout = Layout(id);
+    databaseFolder_ = view::DatabaseFolder(context_.State.DataFilePath);
+    ApplyCaptions(layout, id, CurrentCaptions());
+    if (IsExport(choice) && mode == Mode::Print) {
+        Export(choice);
+    } else if (mode == Mode::Preview) {
+        Preview(layout);
+    } else {
+        Print(layout);
+    }
+}
+
+void ReportController::Export(OutputChoice choice) {
+    const char flag = context_.State.LanguageFlag;
+    const std::string name = ExportFileName(context_.State.DataFilePath, context_.State.OpenedPath, choice);
+    std::error_code ec;
+    if (std::filesystem::exists(ToFsPath(name), ec) &&
+        context_.Dialogs.Message(MessageKind::Confirmation, TextWith(TextId::ReportFileExists, flag, name),
+                                 MessageButtons::YesCancel) != DialogAnswer::Yes)
+        return;
+    std::string content;
+    {
+        BusyCursor busy;
+        DatasetRecords records(context_.Data);
+        content = ExportContent(ExportFormatOf(choice), records, CurrentCaptions().Labels,
+                                ToFsPath(context_.State.DataFilePath).stem().string(), flag);
+    }
+    std::string error;
+    if (!WriteExportFile(name, content, error)) {
+        context_.Dialogs.Message(MessageKind::Error,
+                                 TextWith(TextId::ReportFileNotWritten, flag, name, error));
+        return;
+    }
+    context_.Dialogs.Message(MessageKind::Information, TextWith(TextId::ReportFileSaved, flag, name));
+}
+
+void ReportController::Preview(report::ReportLayout& layout) {
+    std::vector<report::Page> pages;
+    {
+        BusyCursor busy;
+        DatasetRecords records(context_.Data);
+        pages = report::PaginateAll(layout, records, report::CurrentPaginationContext());
+    }
+    report::ReportPreview preview(&context_.Window);
+    preview.SetLanguage(context_.State.LanguageFlag);
+    preview.SetPages(std::move(pages), layout.Page);
+    preview.SetPrintAction([this, &preview] { PrintPages(preview.Pages(), preview.Setup()); });
+    preview.SetSavePdfAction([this, &preview] { SavePdf(preview); });
+    runPreview_(preview);
+}
+
+void ReportController::Print(report::ReportLayout& layout) {
+    const char flag = context_.State.LanguageFlag;
+    std::unique_ptr<QPrinter> printer = printers_ ? printers_() : nullptr;
+    if (!printer) {
+        context_.Dialogs.Message(MessageKind::Error, Text(TextId::ReportNoPrinter, flag));
+        return;
+    }
+    printer->setDocName(context_.Window.windowTitle());
+    std::string error;
+    bool printed;
+    {
+        BusyCursor busy;
+        DatasetRecords records(context_.Data);
+        printed = report::RenderReport(layout, records, report::CurrentPaginationContext(), *printer, error);
+    }
+    if (!printed)
+        context_.Dialogs.Message(MessageKind::Error, TextWith(TextId::ReportPrintFailed, flag, error));
+}
+
+void ReportController::PrintPages(const std::vector<report::Page>& pages, const report::PageSetup& setup) {
+    const char flag = context_.State.LanguageFlag;
+    std::unique_ptr<QPrinter> printer = printers_ ? printers_() : nullptr;
+    if (!printer) {
+        context_.Dialogs.Message(MessageKind::Error, Text(TextId::ReportNoPrinter, flag));
+        return;
+    }
+    printer->setDocName(context_.Window.windowTitle());
+    std::string error;
+    BusyCursor busy;
+    if (!report::RenderPages(pages, setup, *printer, error))
+        context_.Dialogs.Message(MessageKind::Error, TextWith(TextId::ReportPrintFailed, flag, error));
+}
+
+void ReportController::SavePdf(const report::ReportPreview& preview) {
+    const char flag = context_.State.LanguageFlag;
+    const std::filesystem::path data = ToFsPath(context_.State.DataFilePath);
+    FileChoice choice;
+    choice.Title = Text(TextId::PreviewSavePdf, flag);
+    choice.Filter = Text(TextId::ReportPdfFilter, flag);
+    choice.InitialFolder = FromFsPath(data.parent_path());
+    choice.FileName = FromFsPath(data.stem()) + ".pdf";
+    choice.DefaultExtension = "pdf";
+    choice.OverwritePrompt = true;
+    std::optional<std::string> target = context_.Dialogs.SaveFileName(choice);
+    if (!target) return;
+    QByteArray pdf;
+    std::string error;
+    bool rendered;
+    {
+        BusyCursor busy;
+        rendered = report::RenderPdf(preview.Pages(), preview.Setup(), pdf, error);
+    }
+    if (rendered &&
+        WriteExportFile(*target, std::string(pdf.constData(), static_cast<std::size_t>(pdf.size())), error)) {
+        context_.Dialogs.Message(MessageKind::Information, TextWith(TextId::ReportFileSaved, flag, *target));
+        return;
+    }
+    context_.Dialogs.Message(MessageKind::Error,
+                             TextWith(TextId::ReportFileNotWritten, flag, *target, error));
+}
+
+}  // namespace morvane::reports
