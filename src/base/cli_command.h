@@ -18,15 +18,30 @@
 // usage error (status 2, like every error the parser finds).
 #include <CLI/App.hpp>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/interaction.h"
 #include "base/progress.h"
 #include "base/text_codec.h"
 
 namespace morvane {
+
+namespace dataset {
+class Dataset;
+}
+
+// A database and the record set a command works on, as given (UTF-8).
+struct RecordSetOptions {
+    std::string path;
+    std::string key;
+    std::string order = "F01;F02";
+    std::optional<std::string> filter;
+    bool picturesOnly = false;
+};
 
 struct CliContext {
     std::ostream& out;
@@ -35,7 +50,16 @@ struct CliContext {
     char language = 'F';  // 'F' or 'E', from --lang
     // The chosen command's action; set by the parser, run after it.
     std::function<int()> action;
+    // Loads the database with its order and filter as the main window's
+    // commands would, or throws the program's message; set by shell/cli.cpp.
+    std::function<void(dataset::Dataset&, const RecordSetOptions&)> loadRecordSet;
 };
+
+// Commands that need the gui library (a painter) join the parser from the
+// programs that link it: they register here before RunCli.
+using CliCommandAdder = void (*)(CLI::App&, CliContext&);
+void RegisterCliCommands(CliCommandAdder adder);
+const std::vector<CliCommandAdder>& RegisteredCliCommands();
 
 // A failure a command reports with one of the program's messages.
 struct CliFailure {

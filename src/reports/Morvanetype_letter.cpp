@@ -266,7 +266,7 @@ void TForm14::ToolButton18Click() {
         return;
     std::string error;
     if (!reports::WriteExportFile(
-            name, richtext::WriteRtf(richtext::FromTextDocument(*RichEdit6->document())), error)) {
+            ToFsPath(name), richtext::WriteRtf(richtext::FromTextDocument(*RichEdit6->document())), error)) {
         context_.Dialogs.Message(MessageKind::Error,
                                  TextWith(TextId::ReportFileNotWritten, flag, name, error));
         return;

@@ -196,7 +196,7 @@ void ReportController::Export(OutputChoice choice) {
                                 ToFsPath(context_.State.DataFilePath).stem().string(), flag);
     }
     std::string error;
-    if (!WriteExportFile(name, content, error)) {
+    if (!WriteExportFile(ToFsPath(name), content, error)) {
         context_.Dialogs.Message(MessageKind::Error,
                                  TextWith(TextId::ReportFileNotWritten, flag, name, error));
         return;
@@ -272,7 +272,8 @@ void ReportController::SavePdf(const report::ReportPreview& preview) {
         rendered = report::RenderPdf(preview.Pages(), preview.Setup(), pdf, error);
     }
     if (rendered &&
-        WriteExportFile(*target, std::string(pdf.constData(), static_cast<std::size_t>(pdf.size())), error)) {
+        WriteExportFile(ToFsPath(*target), std::string(pdf.constData(), static_cast<std::size_t>(pdf.size())),
+                        error)) {
         context_.Dialogs.Message(MessageKind::Information, TextWith(TextId::ReportFileSaved, flag, *target));
         return;
     }

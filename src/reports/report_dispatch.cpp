@@ -125,9 +125,8 @@ std::string ExportContent(report::ExportFormat format, const report::RecordSourc
     return report::FormatExport(format, lines, title, languageFlag);
 }
 
-bool WriteExportFile(const std::string& path, const std::string& content, std::string& error) {
+bool WriteExportFile(const std::filesystem::path& target, std::string_view content, std::string& error) {
     namespace fs = std::filesystem;
-    const fs::path target = ToFsPath(path);
     fs::path temp = target;
     temp += ".tmp";
     {

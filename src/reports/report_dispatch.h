@@ -3,6 +3,7 @@
 // of the export and letter files, and the export itself. The windows, the
 // command line and the tests share these steps.
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -76,6 +77,7 @@ std::string ExportContent(report::ExportFormat format, const report::RecordSourc
 
 // Writes the export to path without ever leaving a partial file; false with
 // a reason (UTF-8) when it could not be written.
-[[nodiscard]] bool WriteExportFile(const std::string& path, const std::string& content, std::string& error);
+[[nodiscard]] bool WriteExportFile(const std::filesystem::path& path, std::string_view content,
+                                   std::string& error);
 
 }  // namespace morvane::reports

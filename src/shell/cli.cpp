@@ -22,6 +22,7 @@
 #include "finding/filtering.h"
 #include "finding/record_search.h"
 #include "platform/dataset/dataset.h"
+#include "reports/report_commands.h"
 #include "shell/cli_progress.h"
 #include "storage/cipher.h"
 #include "storage/database_session.h"
@@ -459,6 +460,8 @@ void BuildCliParser(CLI::App& app, CliContext& cli, std::string& language) {
     exchange::AddSheetCommands(app, cli);
     exchange::AddExchangeCommands(app, cli);
     view::AddViewCommands(app, cli);
+    reports::AddReportCommands(app, cli);
+    for (CliCommandAdder adder : RegisteredCliCommands()) adder(app, cli);
     CLI::App* help = app.add_subcommand("help", "every command and its options");
     OnCommand(*help, cli, [&app, &cli] {
         // app.help() would describe the chosen command, which is this one.
@@ -478,7 +481,15 @@ int UsageError(const CLI::App& app, const std::string& what, std::ostream& err) 
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     TerminalProgress progress(err, errIsTerminal);
-    CliContext cli{out, err, progress, 'F', {}};
+    CliContext cli{out, err, progress, 'F', {}, {}};
+    cli.loadRecordSet = [&cli](Dataset& data, const RecordSetOptions& options) {
+        RecordSetArgs recordSet;
+        recordSet.database = {options.path, options.key};
+        recordSet.order = options.order;
+        recordSet.filter = options.filter;
+        recordSet.picturesOnly = options.picturesOnly;
+        LoadRecordSet(data, recordSet, cli.language);
+    };
     std::string language = "fr";
     CLI::App app("Morvane from the command line: the program's operations on its databases.", "morvane-cli");
     BuildCliParser(app, cli, language);
