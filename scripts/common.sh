@@ -12,7 +12,7 @@ MORVANE_PACKAGES=(
   libsqlite3-dev sqlite3
   clang-format
   desktop-file-utils appstream xdg-utils shared-mime-info libfile-mimeinfo-perl file
-  fonts-liberation2
+  fonts-liberation2 poppler-utils
 )
 
 morvane_install_packages() {

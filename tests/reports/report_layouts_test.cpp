@@ -329,7 +329,7 @@ TEST(ReportPaginationTest, EmptyRecordSetStillPrintsOnePage) {
     for (LayoutId id :
          {LayoutId::SixteenFields, LayoutId::Badges, LayoutId::Bulletin, LayoutId::SmallPicture,
           LayoutId::LargePicture, LayoutId::TenPictures, LayoutId::Letter, LayoutId::ExportTable}) {
-        ReportLayout layout = BuildLayout(id, {{}, nullptr, &lastPeriod});
+        ReportLayout layout = BuildLayout(id, {nullptr, nullptr, &lastPeriod});
         SCOPED_TRACE(layout.Name);
         Records none({});
         std::vector<Page> pages = report::PaginateAll(layout, none, Context());
@@ -346,7 +346,7 @@ TEST(ReportPaginationTest, EmptyRecordSetStillPrintsOnePage) {
 
 TEST(ReportPaginationTest, BulletinGroupsOnNewPagesAndCarriesTheLastPeriod) {
     std::string lastPeriod;
-    ReportLayout bulletin = Bulletin({{}, nullptr, &lastPeriod});
+    ReportLayout bulletin = Bulletin({nullptr, nullptr, &lastPeriod});
     // Not sorted by F01: Durand comes back and gets a second group.
     Records records({{"Durand", "2024", "A", "x"},
                      {"Durand", "2024", "B", "y"},
@@ -404,7 +404,8 @@ protected:
         }
         probe_.Sizes = {
             {"wide.jpg", {400, 300}}, {"tall.jpg", {300, 400}}, {"big.jpg", {1000, 500}}, {"x", {10, 10}}};
-        context_ = {dir_.Path(), &probe_, nullptr};
+        folder_ = dir_.Path();
+        context_ = {&folder_, &probe_, nullptr};
     }
 
     // The placed element of the only detail band of a one-record run.
@@ -426,6 +427,7 @@ protected:
     }
 
     test::TempDir dir_;
+    std::filesystem::path folder_;
     TableProbe probe_;
     LayoutContext context_;
     double placedBandX_ = 0;
