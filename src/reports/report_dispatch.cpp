@@ -1,10 +1,6 @@
 #include "reports/report_dispatch.h"
 
-#include <cstdio>
-#include <fstream>
-#include <system_error>
-
-#include "base/file_path.h"
+#include "base/atomic_file.h"
 #include "platform/report/pagination.h"
 
 namespace morvane::reports {
@@ -126,28 +122,10 @@ std::string ExportContent(report::ExportFormat format, const report::RecordSourc
 }
 
 bool WriteExportFile(const std::filesystem::path& target, std::string_view content, std::string& error) {
-    namespace fs = std::filesystem;
-    fs::path temp = target;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.flush();
-        if (!out) {
-            error = "cannot write " + temp.string();
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        error = ec.message();
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    const WriteStatus status = WriteFileAtomically(target, content);
+    if (status.Ok()) return true;
+    error = status.Reason();
+    return false;
 }
 
 }  // namespace morvane::reports

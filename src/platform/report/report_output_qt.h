@@ -33,5 +33,4 @@ using PageProgress = std::function<bool(int page)>;
 [[nodiscard]] bool RenderPdf(const std::vector<Page>& pages, const PageSetup& setup, QByteArray& pdf,
                              std::string& error);
 
-
 }  // namespace morvane::report
