@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStringList>
 #include <QToolButton>
 
@@ -40,13 +41,20 @@ TForm13::TForm13(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOn
 
 void TForm13::ApplyLanguage(char languageFlag) {
     ApplyControlTexts(this, ControlTexts("TForm13"), languageFlag);
-    // Its place follows the entry it points at, whatever the texts' heights.
-    const int letterEntry = static_cast<int>(reports::OutputChoice::Letter);
-    ensurePolished();
-    if (QRadioButton* entry = RadioGroup24->Item(letterEntry)) {
-        const QPoint at = entry->mapTo(this, QPoint(0, entry->height() / 2));
-        BitBtn_Type_letter->move(284, std::max(0, at.y() - BitBtn_Type_letter->height() / 2));
-    }
+    PlaceLetterButton();
+}
+
+// Beside the entry it points at, wherever the group's layout put that entry.
+void TForm13::PlaceLetterButton() {
+    QRadioButton* entry = RadioGroup24->Item(static_cast<int>(reports::OutputChoice::Letter));
+    if (!entry) return;
+    const QPoint at = entry->mapTo(this, QPoint(0, entry->height() / 2));
+    BitBtn_Type_letter->move(284, std::max(0, at.y() - BitBtn_Type_letter->height() / 2));
+}
+
+void TForm13::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    PlaceLetterButton();
 }
 
 int TForm13::OutputChoice() const {

@@ -22,11 +22,17 @@ public:
     RadioGroup* RadioGroup24{};
     QToolButton* BitBtn_Type_letter{};
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 signals:
     // The user picked an entry.
     void OutputChoiceChanged(int choice);
     // BitBtn_Type_letterClick.
     void LetterButtonClicked();
+
+private:
+    void PlaceLetterButton();
 };
 
 }  // namespace morvane

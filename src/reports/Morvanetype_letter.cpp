@@ -260,21 +260,22 @@ void TForm14::ToolButton18Click() {
     const char flag = context_.State.LanguageFlag;
     const std::string name = reports::LetterFileName(context_.State.OpenedPath);
     std::error_code ec;
-    if (std::filesystem::exists(ToFsPath(name), ec) &&
-        context_.Dialogs.Message(MessageKind::Confirmation, TextWith(TextId::ReportFileExists, flag, name),
+    if (std::filesystem::exists(FsPath(name), ec) &&
+        context_.Dialogs.Message(MessageKind::Confirmation,
+                                 TextWith(TextId::ReportFileExists, flag, PathToAnsi(name)),
                                  MessageButtons::YesCancel) != DialogAnswer::Yes)
         return;
     std::string error;
     if (!reports::WriteExportFile(
-            ToFsPath(name), richtext::WriteRtf(richtext::FromTextDocument(*RichEdit6->document())), error)) {
+            FsPath(name), richtext::WriteRtf(richtext::FromTextDocument(*RichEdit6->document())), error)) {
         context_.Dialogs.Message(MessageKind::Error,
-                                 TextWith(TextId::ReportFileNotWritten, flag, name, error));
+                                 TextWith(TextId::ReportFileNotWritten, flag, PathToAnsi(name), error));
         return;
     }
-    setWindowTitle(ToQString(name));
+    setWindowTitle(PathToQString(name));
     RichEdit6->document()->setModified(false);
     ToolButton18->setEnabled(false);
-    context_.Dialogs.Message(MessageKind::Information, TextWith(TextId::LetterSaved, flag, name),
+    context_.Dialogs.Message(MessageKind::Information, TextWith(TextId::LetterSaved, flag, PathToAnsi(name)),
                              MessageButtons::Yes);
 }
 
@@ -286,13 +287,14 @@ void TForm14::ToolButton19Click() {
     choice.InitialFolder = context_.State.InstallFolder;
     std::optional<std::string> picked = context_.Dialogs.OpenFileName(choice);
     if (!picked) return;
-    std::optional<std::string> bytes = ReadWholeFile(ToFsPath(*picked));
+    std::optional<std::string> bytes = ReadWholeFile(FsPath(*picked));
     if (!bytes) {
-        context_.Dialogs.Message(MessageKind::Error, "Read error on file :\n\n " + *picked + "\n\n");
+        context_.Dialogs.Message(MessageKind::Error,
+                                 "Read error on file :\n\n " + PathToAnsi(*picked) + "\n\n");
         return;
     }
     richtext::LoadIntoTextDocument(*bytes, *RichEdit6->document());
-    setWindowTitle(ToQString(*picked));
+    setWindowTitle(PathToQString(*picked));
     ToolButton18->setEnabled(false);
 }
 

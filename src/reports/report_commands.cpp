@@ -6,6 +6,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "base/file_path.h"
 #include "base/text_codec.h"
 #include "base/texts.h"
 #include "platform/dataset/dataset.h"
@@ -35,18 +36,17 @@ int ExportReport(const ExportArgs& args, CliContext& cli) {
     const OutputChoice choice = ChoiceOfFormat(args.format);
     const std::string name = ExportFileName(dataPath, dataPath, choice);
     std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::path(name), ec) && !args.yes) {
-        cli.out << AnsiToUtf8(TextWith(TextId::ReportFileExists, language, Utf8ToAnsi(name))) << "\n";
+    if (std::filesystem::exists(FsPath(name), ec) && !args.yes) {
+        cli.out << AnsiToUtf8(TextWith(TextId::ReportFileExists, language, PathToAnsi(name))) << "\n";
         return 3;
     }
     DatasetRecords records(data);
     const std::string content =
         ExportContent(ExportFormatOf(choice), records, DatabaseLabels(dataPath, language),
-                      Utf8ToAnsi(std::filesystem::path(dataPath).stem().string()), language);
+                      PathToAnsi(PathString(FsPath(dataPath).stem())), language);
     std::string error;
-    if (!WriteExportFile(std::filesystem::path(name), content, error))
-        throw CliFailure{
-            TextWith(TextId::ReportFileNotWritten, language, Utf8ToAnsi(name), Utf8ToAnsi(error))};
+    if (!WriteExportFile(FsPath(name), content, error))
+        throw CliFailure{TextWith(TextId::ReportFileNotWritten, language, PathToAnsi(name), error)};
     cli.out << name << "\n";
     return 0;
 }
@@ -55,8 +55,8 @@ int ExportReport(const ExportArgs& args, CliContext& cli) {
 
 FieldLabels DatabaseLabels(const std::string& dataPath, char language) {
     storage::ParameterSummary summary;
-    if (storage::ReadParameterSummary(std::filesystem::path(storage::CompanionPath(dataPath, "par")),
-                                      summary) != storage::FileStatus::Ok)
+    if (storage::ReadParameterSummary(FsPath(storage::CompanionPath(dataPath, "par")), summary) !=
+        storage::FileStatus::Ok)
         throw CliFailure{Text(TextId::ParFileNotFound, language)};
     FieldLabels labels;
     for (std::size_t k = 0; k < labels.size(); ++k) labels[k] = summary.labels[k];

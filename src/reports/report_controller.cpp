@@ -137,7 +137,7 @@ Captions ReportController::CurrentCaptions() const {
     for (std::size_t k = 0; k < controls_.FieldLabels.size(); ++k) {
         if (controls_.FieldLabels[k]) captions.Labels[k] = FromQString(controls_.FieldLabels[k]->text());
     }
-    captions.DataFilePath = context_.State.DataFilePath;
+    captions.DataFilePath = PathToAnsi(context_.State.DataFilePath);
     captions.BulletinTitle1 = context_.State.BulletinTitle1;
     captions.BulletinTitle2 = context_.State.BulletinTitle2;
     captions.LetterBody = form14_->Body();
@@ -184,8 +184,9 @@ void ReportController::Export(OutputChoice choice) {
     const char flag = context_.State.LanguageFlag;
     const std::string name = ExportFileName(context_.State.DataFilePath, context_.State.OpenedPath, choice);
     std::error_code ec;
-    if (std::filesystem::exists(ToFsPath(name), ec) &&
-        context_.Dialogs.Message(MessageKind::Confirmation, TextWith(TextId::ReportFileExists, flag, name),
+    if (std::filesystem::exists(FsPath(name), ec) &&
+        context_.Dialogs.Message(MessageKind::Confirmation,
+                                 TextWith(TextId::ReportFileExists, flag, PathToAnsi(name)),
                                  MessageButtons::YesCancel) != DialogAnswer::Yes)
         return;
     std::string content;
@@ -193,15 +194,16 @@ void ReportController::Export(OutputChoice choice) {
         BusyCursor busy;
         DatasetRecords records(context_.Data);
         content = ExportContent(ExportFormatOf(choice), records, CurrentCaptions().Labels,
-                                ToFsPath(context_.State.DataFilePath).stem().string(), flag);
+                                PathToAnsi(PathString(FsPath(context_.State.DataFilePath).stem())), flag);
     }
     std::string error;
-    if (!WriteExportFile(ToFsPath(name), content, error)) {
+    if (!WriteExportFile(FsPath(name), content, error)) {
         context_.Dialogs.Message(MessageKind::Error,
-                                 TextWith(TextId::ReportFileNotWritten, flag, name, error));
+                                 TextWith(TextId::ReportFileNotWritten, flag, PathToAnsi(name), error));
         return;
     }
-    context_.Dialogs.Message(MessageKind::Information, TextWith(TextId::ReportFileSaved, flag, name));
+    context_.Dialogs.Message(MessageKind::Information,
+                             TextWith(TextId::ReportFileSaved, flag, PathToAnsi(name)));
 }
 
 void ReportController::Preview(report::ReportLayout& layout) {
@@ -254,12 +256,12 @@ void ReportController::PrintPages(const std::vector<report::Page>& pages, const 
 
 void ReportController::SavePdf(const report::ReportPreview& preview) {
     const char flag = context_.State.LanguageFlag;
-    const std::filesystem::path data = ToFsPath(context_.State.DataFilePath);
+    const std::filesystem::path data = FsPath(context_.State.DataFilePath);
     FileChoice choice;
     choice.Title = Text(TextId::PreviewSavePdf, flag);
     choice.Filter = Text(TextId::ReportPdfFilter, flag);
-    choice.InitialFolder = FromFsPath(data.parent_path());
-    choice.FileName = FromFsPath(data.stem()) + ".pdf";
+    choice.InitialFolder = PathString(data.parent_path());
+    choice.FileName = PathString(data.stem()) + ".pdf";
     choice.DefaultExtension = "pdf";
     choice.OverwritePrompt = true;
     std::optional<std::string> target = context_.Dialogs.SaveFileName(choice);
@@ -272,13 +274,14 @@ void ReportController::SavePdf(const report::ReportPreview& preview) {
         rendered = report::RenderPdf(preview.Pages(), preview.Setup(), pdf, error);
     }
     if (rendered &&
-        WriteExportFile(ToFsPath(*target), std::string(pdf.constData(), static_cast<std::size_t>(pdf.size())),
+        WriteExportFile(FsPath(*target), std::string(pdf.constData(), static_cast<std::size_t>(pdf.size())),
                         error)) {
-        context_.Dialogs.Message(MessageKind::Information, TextWith(TextId::ReportFileSaved, flag, *target));
+        context_.Dialogs.Message(MessageKind::Information,
+                                 TextWith(TextId::ReportFileSaved, flag, PathToAnsi(*target)));
         return;
     }
     context_.Dialogs.Message(MessageKind::Error,
-                             TextWith(TextId::ReportFileNotWritten, flag, *target, error));
+                             TextWith(TextId::ReportFileNotWritten, flag, PathToAnsi(*target), error));
 }
 
 }  // namespace morvane::reports

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "base/file_path.h"
 #include "base/text_codec.h"
 #include "base/texts.h"
 #include "platform/dataset/dataset.h"
@@ -95,19 +96,19 @@ int Report(const ReportArgs& args, CliContext& cli) {
 
     const auto choice = static_cast<OutputChoice>(args.layout);
     const LayoutId id = LayoutOf(choice);
-    const fs::path folder = fs::path(dataPath).parent_path();
+    const fs::path folder = FsPath(dataPath).parent_path();
     QtPictureProbe probe;
     std::string lastPeriod;
     report::ReportLayout layout = BuildLayout(id, LayoutContext{&folder, &probe, &lastPeriod});
     Captions captions;
     captions.Labels = DatabaseLabels(dataPath, language);
-    captions.DataFilePath = Utf8ToAnsi(dataPath);
+    captions.DataFilePath = PathToAnsi(dataPath);
     if (args.titles.size() == 2) {
         captions.BulletinTitle1 = Utf8ToAnsi(args.titles[0]);
         captions.BulletinTitle2 = Utf8ToAnsi(args.titles[1]);
     }
     captions.LetterBody =
-        args.letter ? LetterBody(fs::path(*args.letter)) : std::make_shared<const richtext::RichDocument>();
+        args.letter ? LetterBody(FsPath(*args.letter)) : std::make_shared<const richtext::RichDocument>();
     ApplyCaptions(layout, id, captions);
 
     DatasetRecords records(data);
@@ -119,12 +120,10 @@ int Report(const ReportArgs& args, CliContext& cli) {
                                pages = page;
                                return true;
                            }))
-        throw CliFailure{
-            TextWith(TextId::ReportFileNotWritten, language, Utf8ToAnsi(args.pdf), Utf8ToAnsi(error))};
-    if (!WriteExportFile(fs::path(args.pdf),
+        throw CliFailure{TextWith(TextId::ReportFileNotWritten, language, PathToAnsi(args.pdf), error)};
+    if (!WriteExportFile(FsPath(args.pdf),
                          std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), error))
-        throw CliFailure{
-            TextWith(TextId::ReportFileNotWritten, language, Utf8ToAnsi(args.pdf), Utf8ToAnsi(error))};
+        throw CliFailure{TextWith(TextId::ReportFileNotWritten, language, PathToAnsi(args.pdf), error)};
     cli.out << "pages: " << pages << "\n";
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/report/report_preview_qt.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -88,6 +89,7 @@ ReportPreview::ReportPreview(QWidget* parent) : QDialog(parent) {
     view_->setObjectName(QStringLiteral("PageView"));
     scroll_->setWidget(view_);
     scroll_->setWidgetResizable(false);
+    scroll_->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -207,9 +209,12 @@ void ReportPreview::Render() {
     view_->resize(image_.size());
 }
 
-void ReportPreview::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (ZoomBox->currentIndex() < kFixedZoomStart) Render();
+// The fitting zooms follow the room the page has, once the layout gave it.
+bool ReportPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize &&
+        ZoomBox->currentIndex() < kFixedZoomStart)
+        Render();
+    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace morvane::report

@@ -41,7 +41,7 @@ public:
     QComboBox* ZoomBox{};
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Render();
