@@ -44,9 +44,9 @@ struct WalkedWindow {
     bool switched;
 };
 const WalkedWindow kWindows[] = {
-    {"TForm1", true},  {"TForm2", true},     {"TForm3", true},  {"TForm4", true},
-    {"TForm5", true},  {"TForm6", true},     {"TForm12", true}, {"TForm7", true},
-    {"TForm15", true}, {"HelpViewer", true}, {"TForm8", false},
+    {"TForm1", true},  {"TForm2", true},  {"TForm3", true},  {"TForm4", true},   {"TForm5", true},
+    {"TForm6", true},  {"TForm12", true}, {"TForm7", true},  {"TForm15", true},  {"HelpViewer", true},
+    {"TForm8", false}, {"TForm13", true}, {"TForm14", true}, {"TForm11", false},
 };
 
 // Controls of the table that the windows name otherwise or do not have, and why.
