@@ -1,5 +1,6 @@
 #include "storage/database_session.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <exception>
@@ -61,7 +62,17 @@ bool HasSuffix(const std::string& path, std::string_view suffix) {
 
 WorkingFileStatus DecipherWorkingFile(const fs::path& cipheredPath, const fs::path& plainPath,
                                       std::string_view key) {
-    switch (DecipherFile(cipheredPath, plainPath, key)) {
+    // The plaintext takes its place only once it authenticated and starts as a
+    // data file does: whatever was at plainPath is kept until then.
+    AtomicFile out;
+    const bool opened = out.Open(plainPath, AtomicFileOptions().With(kOwnerOnly).WithoutSync()).Ok();
+    std::string start;
+    const CipherStatus status = DecipherStream(cipheredPath, key, [&](std::string_view bytes) {
+        if (start.size() < kXmlStart.size())
+            start.append(bytes.substr(0, std::min(bytes.size(), kXmlStart.size() - start.size())));
+        return !opened || out.Write(bytes).Ok();
+    });
+    switch (status) {
         case CipherStatus::kOk:
             break;
         case CipherStatus::kInputUnreadable:
@@ -71,24 +82,11 @@ WorkingFileStatus DecipherWorkingFile(const fs::path& cipheredPath, const fs::pa
         case CipherStatus::kWrongKeyOrDamaged:
             return WorkingFileStatus::kWrongKey;
     }
-    // Authenticated already; this still catches a file that was never a data
-    // file, ciphered with the right key.
-    BinaryFile check;
-    std::array<char, kXmlStart.size()> start{};
-    std::size_t got = 0;
-    WorkingFileStatus status = WorkingFileStatus::kOk;
-    if (check.Open(plainPath, BinaryFile::Mode::Read) != FileStatus::Ok ||
-        check.Read(start.data(), start.size(), &got) != FileStatus::Ok) {
-        status = WorkingFileStatus::kUnreadable;
-    } else if (got != start.size() || std::string_view(start.data(), start.size()) != kXmlStart) {
-        status = WorkingFileStatus::kWrongKey;
-    }
-    check.Close();
-    if (status != WorkingFileStatus::kOk) {
-        std::error_code ignored;
-        fs::remove(plainPath, ignored);
-    }
-    return status;
+    // Authenticated, so the key was right; this still catches a file that was
+    // never a data file, ciphered with the right key.
+    if (start != kXmlStart) return WorkingFileStatus::kNotDataFile;
+    if (!opened || !out.Commit().Ok()) return WorkingFileStatus::kUnwritable;
+    return WorkingFileStatus::kOk;
 }
 
 std::string WorkingFileMessage(WorkingFileStatus status, char languageFlag) {
@@ -101,8 +99,8 @@ std::string WorkingFileMessage(WorkingFileStatus status, char languageFlag) {
             return Text(TextId::WorkingFileCannotOpen, languageFlag);
         case WorkingFileStatus::kWrongKey:
             return Text(TextId::WrongPassword, languageFlag);
-        case WorkingFileStatus::kUnreadable:
-            return Text(TextId::WorkingFileInvalidHandle, languageFlag);
+        case WorkingFileStatus::kNotDataFile:
+            return Text(TextId::DecipheredNotDataFile, languageFlag);
     }
     return {};
 }
@@ -351,15 +349,15 @@ OpenOutcome DatabaseSession::Decipher() {
             case WorkingFileStatus::kWrongKey:
                 Error(message);
                 return OpenOutcome::kWrongKey;
+            case WorkingFileStatus::kNotDataFile:
+                Error(message);
+                return OpenOutcome::kDecipheredNotDataFile;
             case WorkingFileStatus::kCipheredUnreadable:
                 Plain(message);
                 return OpenOutcome::kCipheredUnreadable;
-            case WorkingFileStatus::kUnwritable:
-                Plain(message);
-                return OpenOutcome::kWorkingFileUnwritable;
             default:
                 Plain(message);
-                return OpenOutcome::kWorkingFileUnreadable;
+                return OpenOutcome::kWorkingFileUnwritable;
         }
     }
     state_.OpenedPath = working;

@@ -84,8 +84,8 @@ enum class OpenOutcome {
     kKeyInvalid,
     kCipheredUnreadable,
     kWorkingFileUnwritable,
-    kWorkingFileUnreadable,
     kWrongKey,
+    kDecipheredNotDataFile,
     kIncorrectlyFormatted,
     kNotMorvaneDatabase,
 };
@@ -155,13 +155,12 @@ enum class WorkingFileStatus {
     kOk,
     kCipheredUnreadable,  // "Open error n° 002 bis"
     kUnwritable,          // "Cannot open file : Error 006 bis"
-    kWrongKey,            // "Wrong password !": wrong key, damaged file, or not a data file
-    kUnreadable,          // "Invalid handle": written but cannot be read back for the check
+    kWrongKey,            // "Wrong password !": wrong key, or a damaged or altered file
+    kNotDataFile,         // right key, but what was ciphered is no data file
 };
 
-// Deciphers into plainPath (owner-only, replacing what is there only on
-// success) and checks that the result starts as a data file does; a result
-// that fails the check is removed.
+// Deciphers into plainPath (owner-only) and checks that the result starts as a
+// data file does; what was at plainPath is replaced only when every check passed.
 WorkingFileStatus DecipherWorkingFile(const std::filesystem::path& cipheredPath,
                                       const std::filesystem::path& plainPath, std::string_view key);
 

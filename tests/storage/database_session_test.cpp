@@ -380,7 +380,21 @@ TEST(DatabaseSession, FailedOpensShowTheirMessageAndLeaveTheFilesAsTheyWere) {
          },
          "ab12", OpenOutcome::kWrongKey, MessageKind::Error, fixed(wrong)},
         {"deciphers to something that is no data file", ciphered("Dear diary, nothing here is XML."), "ab12",
-         OpenOutcome::kWrongKey, MessageKind::Error, fixed(wrong)},
+         OpenOutcome::kDecipheredNotDataFile, MessageKind::Error,
+         fixed(
+             "The ciphered file opens with this key, but what it holds is not a Morvane data file.\nNo file "
+             "has been changed.")},
+        {"deciphers to no data file, beside an earlier plain copy",
+         [](World& w) {
+             test::WriteBytes(w.xml, "\nnot a data file");
+             w.Cipher();
+             test::WriteBytes(w.xml, "an earlier plain copy, kept");
+             return w.cip;
+         },
+         "ab12", OpenOutcome::kDecipheredNotDataFile, MessageKind::Error,
+         fixed(
+             "The ciphered file opens with this key, but what it holds is not a Morvane data file.\nNo file "
+             "has been changed.")},
         {"deciphers to a damaged data file",
          ciphered("<?xml version=\"1.0\"?><DATAPACKET><ROWDATA><ROW F01="), "ab12",
          OpenOutcome::kIncorrectlyFormatted, MessageKind::Error,
