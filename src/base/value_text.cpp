@@ -6,23 +6,11 @@
 
 namespace morvane {
 
-std::size_t FormatShortestNumber(double value, char decimalSeparator, char* out) {
-    if (value == 0 || !std::isfinite(value)) {
-        out[0] = '0';
-        return 1;
-    }
-    char sci[48];
-    char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
-    auto countDigits = [&](const char* b, const char* e) {
-        int n = 0;
-        for (; b < e && *b != 'e'; ++b) n += (*b >= '0' && *b <= '9');
-        return n;
-    };
-    const char* mant = sci + (sci[0] == '-');
-    if (countDigits(mant, end) > 15)
-        end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14).ptr;
+namespace {
 
-    // Split "[-]d.ddde[+-]xx" into sign, significant digits and exponent.
+// Lays out "[-]d.ddde[+-]xx" (std::to_chars' scientific form) the program's way.
+std::size_t LayOutNumber(const char* sci, const char* end, char decimalSeparator, char* out) {
+    // Split into sign, significant digits and exponent.
     bool negative = sci[0] == '-';
     char digits[24];
     int nd = 0;
@@ -58,6 +46,36 @@ std::size_t FormatShortestNumber(double value, char decimalSeparator, char* out)
         o = std::to_chars(o, out + kMaxNumberText, exponent).ptr;
     }
     return static_cast<std::size_t>(o - out);
+}
+
+}  // namespace
+
+std::size_t FormatShortestNumber(double value, char decimalSeparator, char* out) {
+    if (value == 0 || !std::isfinite(value)) {
+        out[0] = '0';
+        return 1;
+    }
+    char sci[48];
+    char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+    auto countDigits = [&](const char* b, const char* e) {
+        int n = 0;
+        for (; b < e && *b != 'e'; ++b) n += (*b >= '0' && *b <= '9');
+        return n;
+    };
+    const char* mant = sci + (sci[0] == '-');
+    if (countDigits(mant, end) > 15)
+        end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14).ptr;
+    return LayOutNumber(sci, end, decimalSeparator, out);
+}
+
+std::size_t FormatExactNumber(double value, char decimalSeparator, char* out) {
+    if (value == 0 || !std::isfinite(value)) {
+        out[0] = '0';
+        return 1;
+    }
+    char sci[48];
+    char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+    return LayOutNumber(sci, end, decimalSeparator, out);
 }
 
 std::string NumberText(double value, char languageFlag) {

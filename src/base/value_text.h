@@ -18,6 +18,10 @@ inline constexpr std::size_t kMaxNumberText = 32;
 // (at least kMaxNumberText bytes) and returns the length.
 std::size_t FormatShortestNumber(double value, char decimalSeparator, char* out);
 
+// The same layout with every digit needed to read back the very same double
+// (up to 17), for values that are stored rather than shown.
+std::size_t FormatExactNumber(double value, char decimalSeparator, char* out);
+
 std::string NumberText(double value, char languageFlag);
 
 // A calendar date as dd/mm/yyyy; a date the calendar does not have (month 13,

@@ -33,10 +33,11 @@ bool Present(const fs::path& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-// The engine's loader takes a number field's value only in the strict form of
-// the data file; anything else makes the whole file unreadable.
+// What the loader cannot read as a number it takes as empty: the count tells
+// exactly how many values that will be.
 bool LoadsAsNumber(std::string_view value) {
-    return value.empty() || dataset::ParseNumber(value).has_value();
+    bool isNull = false;
+    return dataset::ReadNumberValue(value, &isNull).has_value() || isNull;
 }
 
 // Counts, for every field that becomes a number and is text in the data file,

@@ -104,8 +104,8 @@ TEST_F(RetypeTest, RebuildsTheHeaderAroundTheOldRowsAndKeepsTheOldFile) {
 }
 
 TEST_F(RetypeTest, ValuesThatAreNotNumbersAreCountedAndCancelWritesNothing) {
-    // "3,5" and " 7" are what a user may type, but the loader takes a number
-    // field's value only in the data file's strict form.
+    // "3,5" and " 7" are what a user may type, and the loader reads them as
+    // numbers: only "abc" will be emptied, and only it is counted.
     test_support::AddRecords(Xml(), {{{0, "a"}, {4, "abc"}},
                                      {{0, "b"}, {4, "3,5"}},
                                      {{0, "c"}, {4, " 7"}},
@@ -119,7 +119,7 @@ TEST_F(RetypeTest, ValuesThatAreNotNumbersAreCountedAndCancelWritesNothing) {
     ASSERT_EQ(asked.status, RetypeStatus::NeedsConfirmation);
     ASSERT_EQ(asked.nonNumbers.size(), 2u);
     EXPECT_EQ(asked.nonNumbers[0].field, 4);
-    EXPECT_EQ(asked.nonNumbers[0].count, 3);
+    EXPECT_EQ(asked.nonNumbers[0].count, 1);
     EXPECT_EQ(asked.nonNumbers[1].field, 6);
     EXPECT_EQ(asked.nonNumbers[1].count, 2);  // "B7" and "x"
     EXPECT_EQ(Snapshot(folder), before);
@@ -128,7 +128,7 @@ TEST_F(RetypeTest, ValuesThatAreNotNumbersAreCountedAndCancelWritesNothing) {
     EXPECT_EQ(question.kind, BoxKind::Confirmation);
     EXPECT_EQ(
         question.text,
-        "The field \"Age\" (F05) holds 3 value(s) that are not numbers.\nThese values cannot be read as "
+        "The field \"Age\" (F05) holds 1 value(s) that are not numbers.\nThese values cannot be read as "
         "numbers.\n\nMake this field a numeric field anyway ?");
     EXPECT_EQ(NonNumberQuestion(asked.nonNumbers[1], 'F')
                   .text.rfind("Le champ \"Code\" (F07) contient 2 valeur(s)", 0),

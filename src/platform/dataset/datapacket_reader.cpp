@@ -1,6 +1,8 @@
 #include "platform/dataset/datapacket_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -8,9 +10,9 @@
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#define MORVANE_POSIX_FILES 1
 #endif
 
 #if defined(__SSE2__)
@@ -22,6 +24,18 @@
 
 namespace morvane::dataset {
 namespace {
+
+// The file goes through one buffer of this size; a piece that spans two
+// blocks is carried over to the front before the next block is read.
+constexpr std::size_t kBufferBytes = std::size_t{4} << 20;
+// More than the longest row a file of ours can hold (23 values of 65535 bytes,
+// six bytes each once escaped): a piece still unfinished after this many bytes
+// is refused as the file stands.
+constexpr std::size_t kMaxPieceBytes = std::size_t{16} << 20;
+// A start tag of this format has a handful of attributes.
+constexpr std::size_t kMaxAttributes = 64;
+constexpr int kMaxDepth = 32;
+constexpr int kFieldNames = 23;  // F01..F23
 
 // Bytes that end a plain run inside an attribute value.
 constexpr std::array<bool, 256> MakeSpecial() {
@@ -39,7 +53,7 @@ inline bool IsSpace(char c) {
 
 constexpr std::array<bool, 256> MakeNameEnd() {
     std::array<bool, 256> t{};
-    for (unsigned char c : std::string_view(" \n\r\t=/><\"'")) t[c] = true;
+    for (unsigned char c : std::string_view(" \n\r\t=/><\"'?")) t[c] = true;
     return t;
 }
 constexpr std::array<bool, 256> kNameEnd = MakeNameEnd();
@@ -51,7 +65,96 @@ inline bool SameBytes(std::string_view a, std::string_view b) {
     return true;
 }
 
-constexpr int kMaxDepth = 32;
+// 1..23 for "F01".."F23", 0 for any other name.
+int FieldNumber(std::string_view name) {
+    if (name.size() != 3 || name[0] != 'F' || name[1] < '0' || name[1] > '2' || name[2] < '0' ||
+        name[2] > '9')
+        return 0;
+    int n = (name[1] - '0') * 10 + (name[2] - '0');
+    return n >= 1 && n <= kFieldNames ? n : 0;
+}
+
+// Thrown where a piece of the file runs past the bytes read so far; the piece
+// is read again once more bytes are in.
+struct NeedMore {};
+
+// A regular file read from start to end with plain reads.
+class Source {
+public:
+    explicit Source(const std::string& path) : path_(path) {
+#if MORVANE_POSIX_FILES
+        // Non-blocking, so that a FIFO or a device of that name cannot hang the open.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd_ < 0) Throw("cannot open the file");
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) Throw("cannot read the file");
+        if (!S_ISREG(st.st_mode)) Throw("this is not a regular file", 0);
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+#if defined(POSIX_FADV_SEQUENTIAL)
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+        size_ = static_cast<std::uint64_t>(st.st_size);
+#else
+        file_ = std::fopen(path.c_str(), "rb");
+        if (!file_) Throw("cannot open the file");
+        std::error_code ec;
+        size_ = std::filesystem::file_size(path, ec);
+        if (ec) Throw("cannot read the file");
+#endif
+    }
+    ~Source() {
+#if MORVANE_POSIX_FILES
+        if (fd_ >= 0) ::close(fd_);
+#else
+        if (file_) std::fclose(file_);
+#endif
+    }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+    // Up to max bytes; 0 at the end of the file.
+    std::size_t Read(char* into, std::size_t max) {
+#if MORVANE_POSIX_FILES
+        for (;;) {
+            ssize_t n = ::read(fd_, into, max);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) Throw("cannot read the file");
+            read_ += static_cast<std::uint64_t>(n);
+            return static_cast<std::size_t>(n);
+        }
+#else
+        std::size_t n = std::fread(into, 1, max, file_);
+        if (n == 0 && std::ferror(file_)) Throw("cannot read the file");
+        read_ += n;
+        return n;
+#endif
+    }
+
+    // A file that shrinks or grows while it is read is not the file that was opened.
+    void CheckWhole() const {
+        if (read_ != size_) Throw("the file changed while it was read", 0);
+    }
+
+    std::uint64_t Size() const {
+        return size_;
+    }
+
+private:
+    [[noreturn]] void Throw(const char* what, int error = -1) const {
+        std::string text = std::string(what) + ": " + path_;
+        if (error != 0 && errno != 0) text += " (" + std::string(std::strerror(errno)) + ")";
+        throw DatasetError(text);
+    }
+
+    std::string path_;
+#if MORVANE_POSIX_FILES
+    int fd_ = -1;
+#else
+    std::FILE* file_ = nullptr;
+#endif
+    std::uint64_t size_ = 0;
+    std::uint64_t read_ = 0;
+};
 
 struct Attribute {
     std::string name;
@@ -75,40 +178,103 @@ public:
     Parser(std::string_view bytes, RecordStore& store)
         : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), store_(store) {}
 
-    void Run() {
-        SkipMisc();
-        StartTag packet = ReadStartTag();
-        if (packet.name != "DATAPACKET") Fail("the document element is not DATAPACKET");
-        if (packet.empty) Fail("DATAPACKET is empty");
-        bool haveFields = false, haveRows = false;
+    Parser(Source& source, RecordStore& store) : source_(&source), store_(store) {
+        capacity_ = static_cast<std::size_t>(std::min<std::uint64_t>(source.Size() + 1, kBufferBytes));
+        buffer_ = std::make_unique<char[]>(capacity_);
+        begin_ = p_ = end_ = buffer_.get();
+        final_ = false;
+        mark_ = p_;
+        Refill();
+    }
+
+    void Run(LoadReport* report) {
+        Piece([&] { ReadHead(); });
+        if (!rowsEmpty_) ReadRows();
+        Piece([&] { ReadTail(); });
+        // Then nothing but blanks up to the end of the file.
         for (;;) {
-            SkipMisc();
-            if (At("</")) {
-                ReadEndTag("DATAPACKET");
-                break;
-            }
-            StartTag child = ReadStartTag();
-            if (child.name == "METADATA" && !haveFields && !haveRows) {
-                if (!child.empty) ReadMetadata();
-                if (store_.Fields().empty()) Fail("no field declarations");
-                haveFields = true;
-            } else if (child.name == "ROWDATA" && haveFields && !haveRows) {
-                if (!child.empty) ReadRows();
-                haveRows = true;
-            } else {
-                Fail("unexpected element " + child.name + " in DATAPACKET");
-            }
+            SkipSpace();
+            if (p_ != end_) FailNow("content after the end of DATAPACKET");
+            if (final_) break;
+            mark_ = p_;
+            Refill();
         }
-        if (!haveFields) Fail("no METADATA");
-        if (!haveRows) Fail("no ROWDATA");
-        SkipMisc();
-        if (p_ != end_) Fail("content after the end of DATAPACKET");
+        if (source_) source_->CheckWhole();
+        if (report) {
+            report->notNumbers.clear();
+            const auto& fields = store_.Fields();
+            for (std::size_t f = 0; f < fields.size(); ++f)
+                if (notNumbers_[f] > 0) report->notNumbers.push_back({fields[f].name, notNumbers_[f]});
+        }
     }
 
 private:
-    [[noreturn]] void Fail(const std::string& what) const {
-        throw DatasetError("Datapacket not readable at byte " + std::to_string(p_ - begin_) + ": " + what);
+    // ---- the window over the file ----
+
+    // Runs a piece of the grammar that starts at p_; when it runs past the bytes
+    // read so far, undo puts back what it had changed and the piece runs again
+    // over a window that reaches further.
+    template <typename Step, typename Undo>
+    void Piece(Step step, Undo undo) {
+        for (;;) {
+            mark_ = p_;
+            try {
+                step();
+                return;
+            } catch (const NeedMore&) {
+                undo();
+                Refill();
+            }
+        }
     }
+    template <typename Step>
+    void Piece(Step step) {
+        Piece(step, [] {});
+    }
+
+    // Keeps the bytes from mark_ on, moves them to the front and reads more
+    // after them; p_ is back at the mark.
+    void Refill() {
+        const std::size_t keep = static_cast<std::size_t>(end_ - mark_);
+        char* buffer = buffer_.get();
+        if (keep * 2 > capacity_) {
+            // A piece longer than half the buffer: give it room to end.
+            std::size_t bigger = capacity_ * 2;
+            auto grown = std::make_unique<char[]>(bigger);
+            std::memcpy(grown.get(), mark_, keep);
+            buffer_ = std::move(grown);
+            capacity_ = bigger;
+            buffer = buffer_.get();
+        } else if (keep) {
+            std::memmove(buffer, mark_, keep);
+        }
+        base_ += static_cast<std::uint64_t>(mark_ - begin_);
+        begin_ = p_ = mark_ = buffer;
+        char* end = buffer + keep;
+        while (end < buffer + capacity_) {
+            std::size_t got = source_->Read(end, static_cast<std::size_t>(buffer + capacity_ - end));
+            if (got == 0) {
+                final_ = true;
+                break;
+            }
+            end += got;
+        }
+        end_ = end;
+    }
+
+    // The reason, and where: the record being read, or the byte. Within a piece
+    // that may only have run out of bytes, the piece is read again first.
+    [[noreturn]] void Fail(const std::string& what) const {
+        if (!final_ && static_cast<std::size_t>(end_ - mark_) < kMaxPieceBytes) throw NeedMore{};
+        FailNow(what);
+    }
+    [[noreturn]] void FailNow(const std::string& what) const {
+        std::string where = "byte " + std::to_string(base_ + static_cast<std::uint64_t>(p_ - begin_));
+        if (record_ > 0) where = "record " + std::to_string(record_) + ", " + where;
+        throw DatasetError(where + ": " + what);
+    }
+
+    // ---- tokens ----
 
     bool At(std::string_view s) const {
         return static_cast<std::size_t>(end_ - p_) >= s.size() && std::string_view(p_, s.size()) == s;
@@ -117,16 +283,21 @@ private:
         if (!At(s)) Fail("expected \"" + std::string(s) + "\"");
         p_ += s.size();
     }
-    void SkipSpace() {
+    bool SkipSpace() {
+        const char* start = p_;
         while (p_ < end_ && IsSpace(*p_)) ++p_;
+        return p_ != start;
     }
-    // Blanks, comments and processing instructions (the XML declaration among them).
+    // Blanks, comments and processing instructions.
     void SkipMisc() {
         for (;;) {
             SkipSpace();
             if (At("<!--")) {
                 SkipPast("-->", 4);
             } else if (At("<?")) {
+                if (At("<?xml") &&
+                    (static_cast<std::size_t>(end_ - p_) < 6 || kNameEnd[static_cast<unsigned char>(p_[5])]))
+                    Fail("a second XML declaration");
                 SkipPast("?>", 2);
             } else {
                 return;
@@ -136,7 +307,7 @@ private:
     void SkipPast(std::string_view terminator, std::size_t from) {
         std::string_view rest(p_ + from, static_cast<std::size_t>(end_ - p_) - from);
         std::size_t at = rest.find(terminator);
-        if (at == std::string_view::npos) Fail("unterminated comment or declaration");
+        if (at == std::string_view::npos) Fail("unterminated comment or processing instruction");
         for (char c : rest.substr(0, at))
             if (static_cast<unsigned char>(c) >= 0x80) Fail("byte above 127");
         p_ += from + at + terminator.size();
@@ -149,14 +320,27 @@ private:
         return {start, static_cast<std::size_t>(p_ - start)};
     }
 
+    // After a name: '=' and the raw bytes between the quotes; p_ moves past them.
+    std::pair<const char*, const char*> ReadQuoted() {
+        SkipSpace();
+        Expect("=");
+        SkipSpace();
+        if (p_ == end_ || (*p_ != '"' && *p_ != '\'')) Fail("expected a quoted value");
+        char quote = *p_++;
+        const void* q = std::memchr(p_, quote, static_cast<std::size_t>(end_ - p_));
+        if (!q) Fail("unterminated value");
+        const char* b = p_;
+        p_ = static_cast<const char*>(q) + 1;
+        return {b, static_cast<const char*>(q)};
+    }
+
     StartTag ReadStartTag() {
         if (p_ == end_ || *p_ != '<') Fail("expected an element");
         ++p_;
         StartTag tag;
         tag.name = ReadName();
         for (;;) {
-            bool blank = p_ < end_ && IsSpace(*p_);
-            SkipSpace();
+            bool blank = SkipSpace();
             if (p_ == end_) Fail("unterminated element " + tag.name);
             if (*p_ == '>') {
                 ++p_;
@@ -168,8 +352,10 @@ private:
                 return tag;
             }
             if (!blank) Fail("expected a blank before an attribute");
+            if (tag.attributes.size() == kMaxAttributes) Fail("too many attributes on " + tag.name);
             Attribute a;
             a.name = ReadName();
+            // The count is bounded, so this look stays short.
             if (tag.Find(a.name)) Fail("attribute " + a.name + " given twice");
             auto [b, e] = ReadQuoted();
             a.value.resize(static_cast<std::size_t>(e - b));
@@ -185,18 +371,78 @@ private:
         Expect(">");
     }
 
-    // After '=' of an attribute: the raw bytes between the quotes; p_ moves past them.
-    std::pair<const char*, const char*> ReadQuoted() {
-        SkipSpace();
-        Expect("=");
-        SkipSpace();
-        if (p_ == end_ || (*p_ != '"' && *p_ != '\'')) Fail("expected a quoted value");
-        char quote = *p_++;
-        const void* q = std::memchr(p_, quote, static_cast<std::size_t>(end_ - p_));
-        if (!q) Fail("unterminated value");
-        const char* b = p_;
-        p_ = static_cast<const char*>(q) + 1;
-        return {b, static_cast<const char*>(q)};
+    // ---- the packet ----
+
+    // "<?xml version="1.0" [encoding="..."] [standalone="yes|no"]?>", at byte 0.
+    void ReadDeclaration() {
+        if (!At("<?xml version="))
+            Fail("the file does not start with the XML declaration \"<?xml version=\"");
+        p_ += 5;
+        bool first = true, haveEncoding = false, haveStandalone = false;
+        for (;;) {
+            bool blank = SkipSpace();
+            if (At("?>")) {
+                p_ += 2;
+                return;
+            }
+            if (!blank || p_ == end_) Fail("damaged XML declaration");
+            std::string_view name = ReadName();
+            auto [b, e] = ReadQuoted();
+            std::string_view value(b, static_cast<std::size_t>(e - b));
+            auto all = [&](auto ok) { return !value.empty() && std::all_of(value.begin(), value.end(), ok); };
+            if (first && name == "version") {
+                if (value.size() < 3 || value.substr(0, 2) != "1." ||
+                    !std::all_of(value.begin() + 2, value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                    Fail("XML version " + std::string(value) + " is not 1.x");
+            } else if (!first && name == "encoding" && !haveEncoding && !haveStandalone) {
+                haveEncoding = true;
+                if (!all([](char c) {
+                        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                               c == '.' || c == '_' || c == '-';
+                    }))
+                    Fail("damaged encoding in the XML declaration");
+            } else if (!first && name == "standalone" && !haveStandalone) {
+                haveStandalone = true;
+                if (value != "yes" && value != "no") Fail("damaged standalone in the XML declaration");
+            } else {
+                Fail("damaged XML declaration");
+            }
+            first = false;
+        }
+    }
+
+    // From byte 0 up to and including the start tag of ROWDATA.
+    void ReadHead() {
+        store_.Reset({});
+        record_ = 0;
+        ReadDeclaration();
+        SkipMisc();
+        StartTag packet = ReadStartTag();
+        if (packet.name != "DATAPACKET") Fail("the document element is not DATAPACKET");
+        if (packet.empty) Fail("DATAPACKET is empty");
+        bool haveFields = false;
+        for (;;) {
+            SkipMisc();
+            if (At("</")) Fail(haveFields ? "no ROWDATA" : "no METADATA");
+            StartTag child = ReadStartTag();
+            if (child.name == "METADATA" && !haveFields) {
+                if (!child.empty) ReadMetadata();
+                if (store_.Fields().empty()) Fail("no field declarations");
+                haveFields = true;
+            } else if (child.name == "ROWDATA" && haveFields) {
+                rowsEmpty_ = child.empty;
+                return;
+            } else {
+                Fail("unexpected element " + child.name + " in DATAPACKET");
+            }
+        }
+    }
+
+    // After ROWDATA: the end of the packet.
+    void ReadTail() {
+        record_ = 0;
+        SkipMisc();
+        ReadEndTag("DATAPACKET");
     }
 
     // Element content that is not ours to read (PARAMS and the like).
@@ -238,6 +484,7 @@ private:
                 if (!child.empty) ReadFields(fields);
                 if (fields.empty()) Fail("no field declarations");
                 store_.Reset(std::move(fields));
+                notNumbers_.assign(store_.Fields().size(), 0);
             } else if (child.name == "FIELDS") {
                 Fail("FIELDS given twice");
             } else if (!child.empty) {
@@ -247,16 +494,18 @@ private:
     }
 
     void ReadFields(std::vector<FieldDef>& fields) {
+        std::array<bool, kFieldNames + 1> declared{};
         for (;;) {
             SkipMisc();
             if (At("</")) return ReadEndTag("FIELDS");
             StartTag tag = ReadStartTag();
             if (tag.name != "FIELD") Fail("unexpected element " + tag.name + " in FIELDS");
             if (!tag.empty) SkipContent(tag.name, 1);
-            fields.push_back(Declaration(tag));
-            for (std::size_t i = 0; i + 1 < fields.size(); ++i)
-                if (fields[i].name == fields.back().name)
-                    Fail("field " + fields.back().name + " declared twice");
+            FieldDef def = Declaration(tag);
+            const int number = FieldNumber(def.name);
+            if (declared[static_cast<std::size_t>(number)]) Fail("field " + def.name + " declared twice");
+            declared[static_cast<std::size_t>(number)] = true;
+            fields.push_back(std::move(def));
         }
     }
 
@@ -265,6 +514,9 @@ private:
         const std::string* name = tag.Find("attrname");
         const std::string* type = tag.Find("fieldtype");
         if (!name || name->empty()) Fail("FIELD without attrname");
+        // Rows are matched on the raw name and saved under it: only names that
+        // survive both are ours.
+        if (!FieldNumber(*name)) Fail("field name \"" + *name + "\" is not one of F01 to F23");
         if (!type) Fail("FIELD " + *name + " without fieldtype");
         def.name = *name;
         const std::string* width = tag.Find("WIDTH");
@@ -295,6 +547,8 @@ private:
         def.width = static_cast<int>(w);
         return def;
     }
+
+    // ---- values ----
 
     // At '&' (p_), before limit: the byte the reference stands for; p_ moves past it.
     char DecodeReference(const char* limit) {
@@ -349,7 +603,7 @@ private:
         while (p_ < e) {
             const char* run = p_;
 #if defined(__SSE2__)
-            // Sixteen bytes at a time; reading past e stays inside the document.
+            // Sixteen bytes at a time; reading past e stays inside the window.
             while (end_ - p_ >= 16) {
                 __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
                 __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')),
@@ -386,36 +640,10 @@ private:
         return out;
     }
 
-    void ReadRows() {
-        const RecordLayout& layout = store_.Layout();
-        const auto& fields = store_.Fields();
-        std::size_t n = fields.size();
-        lengths_.assign(n, 0);
-        starts_.assign(n, 0);
-        numbers_.assign(n, 0.0);
-        seen_.assign(n, 0);
-        patterns_.clear();
-        for (const FieldDef& f : fields) patterns_.push_back(" " + f.name + "=\"");
-        for (;;) {
-            SkipSpace();
-            if (At("<ROW") && p_ + 4 < end_ && (IsSpace(p_[4]) || p_[4] == '/' || p_[4] == '>')) {
-                p_ += 4;
-                ReadRow(layout, fields);
-            } else if (At("</")) {
-                ReadEndTag("ROWDATA");
-                break;
-            } else if (At("<!--")) {
-                SkipPast("-->", 4);
-            } else {
-                Fail(p_ == end_ ? "file ends inside ROWDATA" : "unexpected content in ROWDATA");
-            }
-        }
-    }
-
-    // Decodes a text value from p_ (just after its opening quote) up to the closing
-    // quote, which p_ then passes. Writes at most width + 16 bytes at out and
-    // returns the end of the value; a value longer than width fails.
-    char* DecodeText(char quote, char* out, std::size_t width, const FieldDef& def) {
+    // Decodes a text value from p_ (just after its opening quote) up to the
+    // closing quote, which p_ then passes. Writes at most kMaxFieldBytes + 16
+    // bytes at out and returns the end of the value.
+    char* DecodeText(char quote, char* out, const FieldDef& def) {
         char* const start = out;
         for (;;) {
 #if defined(__SSE2__)
@@ -431,7 +659,7 @@ private:
                 if (mask == 0) {
                     p_ += 16;
                     out += 16;
-                    if (static_cast<std::size_t>(out - start) > width) TooLong(def);
+                    if (static_cast<std::size_t>(out - start) > kMaxFieldBytes) TooLong(def);
                     continue;
                 }
                 unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
@@ -459,23 +687,72 @@ private:
             } else {
                 Fail("control byte inside a value");
             }
-            if (static_cast<std::size_t>(out - start) > width) TooLong(def);
+            if (static_cast<std::size_t>(out - start) > kMaxFieldBytes) TooLong(def);
         }
-        if (static_cast<std::size_t>(out - start) > width) TooLong(def);
+        if (static_cast<std::size_t>(out - start) > kMaxFieldBytes) TooLong(def);
         return out;
     }
 
     [[noreturn]] void TooLong(const FieldDef& def) const {
-        Fail("value of " + def.name + " is longer than the field's width");
+        Fail("the value of " + def.name + " is longer than the " + std::to_string(kMaxFieldBytes) +
+             " bytes a field can hold");
+    }
+
+    // ---- rows ----
+
+    void ReadRows() {
+        const auto& fields = store_.Fields();
+        std::size_t n = fields.size();
+        lengths_.assign(n, 0);
+        starts_.assign(n, 0);
+        numbers_.assign(n, 0.0);
+        seen_.assign(n, 0);
+        patterns_.clear();
+        for (const FieldDef& f : fields) patterns_.push_back(" " + f.name + "=\"");
+        Arena& arena = store_.Memory();
+        for (bool more = true; more;) {
+            char* rec = nullptr;
+            Piece([&] { more = ReadRowDataItem(&rec); },
+                  [&] {
+                      // The record being built is dropped and built again.
+                      if (rec) arena.SetTop(rec);
+                  });
+        }
+        record_ = 0;
+    }
+
+    // One ROW, a comment, or the end tag of ROWDATA (which gives false).
+    bool ReadRowDataItem(char** rec) {
+        SkipSpace();
+        if (At("<ROW") && p_ + 4 < end_ && (IsSpace(p_[4]) || p_[4] == '/' || p_[4] == '>')) {
+            p_ += 4;
+            record_ = static_cast<std::int64_t>(store_.Slots()) + 1;
+            if (store_.Slots() == UINT32_MAX) Fail("more records than a database can hold");
+            ReadRow(rec);
+            return true;
+        }
+        record_ = 0;
+        if (At("</")) {
+            ReadEndTag("ROWDATA");
+            return false;
+        }
+        if (At("<!--")) {
+            SkipPast("-->", 4);
+            return true;
+        }
+        Fail(p_ == end_ ? "file ends inside ROWDATA" : "unexpected content in ROWDATA");
     }
 
     // After "<ROW": the attributes up to "/>" or "></ROW>".
-    void ReadRow(const RecordLayout& layout, const std::vector<FieldDef>& fields) {
+    void ReadRow(char** recordStart) {
+        const RecordLayout& layout = store_.Layout();
+        const auto& fields = store_.Fields();
         const int n = layout.FieldCount();
         Arena& arena = store_.Memory();
         std::fill(lengths_.begin(), lengths_.end(), 0);
         arena.Reserve(layout.HeaderSize() + 256);
-        char* rec = arena.Top();
+        char*& rec = *recordStart;
+        rec = arena.Top();
         char* out = rec + layout.HeaderSize();
         int expected = 0, last = -1;
         bool inOrder = true;
@@ -493,8 +770,7 @@ private:
                 }
             }
             if (f < 0) {
-                bool blank = p_ < end_ && IsSpace(*p_);
-                SkipSpace();
+                bool blank = SkipSpace();
                 if (p_ == end_) Fail("file ends inside a ROW");
                 if (*p_ == '/') {
                     Expect("/>");
@@ -538,16 +814,12 @@ private:
                 len = static_cast<std::size_t>(out - rec) - start;
                 if (len) {
                     std::string_view text(rec + start, len);
-                    // A text field retyped as number keeps its values as typed: take
-                    // "12,5" and blanks as the editor does rather than refuse the file.
                     bool isNull = false;
-                    auto v = ParseNumber(text);
-                    if (!v) v = ParseTypedNumber(text, &isNull);
-                    if (!v && !isNull)
-                        Fail("field " + def.name +
-                             " holds a value that is not a number: " + std::string(text));
+                    auto v = ReadNumberValue(text, &isNull);
+                    if (!v && !isNull) ++notNumbers_[static_cast<std::size_t>(f)];
                     numbers_[static_cast<std::size_t>(f)] = v.value_or(0);
-                    if (isNull) {
+                    if (!v) {
+                        // Taken as empty: the open says so, and a save stores it empty.
                         len = 0;
                         out = rec + start;
                     } else if (!IsCanonicalNumberText(text)) {
@@ -557,10 +829,10 @@ private:
                 }
             } else {
                 arena.SetTop(out);
-                arena.Reserve(static_cast<std::size_t>(def.width) + 32, &rec);
+                arena.Reserve(kMaxFieldBytes + 32, &rec);
                 out = arena.Top();
                 start = static_cast<std::size_t>(out - rec);
-                out = DecodeText(quote, out, static_cast<std::size_t>(def.width), def);
+                out = DecodeText(quote, out, def);
                 len = static_cast<std::size_t>(out - rec) - start;
             }
             lengths_[static_cast<std::size_t>(f)] = static_cast<std::uint16_t>(len);
@@ -595,10 +867,20 @@ private:
         store_.Add(rec);
     }
 
-    const char* begin_;
-    const char* p_;
-    const char* end_;
+    Source* source_ = nullptr;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+    const char* begin_ = nullptr;  // first byte of the window
+    const char* p_ = nullptr;
+    const char* end_ = nullptr;
+    const char* mark_ = nullptr;  // start of the piece being read
+    std::uint64_t base_ = 0;      // offset in the file of begin_
+    bool final_ = true;           // end_ is the end of the file
+    std::int64_t record_ = 0;     // 1-based number of the ROW being read, 0 outside one
+    bool rowsEmpty_ = false;
+
     RecordStore& store_;
+    std::vector<std::int64_t> notNumbers_;
     std::vector<std::uint16_t> lengths_;
     std::vector<std::uint32_t> starts_;
     std::vector<double> numbers_;
@@ -610,10 +892,10 @@ private:
 
 }  // namespace
 
-void ReadDatapacket(std::string_view bytes, RecordStore& store) {
+void ReadDatapacket(std::string_view bytes, RecordStore& store, LoadReport* report) {
     store.Reset({});
     try {
-        Parser(bytes, store).Run();
+        Parser(bytes, store).Run(report);
         store.Shrink();
     } catch (...) {
         store.Reset({});
@@ -621,45 +903,16 @@ void ReadDatapacket(std::string_view bytes, RecordStore& store) {
     }
 }
 
-void ReadDatapacketFile(const std::string& path, RecordStore& store) {
-#if defined(__unix__) || defined(__APPLE__)
-    // Mapped rather than read: the parser passes over the bytes once, and a copy
-    // would cost as much as the parse.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw DatasetError("Cannot open file " + path);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw DatasetError("Cannot read file " + path);
+void ReadDatapacketFile(const std::string& path, RecordStore& store, LoadReport* report) {
+    store.Reset({});
+    try {
+        Source source(path);
+        Parser(source, store).Run(report);
+        store.Shrink();
+    } catch (...) {
+        store.Reset({});
+        throw;
     }
-    auto size = static_cast<std::size_t>(st.st_size);
-    if (size == 0) {
-        ::close(fd);
-        return ReadDatapacket({}, store);
-    }
-    int flags = MAP_PRIVATE;
-#if defined(MAP_POPULATE)
-    flags |= MAP_POPULATE;
-#endif
-    void* map = ::mmap(nullptr, size, PROT_READ, flags, fd, 0);
-    ::close(fd);
-    if (map == MAP_FAILED) throw DatasetError("Cannot read file " + path);
-    struct Unmap {
-        void* p;
-        std::size_t n;
-        ~Unmap() { ::munmap(p, n); }
-    } unmap{map, size};
-    ReadDatapacket(std::string_view(static_cast<const char*>(map), size), store);
-#else
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) throw DatasetError("Cannot open file " + path);
-    std::string bytes;
-    char buffer[1 << 16];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
-        bytes.append(buffer, got);
-    if (std::ferror(file.get())) throw DatasetError("Cannot read file " + path);
-    ReadDatapacket(bytes, store);
-#endif
 }
 
 }  // namespace morvane::dataset

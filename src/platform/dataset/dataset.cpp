@@ -56,15 +56,19 @@ void Dataset::RequireActive() const {
 
 void Dataset::LoadFromFile(const std::string& path) {
     RecordStore loaded;
-    ReadDatapacketFile(path, loaded);
+    LoadReport report;
+    ReadDatapacketFile(path, loaded, &report);
     store_ = std::move(loaded);
+    loadReport_ = std::move(report);
     Opened();
 }
 
 void Dataset::LoadFromBytes(std::string_view bytes) {
     RecordStore loaded;
-    ReadDatapacket(bytes, loaded);
+    LoadReport report;
+    ReadDatapacket(bytes, loaded, &report);
     store_ = std::move(loaded);
+    loadReport_ = std::move(report);
     Opened();
 }
 
@@ -73,6 +77,7 @@ void Dataset::CreateDataset(std::vector<FieldDef> fields) {
     RecordStore created;
     created.Reset(std::move(fields));
     store_ = std::move(created);
+    loadReport_ = {};
     Opened();
 }
 
@@ -267,8 +272,8 @@ void Dataset::SetFieldText(int field, std::string_view text) {
         slot = isNull ? std::string() : FormatNumber(*v);
         bufferNumber_[static_cast<std::size_t>(field)] = v.value_or(0);
     } else {
-        std::size_t limit = std::min<std::size_t>(static_cast<std::size_t>(def.width), kMaxFieldBytes);
-        slot.assign(text.substr(0, std::min(text.size(), limit)));
+        // The editors keep their own limits; the declared width is no limit of the record.
+        slot.assign(text.substr(0, std::min(text.size(), kMaxFieldBytes)));
     }
     bufferModified_ = true;
     int row = row_;

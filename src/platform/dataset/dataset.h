@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "platform/dataset/datapacket_reader.h"
 #include "platform/dataset/dataset_error.h"
 #include "platform/dataset/record_access.h"
 #include "platform/dataset/record_store.h"
@@ -51,6 +52,9 @@ public:
     // Opening and closing. A failed load throws DatasetError and keeps what was open.
     void LoadFromFile(const std::string& path);
     void LoadFromBytes(std::string_view bytes);
+    // What the last successful load took as sound although the file did not
+    // hold it as declared (values of number fields that are not numbers).
+    const LoadReport& LastLoadReport() const { return loadReport_; }
     // Opens an empty dataset with these fields.
     void CreateDataset(std::vector<FieldDef> fields);
     // Posts a pending edit, then writes every record (filter or not) in storage
@@ -157,6 +161,7 @@ private:
     }
 
     RecordStore store_;
+    LoadReport loadReport_;
     DatasetState state_ = DatasetState::Inactive;
     std::vector<std::uint32_t> order_;  // live ids in index order
     std::vector<std::uint32_t> view_;   // ids of order_ that pass the filter

@@ -9,7 +9,7 @@
 namespace morvane::dataset {
 
 std::size_t FormatNumber(double value, char* out) {
-    return FormatShortestNumber(value, '.', out);
+    return FormatExactNumber(value, '.', out);
 }
 
 std::string FormatNumber(double value) {
@@ -54,6 +54,12 @@ std::optional<double> ParseTypedNumber(std::string_view text, bool* isNull) {
     return ParseNumber(t);
 }
 
+std::optional<double> ReadNumberValue(std::string_view text, bool* isNull) {
+    *isNull = false;
+    if (auto v = ParseNumber(text)) return v;
+    return ParseTypedNumber(text, isNull);
+}
+
 bool IsCanonicalNumberText(std::string_view t) {
     std::size_t i = 0, n = t.size();
     bool negative = i < n && t[i] == '-';
@@ -67,7 +73,15 @@ bool IsCanonicalNumberText(std::string_view t) {
         if (t[i] < '1' || t[i] > '9') return false;
         while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++significant;
     }
-    if (i == n) return !(intZero && negative) && significant <= 15;
+    // Up to 15 digits a text reads back to itself; 16 or 17 may be more than the
+    // value needs, which only formatting tells.
+    auto shortest = [&] {
+        if (significant <= 15) return true;
+        if (significant > 17) return false;
+        auto v = ParseNumber(t);
+        return v && FormatNumber(*v) == t;
+    };
+    if (i == n) return !(intZero && negative) && shortest();
     if (t[i] != '.' || i + 1 == n || t[n - 1] == '0') return false;
     ++i;
     int leadingZeros = 0;
@@ -78,7 +92,7 @@ bool IsCanonicalNumberText(std::string_view t) {
         if (t[i] < '0' || t[i] > '9') return false;
         ++significant;
     }
-    return significant <= 15;
+    return shortest();
 }
 
 }  // namespace morvane::dataset

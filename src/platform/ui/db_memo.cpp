@@ -69,9 +69,10 @@ void DbMemo::SetMaxLength(int maxLength) {
     ApplyField();
 }
 
+// The memo's own limit: the data template declares F22 4000 wide, yet the
+// memo takes 9000 characters, which the data file keeps whole.
 int DbMemo::EffectiveMaxLength() const {
-    const int width = link_->FieldWidth();
-    return width > 0 ? std::min(maxLength_, width) : maxLength_;
+    return maxLength_;
 }
 
 void DbMemo::ApplyField() {

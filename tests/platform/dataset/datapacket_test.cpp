@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <bit>
 #include <filesystem>
 #include <pugixml.hpp>
 #include <random>
@@ -9,11 +11,14 @@
 
 #include "platform/dataset/datapacket_writer.h"
 #include "platform/dataset/dataset.h"
+#include "platform/dataset/number_text.h"
 #include "storage/data_file.h"
+#include "storage/parameter_file.h"
 #include "support/test_files.h"
 
 using namespace morvane;
 using namespace morvane::dataset;
+using morvane::storage::FieldName;
 
 namespace {
 
@@ -34,7 +39,7 @@ std::string Packet(const std::string& fields, const std::string& rows) {
            fields + "</FIELDS><PARAMS/></METADATA><ROWDATA>" + rows + kClosing;
 }
 const std::string kTwoText =
-    "<FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"10\"/><FIELD attrname=\"B\" fieldtype=\"string\" "
+    "<FIELD attrname=\"F01\" fieldtype=\"string\" WIDTH=\"10\"/><FIELD attrname=\"F02\" fieldtype=\"string\" "
     "WIDTH=\"10\"/>";
 
 std::vector<std::vector<std::string>> AllValues(const Dataset& ds) {
@@ -137,8 +142,8 @@ TEST(Datapacket, SavedFileKeepsTheLandmarks) {
 
 TEST(Datapacket, EmptyAndMissingAttributesAreBothNull) {
     Dataset ds;
-    ds.LoadFromBytes(Packet(kTwoText + "<FIELD attrname=\"N\" fieldtype=\"r8\"/>",
-                            "<ROW A=\"\" B=\"x\" N=\"\"/><ROW B=\"y\"/>"));
+    ds.LoadFromBytes(Packet(kTwoText + "<FIELD attrname=\"F03\" fieldtype=\"r8\"/>",
+                            "<ROW F01=\"\" F02=\"x\" F03=\"\"/><ROW F02=\"y\"/>"));
     ASSERT_EQ(ds.RecordCount(), 2);
     for (int r = 0; r < 2; ++r) {
         EXPECT_TRUE(ds.Record(r).IsNull(0));
@@ -160,37 +165,38 @@ TEST(Datapacket, ReferencesAndEntitiesDecodeToSingleBytes) {
     };
     for (const auto& c : cases) {
         Dataset ds;
-        ds.LoadFromBytes(Packet("<FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"40\"/>",
-                                std::string("<ROW A=\"") + c.raw + "\"/>"));
+        ds.LoadFromBytes(Packet("<FIELD attrname=\"F01\" fieldtype=\"string\" WIDTH=\"40\"/>",
+                                std::string("<ROW F01=\"") + c.raw + "\"/>"));
         EXPECT_EQ(ds.DisplayText(0, 0), c.decoded) << c.raw;
     }
     // Single quotes delimit values as well.
     Dataset ds;
-    ds.LoadFromBytes(Packet(kTwoText, "<ROW B='say \"hi\"' A='1'/>"));
+    ds.LoadFromBytes(Packet(kTwoText, "<ROW F02='say \"hi\"' F01='1'/>"));
     EXPECT_EQ(ds.DisplayText(0, 0), "1");
     EXPECT_EQ(ds.DisplayText(0, 1), "say \"hi\"");
 }
 
-TEST(Datapacket, BlanksQuotesAndWidthLimits) {
+TEST(Datapacket, BlanksQuotesAndTheDeclaredWidth) {
     Dataset ds;
-    ds.LoadFromBytes(Packet(kTwoText, "<ROW\n A = \"1\"\tB='2' /><ROW  B=\"y\"  A=\"x\"  ></ROW >"));
+    ds.LoadFromBytes(Packet(kTwoText, "<ROW\n F01 = \"1\"\tF02='2' /><ROW  F02=\"y\"  F01=\"x\"  ></ROW >"));
     EXPECT_EQ(AllValues(ds), (std::vector<std::vector<std::string>>{{"1", "2"}, {"x", "y"}}));
-    // A value may fill its field exactly, escaped or not, short or long.
-    for (int width : {10, 40}) {
-        std::string fields =
-            "<FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"" + std::to_string(width) + "\"/>";
-        std::string full(static_cast<std::size_t>(width), 'x');
-        std::string escaped;
-        for (int i = 0; i < width; ++i) escaped += "&#233;";
-        for (const std::string& value : {full, escaped}) {
-            Dataset fits;
-            fits.LoadFromBytes(Packet(fields, "<ROW A=\"" + value + "\"/>"));
-            EXPECT_EQ(fits.DisplayText(0, 0).size(), static_cast<std::size_t>(width));
-            Dataset over;
-            std::string longer = value + (value == full ? "x" : "&#233;");
-            EXPECT_THROW(over.LoadFromBytes(Packet(fields, "<ROW A=\"" + longer + "\"/>")), DatasetError)
-                << width;
-        }
+    // The declared width never refuses a file: the importers write F22 up to
+    // 9000 bytes under the template's WIDTH 4000. Only what a field cannot hold is
+    // refused, with the record and the field.
+    const std::string f22 = "<FIELD attrname=\"F22\" fieldtype=\"string\" WIDTH=\"4000\"/>";
+    const std::string notes(9000, 'n');
+    ds.LoadFromBytes(Packet(f22, "<ROW F22=\"short\"/><ROW F22=\"" + notes + "\"/>"));
+    EXPECT_EQ(ds.DisplayText(1, 0), notes);
+    std::string escaped;
+    for (int i = 0; i < 65535; ++i) escaped += "&#233;";
+    ds.LoadFromBytes(Packet(f22, "<ROW F22=\"" + escaped + "\"/>"));
+    EXPECT_EQ(ds.DisplayText(0, 0).size(), 65535u);
+    try {
+        ds.LoadFromBytes(Packet(f22, "<ROW/><ROW F22=\"" + escaped + "x\"/>"));
+        ADD_FAILURE() << "a value longer than a field can hold was taken";
+    } catch (const DatasetError& e) {
+        EXPECT_NE(std::string(e.what()).find("record 2"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("F22"), std::string::npos) << e.what();
     }
 }
 
@@ -205,32 +211,32 @@ TEST(Datapacket, WriterEscapesEveryByteLosslessly) {
     EXPECT_EQ(sample, "a&#013;&#010;&#128;&#233;\\&amp;&apos;&quot;&lt;&gt;&#127;");
 
     Dataset ds;
-    ds.LoadFromBytes(
-        Packet("<FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"255\"/>", "<ROW A=\"" + escaped + "\"/>"));
+    ds.LoadFromBytes(Packet("<FIELD attrname=\"F01\" fieldtype=\"string\" WIDTH=\"255\"/>",
+                            "<ROW F01=\"" + escaped + "\"/>"));
     EXPECT_EQ(ds.DisplayText(0, 0), all);
 }
 
 TEST(Datapacket, NumberFieldsAndOtherDeclarations) {
     // The shape of files the engine writes: memo as bin.hex text, integer types,
-    // an attrname that differs from the field name, blanks kept.
+    // optional attributes beside attrname, blanks kept.
     Dataset ds;
     ds.LoadFromBytes(
         "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-        "<FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"30\"/><FIELD attrname=\"Area\" "
+        "<FIELD attrname=\"F01\" fieldtype=\"string\" WIDTH=\"30\"/><FIELD attrname=\"F02\" "
         "fieldtype=\"i4\"/>"
-        "<FIELD attrname=\"Notes\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
-        "<FIELD fieldname=\"Length (cm)\" attrname=\"Length__cm_\" fieldtype=\"r8\" required=\"true\"/>"
+        "<FIELD attrname=\"F03\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
+        "<FIELD fieldname=\"Length (cm)\" attrname=\"F04\" fieldtype=\"r8\" required=\"true\"/>"
         "</FIELDS><PARAMS LCID=\"1033\" DEFAULT_ORDER=\"1\"><!-- c --></PARAMS></METADATA><ROWDATA>"
-        "<ROW Name=\"    NYSE\" Area=\"2777815\" Notes=\"one&#013;&#010;two\" "
-        "Length__cm_=\"19.6850393700787\"/>"
-        "<ROW Length__cm_=\"1e3\" Name=\"J.W.  Luscher Mfg.\" Area=\"-0.50\"/>\n"
-        "<ROW Area=\"+2\" Length__cm_=\"0.000001\"></ROW>"
-        "<ROW Area=\" 12,5 \" Length__cm_=\"  \"/>"  // a text field retyped as number keeps typed values
+        "<ROW F01=\"    NYSE\" F02=\"2777815\" F03=\"one&#013;&#010;two\" "
+        "F04=\"19.6850393700787\"/>"
+        "<ROW F04=\"1e3\" F01=\"J.W.  Luscher Mfg.\" F02=\"-0.50\"/>\n"
+        "<ROW F02=\"+2\" F04=\"0.000001\"></ROW>"
+        "<ROW F02=\" 12,5 \" F04=\"  \"/>"  // a text field retyped as number keeps typed values
         "</ROWDATA></DATAPACKET>\n");
     ASSERT_EQ(ds.RecordCount(), 4);
     EXPECT_EQ(ds.Field(1).kind, FieldKind::Number);
     EXPECT_EQ(ds.Field(2).kind, FieldKind::Text);
-    EXPECT_EQ(ds.FieldIndex("length__CM_"), 3);
+    EXPECT_EQ(ds.FieldIndex("f04"), 3);
     EXPECT_EQ(ds.DisplayText(0, 0), "    NYSE");
     EXPECT_EQ(ds.DisplayText(0, 1), "2777815");
     EXPECT_EQ(ds.DisplayText(0, 2), "one\r\ntwo");
@@ -245,10 +251,116 @@ TEST(Datapacket, NumberFieldsAndOtherDeclarations) {
     EXPECT_EQ(ds.DisplayText(3, 1), "12.5");
     EXPECT_DOUBLE_EQ(ds.Record(3).Number(1), 12.5);
     EXPECT_TRUE(ds.Record(3).IsNull(3));
+    EXPECT_TRUE(ds.LastLoadReport().notNumbers.empty());
+}
+
+TEST(Datapacket, ValuesOfANumberFieldThatAreNotNumbersLoadEmptyAndAreCounted) {
+    const std::string fields = kTwoText + "<FIELD attrname=\"F05\" fieldtype=\"r8\"/>" +
+                               "<FIELD attrname=\"F06\" fieldtype=\"r8\"/>";
+    Dataset ds;
+    ds.LoadFromBytes(
+        Packet(fields,
+               "<ROW F01=\"a\" F05=\"abc\" F06=\"1,5,0\"/><ROW F01=\"b\" F05=\"12,5\" F06=\"inf\"/>"
+               "<ROW F01=\"c\" F05=\" 7 \" F06=\"1e999\"/><ROW F01=\"d\" F05=\"x\"/>"));
+    ASSERT_EQ(ds.RecordCount(), 4);
+    EXPECT_EQ(AllValues(ds),
+              (std::vector<std::vector<std::string>>{
+                  {"a", "", "", ""}, {"b", "", "12.5", ""}, {"c", "", "7", ""}, {"d", "", "", ""}}));
+    const LoadReport& report = ds.LastLoadReport();
+    ASSERT_EQ(report.notNumbers.size(), 2u);
+    EXPECT_EQ(report.notNumbers[0].field, "F05");
+    EXPECT_EQ(report.notNumbers[0].count, 2);
+    EXPECT_EQ(report.notNumbers[1].field, "F06");
+    EXPECT_EQ(report.notNumbers[1].count, 3);
+    // Saving stores them empty; the next load has nothing to report.
+    std::string saved;
+    ds.SaveTo([&](std::string_view bytes) { saved += bytes; });
+    Dataset again;
+    again.LoadFromBytes(saved);
+    EXPECT_EQ(AllValues(again), AllValues(ds));
+    EXPECT_TRUE(again.LastLoadReport().notNumbers.empty());
+}
+
+TEST(Datapacket, EveryNumberReadsBackToTheSameBits) {
+    const double values[] = {
+        1.7976931348623157e308,
+        -1.7976931348623157e308,
+        0.30000000000000004,
+        123456789012345678.0,
+        9007199254740993.0,  // 2^53 + 1 is not a double: its neighbour is
+        9007199254740992.0,
+        18014398509481990.0,
+        4.9406564584124654e-324,
+        2.2250738585072009e-308,
+        2.2250738585072014e-308,
+        -0.0,
+        1.0 / 3,
+        2.0 / 3,
+        0.1,
+        1e15,
+        999999999999999.9,
+        1e-5,
+        9.999999999999999e-6,
+        123456.78901234567,
+        -5e-324,
+    };
+    std::string rows;
+    // As another program would write them: every digit, C's exponent form.
+    for (double v : values) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", v);
+        rows += "<ROW F03=\"" + std::string(text) + "\"/>";
+    }
+    Dataset ds;
+    ds.LoadFromBytes(Packet("<FIELD attrname=\"F03\" fieldtype=\"r8\"/>", rows));
+    test::TempDir dir;
+    ds.SaveToFile(dir.File("T.xml"));
+    Dataset back;
+    back.LoadFromFile(dir.File("T.xml"));
+    ASSERT_EQ(back.RecordCount(), static_cast<int>(std::size(values)));
+    for (int r = 0; r < back.RecordCount(); ++r) {
+        const double v = values[r] == 0 ? 0.0 : values[r];  // -0 is stored as 0
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(back.Record(r).Number(0)), std::bit_cast<std::uint64_t>(v))
+            << back.DisplayText(r, 0);
+        EXPECT_EQ(back.DisplayText(r, 0), ds.DisplayText(r, 0));
+    }
+    // As the issue found them: the largest double no longer saves as a number above it.
+    EXPECT_EQ(back.DisplayText(0, 0), "1.7976931348623157E308");
+    EXPECT_EQ(back.DisplayText(3, 0), "1.2345678901234568E17");
+}
+
+TEST(Datapacket, AbsurdCountsAreRefusedEarly) {
+    std::string attributes;
+    for (int i = 0; i < 100000; ++i) attributes += " a" + std::to_string(i) + "=\"1\"";
+    std::string declarations;
+    for (int i = 0; i < 200000; ++i)
+        declarations +=
+            "<FIELD attrname=\"" + std::string(FieldName(i % 23)) + "\" fieldtype=\"string\" WIDTH=\"9\"/>";
+    const std::string head = "<?xml version=\"1.0\"?><DATAPACKET><METADATA><FIELDS>";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"100,000 attributes on PARAMS",
+         head + kTwoText + "</FIELDS><PARAMS" + attributes + "/></METADATA><ROWDATA/></DATAPACKET>",
+         "too many attributes"},
+        {"200,000 field declarations", head + declarations + "</FIELDS></METADATA><ROWDATA/></DATAPACKET>",
+         "declared twice"},
+    };
+    for (const Case& c : cases) {
+        Dataset ds;
+        try {
+            ds.LoadFromBytes(c.bytes);
+            ADD_FAILURE() << c.what;
+        } catch (const DatasetError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
 }
 
 TEST(Datapacket, UnreadableFilesGiveTheLoadError) {
-    const std::string r8 = "<FIELD attrname=\"N\" fieldtype=\"r8\"/>";
+    const std::string r8 = "<FIELD attrname=\"F03\" fieldtype=\"r8\"/>";
     const std::string deep(2000, '<');
     std::string nested;
     for (int i = 0; i < 500; ++i) nested += "<P>";
@@ -264,32 +376,46 @@ TEST(Datapacket, UnreadableFilesGiveTheLoadError) {
         {"other document element", "<PACKET><METADATA/></PACKET>"},
         {"unknown field type", Packet("<FIELD attrname=\"D\" fieldtype=\"date\"/>", "")},
         {"binary blob", Packet("<FIELD attrname=\"G\" fieldtype=\"bin.hex\" SUBTYPE=\"Graphics\"/>", "")},
-        {"text without width", Packet("<FIELD attrname=\"A\" fieldtype=\"string\"/>", "")},
+        {"text without width", Packet("<FIELD attrname=\"F01\" fieldtype=\"string\"/>", "")},
         {"field declared twice", Packet(kTwoText + kTwoText, "")},
-        {"value longer than width", Packet(kTwoText, "<ROW A=\"12345678901\"/>")},
-        {"escaped value longer than width",
-         Packet(kTwoText, "<ROW A=\"&#233;&#233;&#233;&#233;&#233;&#233;&#233;&#233;&#233;&#233;&#233;\"/>")},
-        {"raw byte above 127", Packet(kTwoText, "<ROW A=\"\xE9t\xE9\"/>")},
-        {"reference above 255", Packet(kTwoText, "<ROW A=\"&#256;\"/>")},
-        {"reference to byte 0", Packet(kTwoText, "<ROW A=\"&#0;\"/>")},
-        {"bad hex reference", Packet(kTwoText, "<ROW A=\"&#xZZ;\"/>")},
-        {"unknown entity", Packet(kTwoText, "<ROW A=\"&eacute;\"/>")},
-        {"bare ampersand", Packet(kTwoText, "<ROW A=\"a & b\"/>")},
-        {"less-than in value", Packet(kTwoText, "<ROW A=\"a<b\"/>")},
-        {"raw control byte", Packet(kTwoText, std::string("<ROW A=\"a\x01") + "b\"/>")},
-        {"unknown attribute", Packet(kTwoText, "<ROW A=\"1\" RowState=\"4\"/>")},
-        {"attribute twice", Packet(kTwoText, "<ROW A=\"1\" A=\"2\"/>")},
-        {"no blank between attributes", Packet(kTwoText, "<ROW A=\"1\"B=\"2\"/>")},
-        {"unterminated value", Packet(kTwoText, "<ROW A=\"1/>")},
-        {"other element in ROWDATA", Packet(kTwoText, "<RECORD A=\"1\"/>")},
+        {"raw byte above 127", Packet(kTwoText, "<ROW F01=\"\xE9t\xE9\"/>")},
+        {"reference above 255", Packet(kTwoText, "<ROW F01=\"&#256;\"/>")},
+        {"reference to byte 0", Packet(kTwoText, "<ROW F01=\"&#0;\"/>")},
+        {"bad hex reference", Packet(kTwoText, "<ROW F01=\"&#xZZ;\"/>")},
+        {"unknown entity", Packet(kTwoText, "<ROW F01=\"&eacute;\"/>")},
+        {"bare ampersand", Packet(kTwoText, "<ROW F01=\"a & b\"/>")},
+        {"less-than in value", Packet(kTwoText, "<ROW F01=\"a<b\"/>")},
+        {"raw control byte", Packet(kTwoText, std::string("<ROW F01=\"a\x01") + "b\"/>")},
+        {"unknown attribute", Packet(kTwoText, "<ROW F01=\"1\" RowState=\"4\"/>")},
+        {"attribute twice", Packet(kTwoText, "<ROW F01=\"1\" F01=\"2\"/>")},
+        {"no blank between attributes", Packet(kTwoText, "<ROW F01=\"1\"F02=\"2\"/>")},
+        {"unterminated value", Packet(kTwoText, "<ROW F01=\"1/>")},
+        {"other element in ROWDATA", Packet(kTwoText, "<RECORD F01=\"1\"/>")},
         {"text in ROWDATA", Packet(kTwoText, "oops")},
-        {"not a number", Packet(r8, "<ROW N=\"abc\"/>")},
-        {"two decimal commas", Packet(r8, "<ROW N=\"1,5,0\"/>")},
-        {"infinite number", Packet(r8, "<ROW N=\"inf\"/>")},
-        {"number out of range", Packet(r8, "<ROW N=\"1e999\"/>")},
         {"mismatched end tag",
          "<DATAPACKET><METADATA><FIELDS>" + kTwoText + "</FIELD></METADATA></DATAPACKET>"},
         {"content after the packet", Packet(kTwoText, "") + "<MORE/>"},
+        {"a comment after the packet", Packet(kTwoText, "") + "\n<!-- x -->"},
+        {"a byte after the packet", Packet(kTwoText, "") + " x"},
+        {"a second packet", Packet(kTwoText, "") + Packet(kTwoText, "")},
+        {"no XML declaration", Packet(kTwoText, "").substr(Packet(kTwoText, "").find("<DATAPACKET"))},
+        {"a blank line before the declaration", "\n" + Packet(kTwoText, "")},
+        {"a byte-order mark", "\xEF\xBB\xBF" + Packet(kTwoText, "")},
+        {"declaration not closed", "<?xml version=\"1.0\" <DATAPACKET/>"},
+        {"declaration with junk", "<?xml version=\"1.0\" junk?>" + Packet(kTwoText, "").substr(40)},
+        {"declaration of another XML version", "<?xml version=\"2.0\"?><DATAPACKET/>"},
+        {"declaration without quotes", "<?xml version=1.0?><DATAPACKET/>"},
+        {"standalone neither yes nor no", "<?xml version=\"1.0\" standalone=\"maybe\"?><DATAPACKET/>"},
+        {"a second declaration",
+         "<?xml version=\"1.0\"?><?xml version=\"1.0\"?>" + Packet(kTwoText, "").substr(40)},
+        {"field name that is not ours",
+         Packet("<FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"9\"/>", "")},
+        {"field F24", Packet("<FIELD attrname=\"F24\" fieldtype=\"string\" WIDTH=\"9\"/>", "")},
+        {"field F00", Packet("<FIELD attrname=\"F00\" fieldtype=\"string\" WIDTH=\"9\"/>", "")},
+        {"field f01", Packet("<FIELD attrname=\"f01\" fieldtype=\"string\" WIDTH=\"9\"/>", "")},
+        {"field name escaped", Packet("<FIELD attrname=\"F&amp;1\" fieldtype=\"string\" WIDTH=\"9\"/>", "")},
+        {"field name with a byte above 127",
+         Packet("<FIELD attrname=\"F&#233;1\" fieldtype=\"string\" WIDTH=\"9\"/>", "")},
         {"nested far too deep", "<DATAPACKET><METADATA><FIELDS>" + kTwoText + "</FIELDS>" + nested},
         {"doctype", "<!DOCTYPE x [<!ENTITY e \"v\">]><DATAPACKET/>"},
         {"unterminated comment", "<!-- " + Packet(kTwoText, "")},
@@ -348,8 +474,8 @@ TEST(Datapacket, EveryTruncationAndRandomDamageIsRefusedOrRead) {
 
 TEST(Datapacket, FailedLoadKeepsTheOpenDatabase) {
     Dataset ds;
-    ds.LoadFromBytes(Packet(kTwoText, "<ROW A=\"kept\"/>"));
-    EXPECT_THROW(ds.LoadFromBytes(Packet(kTwoText, "<ROW A=\"&bad;\"/>")), DatasetError);
+    ds.LoadFromBytes(Packet(kTwoText, "<ROW F01=\"kept\"/>"));
+    EXPECT_THROW(ds.LoadFromBytes(Packet(kTwoText, "<ROW F01=\"&bad;\"/>")), DatasetError);
     EXPECT_THROW(ds.LoadFromFile("/nonexistent/folder/file.xml"), DatasetError);
     ASSERT_TRUE(ds.Active());
     EXPECT_EQ(ds.FieldText(0), "kept");
@@ -360,7 +486,7 @@ TEST(Datapacket, SaveReplacesTheTargetAtomically) {
     const std::string target = dir.File("base.xml");
     test::WriteBytes(target, "old contents");
     Dataset ds;
-    ds.LoadFromBytes(Packet(kTwoText, "<ROW A=\"new\"/>"));
+    ds.LoadFromBytes(Packet(kTwoText, "<ROW F01=\"new\"/>"));
     ds.SaveToFile(target);
     Dataset back;
     back.LoadFromFile(target);
@@ -369,7 +495,7 @@ TEST(Datapacket, SaveReplacesTheTargetAtomically) {
 
     // A write that fails part-way (file size limit) leaves the previous file whole.
     std::string many;
-    for (int i = 0; i < 2000; ++i) many += "<ROW A=\"" + std::to_string(i) + "\" B=\"0123456789\"/>";
+    for (int i = 0; i < 2000; ++i) many += "<ROW F01=\"" + std::to_string(i) + "\" F02=\"0123456789\"/>";
     Dataset big;
     big.LoadFromBytes(Packet(kTwoText, many));
     std::string before = test::ReadBytes(target);
@@ -398,7 +524,7 @@ TEST(Datapacket, ConcurrentSavesLeaveOneWholeVersion) {
     const std::string target = dir.File("T.xml");
     auto version = [](char letter, int rows) {
         std::string many;
-        for (int i = 0; i < rows; ++i) many += "<ROW A=\"" + std::string(10, letter) + "\"/>";
+        for (int i = 0; i < rows; ++i) many += "<ROW F01=\"" + std::string(10, letter) + "\"/>";
         auto ds = std::make_unique<Dataset>();
         ds->LoadFromBytes(Packet(kTwoText.substr(0, kTwoText.find("<FIELD", 1)), many));
         return ds;
@@ -426,7 +552,7 @@ TEST(Datapacket, SaveWritesALinksTargetAndRefusesAReadOnlyFile) {
     test::WriteBytes(dir.File("real/T.xml"), "old");
     std::filesystem::create_symlink("real/T.xml", dir.Path() / "T.xml");
     Dataset ds;
-    ds.LoadFromBytes(Packet(kTwoText, "<ROW A=\"new\"/>"));
+    ds.LoadFromBytes(Packet(kTwoText, "<ROW F01=\"new\"/>"));
     ds.SaveToFile(dir.File("T.xml"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "T.xml"));
     Dataset back;
@@ -445,4 +571,69 @@ TEST(Datapacket, SaveWritesALinksTargetAndRefusesAReadOnlyFile) {
         EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
     }
     EXPECT_EQ(test::ReadBytes(readOnly), "protected");
+}
+
+TEST(Datapacket, AFileReadInBlocksGivesWhatItsBytesGive) {
+    // Rows of every length across the blocks the reader goes through, one row
+    // longer than half a block, references cut at every place.
+    std::mt19937 rng(99);
+    std::vector<storage::RowValues> rows;
+    for (int i = 0; i < 30000; ++i) {
+        storage::RowValues r;
+        r[0] = "Nom " + std::to_string(i);
+        r[static_cast<std::size_t>(1 + rng() % 21)] =
+            std::string(rng() % 300, static_cast<char>('a' + rng() % 26));
+        r[21] = std::string(rng() % 40, '\xE9');
+        rows.push_back(r);
+        if (i == 12000) {
+            storage::RowValues big;
+            for (std::size_t f = 0; f < 7; ++f) big[f] = std::string(65535, '\xE9');
+            rows.push_back(big);
+        }
+    }
+    const std::string bytes = ProgramWrittenFile(rows);
+    ASSERT_GT(bytes.size(), std::size_t{12} << 20);
+    test::TempDir dir;
+    test::WriteBytes(dir.File("T.xml"), bytes);
+    Dataset fromFile, fromBytes;
+    fromFile.LoadFromFile(dir.File("T.xml"));
+    fromBytes.LoadFromBytes(bytes);
+    ASSERT_EQ(fromFile.RecordCount(), static_cast<int>(rows.size()));
+    EXPECT_TRUE(AllValues(fromFile) == AllValues(fromBytes));
+
+    // A fault far into the file is reported alike, with its record.
+    for (std::size_t at : {bytes.size() / 2, bytes.size() - 30}) {
+        std::string damaged = bytes;
+        damaged.insert(at, "<");
+        test::WriteBytes(dir.File("D.xml"), damaged);
+        std::string fileReason, bytesReason;
+        try {
+            fromFile.LoadFromFile(dir.File("D.xml"));
+        } catch (const DatasetError& e) {
+            fileReason = e.what();
+        }
+        try {
+            fromBytes.LoadFromBytes(damaged);
+        } catch (const DatasetError& e) {
+            bytesReason = e.what();
+        }
+        EXPECT_FALSE(fileReason.empty()) << at;
+        EXPECT_EQ(fileReason, bytesReason);
+        EXPECT_EQ(fileReason.rfind("record ", 0), 0u) << fileReason;
+    }
+}
+
+TEST(Datapacket, OnlyARegularFileIsRead) {
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("T.xml").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.Path() / "D.xml");
+    for (const std::string& path : {dir.File("T.xml"), dir.File("D.xml"), std::string("/dev/zero")}) {
+        Dataset ds;
+        try {
+            ds.LoadFromFile(path);  // a FIFO without a writer would block a plain open
+            ADD_FAILURE() << path;
+        } catch (const DatasetError& e) {
+            EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+        }
+    }
 }

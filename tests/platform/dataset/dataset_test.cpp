@@ -53,15 +53,17 @@ TEST(NumberText, DisplayForms) {
         {9, "9"},
         {2777815, "2777815"},
         {-0.5, "-0.5"},
-        {0.1 + 0.2, "0.3"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {0.3, "0.3"},
         {19.6850393700787, "19.6850393700787"},
-        {1.0 / 3, "0.333333333333333"},
+        {1.0 / 3, "0.3333333333333333"},
         {123456789012345, "123456789012345"},
         {1e15, "1E15"},
         {1e-5, "0.00001"},
         {1.5e-6, "1.5E-6"},
         {-2.5e20, "-2.5E20"},
-        {999999999999999.9, "1E15"},
+        {999999999999999.9, "999999999999999.9"},
+        {1.7976931348623157e308, "1.7976931348623157E308"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.value), c.text) << c.value;
 }
@@ -307,11 +309,17 @@ TEST(Editing, EditPostCancelAndBadNumbers) {
     ds.Post();
     EXPECT_TRUE(ds.IsNull(2));
 
-    // Text is cut to the field's width.
+    // The declared width (40) is no limit: a 9000-character memo typed into a
+    // field the template declares 4000 wide stays whole; only what the record
+    // cannot hold is cut.
     ds.Edit();
-    ds.SetFieldText(1, std::string(50, 'x'));
+    ds.SetFieldText(1, std::string(9000, 'x'));
     ds.Post();
-    EXPECT_EQ(ds.FieldText(1).size(), 40u);
+    EXPECT_EQ(ds.FieldText(1).size(), 9000u);
+    ds.Edit();
+    ds.SetFieldText(1, std::string(70000, 'y'));
+    ds.Post();
+    EXPECT_EQ(ds.FieldText(1).size(), kMaxFieldBytes);
 }
 
 TEST(Editing, InsertAppendDeleteAndMovingAway) {

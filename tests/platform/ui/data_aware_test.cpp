@@ -251,6 +251,22 @@ TEST(DbMemo, KeepsLineBreaksAsCrLfAndCapsTheLength) {
     // No-break spaces and accents come back as the same Windows-1252 bytes.
     EXPECT_EQ(ToStoredLineBreaks(ToQString("a\xA0\xE9\n")), "a\xA0\xE9\r\n");
 
+    // 9000 characters in F22, which the data template declares 4000 wide,
+    // stay whole through the memo, a save and a load.
+    form.f22->SetMaxLength(9000);
+    form.f22->moveCursor(QTextCursor::End);
+    form.f22->insertPlainText(QString(8995, QChar('n')));  // pasted, three beyond the limit
+    ASSERT_TRUE(form.source.Post());
+    EXPECT_EQ(Text(form.ds, 0, 21).size(), 9000u);
+    std::string saved;
+    form.ds.SaveTo([&](std::string_view bytes) { saved += bytes; });
+    dataset::Dataset reloaded;
+    reloaded.LoadFromBytes(saved);
+    EXPECT_EQ(reloaded.Field(21).width, 4000);
+    EXPECT_EQ(Text(reloaded, 0, 21).size(), 9000u);
+    form.f22->selectAll();
+    form.f22->insertPlainText("one\ntwo");
+
     form.f22->SetMaxLength(10);
     form.f22->moveCursor(QTextCursor::End);
     QTest::keyClick(form.f22, Qt::Key_Return);  // 10 bytes: one CR LF two CR LF
