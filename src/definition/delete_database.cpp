@@ -69,7 +69,7 @@ DeleteResult DeleteDatabaseFiles(const std::string& chosenPath) {
         if (path != chosenPath) RemoveOne(path, result);
     }
     // Left-overs of a ciphered save that was cut short.
-    storage::RemoveStrayCipherTemporaries(FsPath(cipher));
+    storage::RemoveStrayTemporaries(FsPath(cipher));
     return result;
 }
 

@@ -4,15 +4,18 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
-#include <random>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
 
+#include "base/atomic_file.h"
 #include "base/cli_command.h"
+#include "base/file_path.h"
 #include "base/text_codec.h"
 #include "base/texts.h"
 #include "converter/converter_commands.h"
@@ -75,61 +78,84 @@ storage::ParameterSummary CheckParameterFile(const std::string& dataPath, char l
     return summary;
 }
 
-void Load(Dataset& data, const std::string& path, char lang, const std::string& shownPath) {
-    try {
-        data.LoadFromFile(path);
-    } catch (const DatasetError&) {
-        throw CliFailure{Replace(Text(TextId::DatabaseIncorrectlyFormatted, lang), Utf8ToAnsi(shownPath))};
-    }
-}
-
 // The key as the key box would hold it.
 std::string Key(const DatabaseArgs& d) {
     return Utf8ToAnsi(d.key);
 }
 
-// A folder of our own for plaintext that must not outlive the command.
-class PrivateFolder {
+[[noreturn]] void NotEnoughMemory(const std::string& path, char language) {
+    throw CliFailure{Replace(Text(TextId::NotEnoughMemory, language), PathToAnsi(path))};
+}
+
+// A data file as the record engine reads it, or refused with the reader's
+// reason on a second line.
+void LoadChecked(const std::string& path, char language, const std::function<void()>& load) {
+    try {
+        load();
+    } catch (const DatasetError& e) {
+        throw CliFailure{Replace(Text(TextId::DatabaseIncorrectlyFormatted, language), PathToAnsi(path)) +
+                         "\n" + e.what()};
+    } catch (const std::bad_alloc&) {
+        NotEnoughMemory(path, language);
+    }
+}
+
+// The plaintext of a ciphered data file, deciphered into memory only.
+class Deciphered {
 public:
-    PrivateFolder() {
-        std::random_device random;
-        std::error_code ec;
-        const fs::path base = fs::temp_directory_path(ec);
-        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-            char name[32];
-            std::snprintf(name, sizeof name, "morvane-%08x%08x", random(), random());
-            fs::path candidate = base / name;
-            if (fs::create_directory(candidate, ec) && !ec) path_ = candidate;
+    Deciphered(const DatabaseArgs& d, char language) {
+        const std::string key = Key(d);
+        if (!storage::KeyIsValid(key)) throw CliFailure{Text(TextId::OpenKeyInvalid, language)};
+        storage::WorkingFileStatus status = storage::WorkingFileStatus::kOk;
+        try {
+            status = storage::DecipherDataInMemory(d.path, key, plain_);
+        } catch (const std::bad_alloc&) {
+            NotEnoughMemory(d.path, language);
         }
-        if (path_.empty())
-            throw CliFailure{"Cannot create a temporary folder in " + Utf8ToAnsi(base.string())};
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::replace, ec);
+        if (status != storage::WorkingFileStatus::kOk)
+            throw CliFailure{storage::WorkingFileMessage(status, language)};
     }
-    ~PrivateFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-    fs::path File(const char* name) const { return path_ / name; }
+    ~Deciphered() { storage::WipeBytes(plain_); }
+    Deciphered(const Deciphered&) = delete;
+    Deciphered& operator=(const Deciphered&) = delete;
+    const std::string& Bytes() const { return plain_; }
 
 private:
-    fs::path path_;
+    std::string plain_;
 };
 
-// A plain data file, or a ciphered one through a plaintext that lives only in
-// a private folder while it is read.
+// A plain data file, or a ciphered one whose plaintext never reaches the disk.
+// What an earlier command cut short left beside the database goes first.
 void Load(Dataset& data, const DatabaseArgs& d, char language) {
     const std::string& path = d.path;
-    if (!storage::HasSuffix(path, ".cip")) return Load(data, path, language, path);
-    const std::string key = Key(d);
-    if (!storage::KeyIsValid(key)) throw CliFailure{Text(TextId::OpenKeyInvalid, language)};
-    PrivateFolder folder;
-    const fs::path plain = folder.File("data.xml");
-    const storage::WorkingFileStatus status = storage::DecipherWorkingFile(path, plain, key);
-    if (status != storage::WorkingFileStatus::kOk)
-        throw CliFailure{storage::WorkingFileMessage(status, language)};
-    Load(data, plain.string(), language, path);
+    storage::RemoveStrayTemporaries(path);
+    if (!storage::HasSuffix(path, ".cip"))
+        return LoadChecked(path, language, [&] { data.LoadFromFile(path); });
+    const Deciphered plain(d, language);
+    LoadChecked(path, language, [&] { data.LoadFromBytes(plain.Bytes()); });
+}
+
+// The values the load took as empty, told on stderr as the open tells them.
+void TellNotNumbers(const Dataset& data, const storage::ParameterSummary& par, CliContext& cli) {
+    const dataset::LoadReport& report = data.LastLoadReport();
+    if (!report.notNumbers.empty())
+        cli.err << AnsiToUtf8(storage::NotNumbersMessage(report, par.labels, cli.language)) << "\n";
+}
+
+// The engine's bytes, ciphered on their way to the disk.
+void SaveCiphered(Dataset& data, const std::string& cipheredPath, const std::string& key, char language) {
+    storage::CipheredFileWriter out;
+    storage::CipherStatus status = out.Open(cipheredPath, key);
+    try {
+        if (status == storage::CipherStatus::kOk)
+            data.SaveTo([&](std::string_view bytes) {
+                if (status == storage::CipherStatus::kOk) status = out.Write(bytes);
+            });
+    } catch (const std::bad_alloc&) {
+        NotEnoughMemory(cipheredPath, language);
+    }
+    if (status == storage::CipherStatus::kOk) status = out.Commit();
+    if (status != storage::CipherStatus::kOk) throw CliFailure{storage::EncipherMessage(status, language)};
 }
 
 void RemoveFileIfThere(const std::string& path) {
@@ -147,6 +173,7 @@ int Info(const DatabaseArgs& d, CliContext& cli) {
     storage::ParameterSummary par = CheckParameterFile(d.path, cli.language);
     Dataset data;
     Load(data, d, cli.language);
+    TellNotNumbers(data, par, cli);
     out << "identifier: " << AnsiToUtf8(par.identifier) << "\n";
     out << "read-only mark: " << MarkText(par.readOnlyMark) << "\n";
     out << "cipher mark: " << MarkText(par.cipherMark) << "\n";
@@ -219,9 +246,11 @@ std::string TsvEscape(std::string_view utf8) {
 
 // Loads the database and sets the order and the filters the options ask for,
 // as the main window's commands would.
-void LoadRecordSet(Dataset& data, const RecordSetArgs& a, char language) {
-    CheckParameterFile(a.database.path, language);
+void LoadRecordSet(Dataset& data, const RecordSetArgs& a, CliContext& cli) {
+    const char language = cli.language;
+    const storage::ParameterSummary par = CheckParameterFile(a.database.path, language);
     Load(data, a.database, language);
+    TellNotNumbers(data, par, cli);
     try {
         data.SetIndexFieldNames(Utf8ToAnsi(a.order));
     } catch (const DatasetError& e) {
@@ -251,7 +280,7 @@ void PrintHit(std::ostream& out, const Dataset& data, int row) {
 
 int Locate(const RecordSetArgs& a, CliContext& cli) {
     Dataset data;
-    LoadRecordSet(data, a, cli.language);
+    LoadRecordSet(data, a, cli);
     const std::string word = Utf8ToAnsi(a.word);
     if (!data.Locate("F01", word, {.caseInsensitive = true, .partialKey = true}))
         throw CliFailure{Replace(Text(TextId::ColumnOneNotFound, cli.language), word)};
@@ -261,7 +290,7 @@ int Locate(const RecordSetArgs& a, CliContext& cli) {
 
 int Search(const RecordSetArgs& a, CliContext& cli) {
     Dataset data;
-    LoadRecordSet(data, a, cli.language);
+    LoadRecordSet(data, a, cli);
     std::vector<int> columns(static_cast<std::size_t>(data.FieldCount()));
     for (std::size_t c = 0; c < columns.size(); ++c) columns[c] = static_cast<int>(c);
     const finding::RecordSearch search(Utf8ToAnsi(a.word), columns);
@@ -275,7 +304,7 @@ int Rows(const RecordSetArgs& a, CliContext& cli) {
     std::ostream& out = cli.out;
     const std::string& format = a.format;
     Dataset data;
-    LoadRecordSet(data, a, cli.language);
+    LoadRecordSet(data, a, cli);
     const int fields = data.FieldCount();
     if (format == "tsv") {
         for (int f = 0; f < fields; ++f) out << (f ? "\t" : "") << data.Field(f).name;
@@ -309,11 +338,17 @@ int Rows(const RecordSetArgs& a, CliContext& cli) {
     return 0;
 }
 
-void SaveTo(Dataset& data, const std::string& path, const std::string& shownPath) {
+[[noreturn]] void WriteError(const std::string& path, const std::string& reason, char language) {
+    throw CliFailure{Replace(Text(TextId::DataFileSaveFailed, language), PathToAnsi(path)) + reason};
+}
+
+void SaveTo(Dataset& data, const std::string& path, char language) {
     try {
         data.SaveToFile(path);
     } catch (const DatasetError& e) {
-        throw CliFailure{"Write error on file :\n\n " + Utf8ToAnsi(shownPath) + "\n\n" + e.what()};
+        WriteError(path, e.what(), language);
+    } catch (const std::bad_alloc&) {
+        NotEnoughMemory(path, language);
     }
 }
 
@@ -342,16 +377,10 @@ int Save(const SaveArgs& a, CliContext& cli) {
     Dataset data;
     Load(data, a.database, language);
     if (cipherMark == 'C') {
-        PrivateFolder folder;
-        const fs::path plain = folder.File("data.xml");
-        SaveTo(data, plain.string(), target);
-        const storage::CipherStatus status =
-            storage::EncipherFile(plain, storage::CompanionPath(target, "cip"), key);
-        if (status != storage::CipherStatus::kOk)
-            throw CliFailure{storage::EncipherMessage(status, language)};
+        SaveCiphered(data, storage::CompanionPath(target, "cip"), key, language);
         for (const std::string& stale : {target, target + ".bak", target + ".bak2"}) RemoveFileIfThere(stale);
     } else {
-        SaveTo(data, target, target);
+        SaveTo(data, target, language);
         if (fromCiphered && !elsewhere) {
             RemoveFileIfThere(path);
             RemoveFileIfThere(path + ".bak");
@@ -361,27 +390,48 @@ int Save(const SaveArgs& a, CliContext& cli) {
     return 0;
 }
 
+// As a ciphered save: the record engine's bytes ciphered, then the cipher
+// mark set, then the plain files removed, each step only once the one before
+// it succeeded.
 int Cipher(const DatabaseArgs& d, CliContext& cli) {
+    const char language = cli.language;
     const std::string& path = d.path;
     if (!storage::HasSuffix(path, ".xml")) throw std::invalid_argument("cipher takes a .xml data file");
     const std::string key = Key(d);
-    if (!storage::KeyIsValid(key)) throw CliFailure{Text(TextId::SaveKeyInvalid, cli.language)};
-    const storage::CipherStatus status =
-        storage::EncipherFile(path, storage::CompanionPath(path, "cip"), key);
-    if (status != storage::CipherStatus::kOk)
-        throw CliFailure{storage::EncipherMessage(status, cli.language)};
+    if (!storage::KeyIsValid(key)) throw CliFailure{Text(TextId::SaveKeyInvalid, language)};
+    const storage::ParameterSummary par = CheckParameterFile(path, language);
+    std::error_code ec;
+    if (!fs::exists(path, ec)) throw CliFailure{Text(TextId::CannotReopenXml, language)};
+    Dataset data;
+    Load(data, d, language);
+    TellNotNumbers(data, par, cli);
+    SaveCiphered(data, storage::CompanionPath(path, "cip"), key, language);
+    const std::string parPath = storage::CompanionPath(path, "par");
+    if (storage::WriteMark(parPath, storage::Mark::Cipher, 'C') != storage::FileStatus::Ok)
+        WriteError(parPath, "cannot set the cipher mark", language);
+    for (const std::string& stale : {path, path + ".bak", path + ".bak2"}) RemoveFileIfThere(stale);
     return 0;
 }
 
+// The reverse: the data file written only once the ciphered one authenticated
+// and loaded, then the mark cleared, then the ciphered files removed.
 int Decipher(const DatabaseArgs& d, CliContext& cli) {
+    const char language = cli.language;
     const std::string& path = d.path;
     if (!storage::HasSuffix(path, ".cip")) throw std::invalid_argument("decipher takes a .cip data file");
-    const std::string key = Key(d);
-    if (!storage::KeyIsValid(key)) throw CliFailure{Text(TextId::OpenKeyInvalid, cli.language)};
-    const storage::WorkingFileStatus status =
-        storage::DecipherWorkingFile(path, storage::CompanionPath(path, "xml"), key);
-    if (status != storage::WorkingFileStatus::kOk)
-        throw CliFailure{storage::WorkingFileMessage(status, cli.language)};
+    CheckParameterFile(path, language);
+    storage::RemoveStrayTemporaries(path);
+    const Deciphered plain(d, language);
+    Dataset data;
+    LoadChecked(path, language, [&] { data.LoadFromBytes(plain.Bytes()); });
+    const std::string xml = storage::CompanionPath(path, "xml");
+    if (const WriteStatus s = WriteFileAtomically(xml, plain.Bytes(), AtomicFileOptions().With(kOwnerOnly));
+        !s.Ok())
+        WriteError(xml, s.Reason(), language);
+    const std::string parPath = storage::CompanionPath(path, "par");
+    if (storage::WriteMark(parPath, storage::Mark::Cipher, ' ') != storage::FileStatus::Ok)
+        WriteError(parPath, "cannot clear the cipher mark", language);
+    for (const std::string& stale : {path, path + ".bak"}) RemoveFileIfThere(stale);
     return 0;
 }
 
@@ -431,12 +481,16 @@ void AddRecordCommands(CLI::App& app, CliContext& cli) {
     OnCommand(*c, cli, [save, &cli] { return Save(*save, cli); });
 
     auto cipher = std::make_shared<DatabaseArgs>();
-    c = app.add_subcommand("cipher", "write FILE.cip beside the data file FILE.xml");
+    c = app.add_subcommand(
+        "cipher",
+        "cipher the database as a ciphered save does: FILE.cip written, the cipher mark set, "
+        "the plain files removed");
     AddDatabaseArgs(*c, *cipher, "the data file (.xml)");
     OnCommand(*c, cli, [cipher, &cli] { return Cipher(*cipher, cli); });
 
     auto decipher = std::make_shared<DatabaseArgs>();
-    c = app.add_subcommand("decipher", "write FILE.xml beside the ciphered FILE.cip");
+    c = app.add_subcommand(
+        "decipher", "write the plain data file FILE.xml, clear the cipher mark, remove the ciphered files");
     AddDatabaseArgs(*c, *decipher, "the ciphered data file (.cip)");
     OnCommand(*c, cli, [decipher, &cli] { return Decipher(*decipher, cli); });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -48,9 +49,12 @@ void RemoveFile(const std::string& path) {
     fs::remove(p, ec);
 }
 
-bool CopyReplacing(const std::string& from, const std::string& to) {
+bool CopyReplacing(const std::string& from, const std::string& to, bool ownerOnly) {
     std::error_code ec;
-    return fs::copy_file(FsPath(from), FsPath(to), fs::copy_options::overwrite_existing, ec) && !ec;
+    if (!fs::copy_file(FsPath(from), FsPath(to), fs::copy_options::overwrite_existing, ec) || ec)
+        return false;
+    if (ownerOnly) fs::permissions(FsPath(to), kOwnerOnly, fs::perm_options::replace, ec);
+    return true;
 }
 
 }  // namespace
@@ -118,34 +122,88 @@ std::string EncipherMessage(CipherStatus status, char languageFlag) {
     return {};
 }
 
-int RemoveStrayCipherTemporaries(const fs::path& target) {
-    int removed = RemoveStaleTemporaries(target);
+namespace {
+
+// The temporaries of earlier versions beside target: "B.cip.XXXXXX" or
+// "B.xml.XXXXXX" (six letters and digits, eight hex digits on Windows) and
+// "B.xml.saving", when they start as target's kind of file does.
+int RemoveOldTemporaries(const fs::path& target, std::string_view start) {
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
     const std::string prefix = target.filename().string() + ".";
+    int removed = 0;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-        // mkstemp's six letters and digits, or eight hex digits on Windows.
         const std::string_view suffix = std::string_view(name).substr(prefix.size());
-        if (suffix.size() != 6 && suffix.size() != 8) continue;
-        bool alnum = true;
-        for (char c : suffix) alnum = alnum && std::isalnum(static_cast<unsigned char>(c));
-        if (!alnum) continue;
+        bool ours = suffix == "saving";
+        if (suffix.size() == 6 || suffix.size() == 8)
+            ours = std::all_of(suffix.begin(), suffix.end(),
+                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+        if (!ours) continue;
         std::error_code statError;
-        if (!it->is_regular_file(statError) || statError) continue;
-        // Someone else's "B.cip.backup" does not start like a ciphered file.
+        if (!fs::is_regular_file(fs::symlink_status(it->path(), statError)) || statError) continue;
+        // Someone else's "B.cip.backup" does not start like our file.
         std::ifstream in(it->path(), std::ios::binary);
-        std::array<char, kCipheredMagic.size()> head{};
-        in.read(head.data(), head.size());
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (std::string_view(head.data(), got) != kCipheredMagic.substr(0, got)) continue;
+        std::string head(start.size(), '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<std::size_t>(in.gcount()));
+        if (head != start.substr(0, head.size())) continue;
         in.close();
         std::error_code removeError;
         if (fs::remove(it->path(), removeError)) ++removed;
     }
     return removed;
+}
+
+}  // namespace
+
+int RemoveStrayTemporaries(const fs::path& databaseFile) {
+    std::string name = databaseFile.string();
+    int removed = 0;
+    for (const char* kind : {"xml", "cip"}) {
+        const fs::path file = CompanionPath(name, kind);
+        removed += RemoveStaleTemporaries(file);
+        removed += RemoveOldTemporaries(file, kind[0] == 'x' ? kXmlStart : kCipheredMagic);
+    }
+    return removed;
+}
+
+WorkingFileStatus DecipherDataInMemory(const fs::path& cipheredPath, std::string_view key,
+                                       std::string& plain) {
+    switch (DecipherToMemory(cipheredPath, key, plain)) {
+        case CipherStatus::kOk:
+            break;
+        case CipherStatus::kInputUnreadable:
+            return WorkingFileStatus::kCipheredUnreadable;
+        case CipherStatus::kOutputUnwritable:
+            return WorkingFileStatus::kUnwritable;
+        case CipherStatus::kWrongKeyOrDamaged:
+            return WorkingFileStatus::kWrongKey;
+    }
+    if (plain.compare(0, kXmlStart.size(), kXmlStart) != 0) {
+        WipeBytes(plain);
+        plain.clear();
+        return WorkingFileStatus::kNotDataFile;
+    }
+    return WorkingFileStatus::kOk;
+}
+
+std::string NotNumbersMessage(const dataset::LoadReport& report, const std::array<std::string, 23>& labels,
+                              char languageFlag) {
+    std::string lines;
+    for (const auto& field : report.notNumbers) {
+        std::string name = field.field;
+        const int k = std::atoi(name.c_str() + 1) - 1;
+        if (k >= 0 && k < 23 && !labels[static_cast<std::size_t>(k)].empty())
+            name = "\"" + labels[static_cast<std::size_t>(k)] + "\" (" + field.field + ")";
+        // Filled in order, so that a label holding "%s" stays as it is.
+        const std::string& line = Text(TextId::NotNumbersFieldLine, languageFlag);
+        const std::size_t at = line.find("%s");
+        lines += line.substr(0, at) + name + FillIn(line.substr(at + 2), std::to_string(field.count));
+    }
+    return FillIn(Text(TextId::NotNumbersReadAsEmpty, languageFlag), lines);
 }
 
 DatabaseSession::DatabaseSession(SessionState& state, dataset::Dataset& dataset, Interaction& interaction,
@@ -218,7 +276,7 @@ void DatabaseSession::DeleteWorkingFiles() {
         }
     }
     const std::string& base = !working.empty() ? working : state_.ParameterFilePath;
-    if (!base.empty()) RemoveStrayCipherTemporaries(FsPath(CompanionPath(base, "cip")));
+    if (!base.empty()) RemoveStrayTemporaries(FsPath(base));
 }
 
 OpenOutcome DatabaseSession::OpenDatabase() {
@@ -240,6 +298,7 @@ OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
     if (!Exists(chosen)) return OpenOutcome::kNoSuchFile;
     state_.OpenedPath = chosen;
 
+    char cipherMark = ' ';
     {
         const std::string parPath = CompanionPath(chosen, "par");
         BinaryFile par;
@@ -256,6 +315,7 @@ OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
             Error(T(TextId::SixteenFieldDatabase));
             return OpenOutcome::kSixteenFields;
         }
+        cipherMark = header[14];
     }
 
     if (HasSuffix(chosen, ".cip")) {
@@ -267,6 +327,9 @@ OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
     try {
         dataset_.LoadFromFile(Native(state_.DataFilePath));
         // Every record engine load comes without a change log: nothing to switch off.
+    } catch (const std::bad_alloc&) {
+        Error(FillInPath(T(TextId::NotEnoughMemory), state_.DataFilePath));
+        return AbandonOpen(OpenOutcome::kNotEnoughMemory, false);
     } catch (const std::exception&) {
         Error(FillInPath(T(TextId::DatabaseIncorrectlyFormatted), state_.DataFilePath));
         return AbandonOpen(OpenOutcome::kIncorrectlyFormatted, false);
@@ -276,8 +339,10 @@ OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
 
     // The backup of what was opened; taken once the file has loaded, so that a
     // failed open leaves the files as they were.
+    // A plain copy of a database to be ciphered is for its owner only.
     const std::string& opened = state_.CipheredOpen ? chosen : state_.DataFilePath;
-    if ((state_.CipheredOpen || HasSuffix(chosen, ".xml")) && !CopyReplacing(opened, opened + ".bak"))
+    if ((state_.CipheredOpen || HasSuffix(chosen, ".xml")) &&
+        !CopyReplacing(opened, opened + ".bak", !state_.CipheredOpen && cipherMark == 'C'))
         interaction_.Beep(BeepKind::Warning);
 
     view_.SetCaption(T(TextId::MainCaptionWithPath), state_.DataFilePath);
@@ -327,6 +392,10 @@ OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
     state_.FilterActive = false;
     state_.PicturesOnly = false;
     view_.ResetFiltering();
+    if (const dataset::LoadReport& report = dataset_.LastLoadReport(); !report.notNumbers.empty())
+        interaction_.Message(MessageKind::Warning,
+                             NotNumbersMessage(report, parameters.labels, state_.LanguageFlag),
+                             MessageButtons::Ok);
     return OpenOutcome::kOpened;
 }
 
@@ -388,8 +457,19 @@ SaveOutcome DatabaseSession::SaveDatabase() {
     interaction_.ProcessEvents();
     if (!state_.DatabaseOpen) return SaveOutcome::kNotOpen;
 
+    const std::string parPath = CompanionPath(state_.DataFilePath, "par");
+    char cipherMark = '\0';
+    // An unreadable mark counts as plain.
+    if (ReadMark(FsPath(parPath), Mark::Cipher, cipherMark) != FileStatus::Ok) cipherMark = '\0';
+    // The plaintext of a ciphered database is for its owner only, even when the
+    // previous ciphered save removed the file whose permissions it would take.
+    AtomicFileOptions saving;
+    if (state_.CipheredOpen || cipherMark == 'C') saving.With(kOwnerOnly);
     try {
-        dataset_.SaveToFile(Native(state_.DataFilePath));
+        dataset_.SaveToFile(Native(state_.DataFilePath), saving);
+    } catch (const std::bad_alloc&) {
+        Plain(FillInPath(T(TextId::NotEnoughMemory), state_.DataFilePath));
+        return SaveOutcome::kDataFileFailed;
     } catch (const std::exception& e) {
         // The rest would cipher or keep an older file as if it were this save.
         Plain(FillInPath(T(TextId::DataFileSaveFailed), state_.DataFilePath) + e.what());
@@ -402,10 +482,6 @@ SaveOutcome DatabaseSession::SaveDatabase() {
     state_.SaveDone = true;
 
     state_.CipheredSaveDone = false;
-    const std::string parPath = CompanionPath(state_.DataFilePath, "par");
-    char cipherMark = '\0';
-    // An unreadable mark counts as plain.
-    if (ReadMark(FsPath(parPath), Mark::Cipher, cipherMark) != FileStatus::Ok) cipherMark = '\0';
     SaveOutcome outcome = SaveOutcome::kSavedPlain;
     if (cipherMark == 'C') {
         outcome = Encipher();

@@ -87,6 +87,7 @@ enum class OpenOutcome {
     kWrongKey,
     kDecipheredNotDataFile,
     kIncorrectlyFormatted,
+    kNotEnoughMemory,
     kNotMorvaneDatabase,
 };
 
@@ -164,15 +165,26 @@ enum class WorkingFileStatus {
 WorkingFileStatus DecipherWorkingFile(const std::filesystem::path& cipheredPath,
                                       const std::filesystem::path& plainPath, std::string_view key);
 
+// Deciphers into memory only, with the same checks as the working file; on
+// failure plain is left empty.
+WorkingFileStatus DecipherDataInMemory(const std::filesystem::path& cipheredPath, std::string_view key,
+                                       std::string& plain);
+
+// What the open tells when values of number fields could not be read as
+// numbers: each field by its label, and how many.
+std::string NotNumbersMessage(const dataset::LoadReport& report, const std::array<std::string, 23>& labels,
+                              char languageFlag);
+
 // The program's message for a failed decipher or encipher.
 std::string WorkingFileMessage(WorkingFileStatus status, char languageFlag);
 std::string EncipherMessage(CipherStatus status, char languageFlag);
 
-// Removes the temporaries that a save interrupted by a crash can leave beside
-// cipheredPath: the atomic writer's, and "B.cip.XXXXXX" of earlier versions
-// when they hold the start of a ciphered file (or nothing). Returns how many
-// were removed.
-int RemoveStrayCipherTemporaries(const std::filesystem::path& cipheredPath);
+// Removes what an interrupted save, cipher or decipher of the database left
+// beside its data file or its ciphered file (any file of the database names
+// it): the atomic writer's temporaries, and those of earlier versions
+// ("B.cip.XXXXXX", "B.xml.XXXXXX", "B.xml.saving") when they hold the start of
+// such a file, or nothing. Returns how many were removed.
+int RemoveStrayTemporaries(const std::filesystem::path& databaseFile);
 
 // True when path ends with suffix, compared exactly (".CIP" is not ".cip").
 bool HasSuffix(const std::string& path, std::string_view suffix);

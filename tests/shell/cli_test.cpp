@@ -1,8 +1,10 @@
 #include "shell/cli.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -113,7 +115,10 @@ TEST_F(CliTest, ErrorsUseTheProgramsMessages) {
     test::WriteBytes(dir.File("D.xml"), "<?xml version=\"1.0\"?><DATAPACKET");
     r = Cli({"--lang=en", "rows", dir.File("D.xml")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "The database\n\"" + dir.File("D.xml") + "\"\nis incorrectly formatted.\n");
+    // The reader's reason on a second line, with where it was found.
+    EXPECT_EQ(r.err, "The database\n\"" + dir.File("D.xml") +
+                         "\"\nis incorrectly formatted.\nbyte 32: "
+                         "unterminated element DATAPACKET\n");
 
     std::string sixteen = test::ReadBytes(dir.File("B.par"));
     sixteen.replace(0, 12, "Morvane V2.3");
@@ -130,6 +135,69 @@ TEST_F(CliTest, ErrorsUseTheProgramsMessages) {
 }  // namespace
 
 namespace {
+
+TEST_F(CliTest, NumbersThatAreNotNumbersOpenEmptyAndAreTold) {
+    // As a retype answered Yes leaves it: F05 a number field holding typed text.
+    const std::string xml = dir.File("B.xml");
+    std::string bytes = test::ReadBytes(xml);
+    for (const auto& [from, to] :
+         {std::pair{"F05=\"100\"", "F05=\"abc\""}, std::pair{"F05=\"9\"", "F05=\"12,5\""}}) {
+        const std::size_t at = bytes.find(from);
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, std::string(from).size(), to);
+    }
+    test::WriteBytes(xml, bytes);
+    Result r = Cli({"--lang", "en", "info", xml});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("records: 3\n"), std::string::npos);
+    EXPECT_EQ(
+        r.err,
+        "Some values of numeric fields are not numbers; they have been read as empty:\n\n\"Age\" (F05): 1 "
+        "value(s)\n\nThe next save will store them empty.\n");
+    r = Cli({"info", xml});
+    EXPECT_NE(r.err.find("\"Age\" (F05) : 1 valeur(s)\n"), std::string::npos) << r.err;
+    r = Cli({"rows", xml, "--format", "tsv", "--order", "F01"});
+    EXPECT_NE(r.out.find("Dupont\tJean\tLyon\t\t12.5\t"), std::string::npos) << r.out;
+}
+
+TEST_F(CliTest, SaveRefusesAReadOnlyFile) {
+    ASSERT_EQ(WriteMark(dir.File("B.par"), Mark::Cipher, ' '), FileStatus::Ok);
+    const std::string xml = dir.File("B.xml");
+    const std::string before = test::ReadBytes(xml);
+    std::filesystem::permissions(xml,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    Result r = Cli({"--lang", "en", "save", xml});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Write error on file :\n\n " + xml + "\n\nthe file is read-only: Permission denied\n");
+    EXPECT_EQ(test::ReadBytes(xml), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST_F(CliTest, NotEnoughMemoryIsToldWithTheFileName) {
+    // A database larger than the memory the command may take.
+    ASSERT_EQ(WriteMark(dir.File("B.par"), Mark::Cipher, ' '), FileStatus::Ok);
+    std::vector<RowValues> rows(15000);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i][21] = std::string(2000, static_cast<char>('a' + i % 26));
+    const std::string xml = dir.File("B.xml");
+    std::filesystem::remove(xml);
+    ASSERT_EQ(BuildDataFile(test::DataDir() + "/Morvane_xml.ref", xml, RowsFrom(rows)), FileStatus::Ok);
+    const std::string before = test::ReadBytes(xml);
+    const std::string err = dir.File("err.txt");
+    for (const char* command : {"info", "save"}) {
+        const std::string line = "ulimit -v 40000; '" + test::BinDir() + "/morvane-cli' --lang en " +
+                                 command + " '" + xml + "' 2>'" + err + "' >/dev/null";
+        const int status = std::system(line.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command << " ended by a signal";
+        EXPECT_EQ(WEXITSTATUS(status), 1) << command;
+        EXPECT_EQ(test::ReadBytes(err),
+                  "Not enough memory for the file\n\"" + xml + "\"\n\nNothing has been changed.\n")
+            << command;
+        EXPECT_EQ(test::ReadBytes(xml), before);
+    }
+}
+#endif
 
 TEST_F(CliTest, FilterLocateAndSearchFollowTheRecordSet) {
     Result r = Cli({"rows", dir.File("B.xml"), "--filter", "F05>50", "--format", "tsv"});

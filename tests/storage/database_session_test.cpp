@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -746,6 +747,79 @@ TEST(DatabaseSession, CloseKeepsAnOnlyCopyAndSweepsStrayCipherTemporaries) {
 
     ASSERT_TRUE(w.session.CloseDatabase());
     EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip.backup", "B.cip.bak", "B.par", "B.xml"}));
+}
+
+TEST(DatabaseSession, PlaintextOfACipheredDatabaseIsForItsOwnerAndLeftoversGoAtClose) {
+    const mode_t oldMask = ::umask(022);
+    auto mode = [](const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return st.st_mode & 0777;
+    };
+    // Opened ciphered, saved ciphered (the plain file goes), then saved again
+    // without a valid key: the plain file is written afresh, for its owner.
+    {
+        World w;
+        w.Cipher();
+        ASSERT_EQ(WriteMark(w.par, Mark::Cipher, 'C'), FileStatus::Ok);
+        ASSERT_EQ(w.session.OpenDatabase(w.cip), OpenOutcome::kOpened);
+        w.Edit("Zola");
+        ASSERT_EQ(w.session.SaveDatabase(), SaveOutcome::kSavedCiphered);
+        ASSERT_FALSE(fs::exists(w.xml));
+        w.view.key = "";
+        w.Edit("Hugo");
+        ASSERT_EQ(w.session.SaveDatabase(), SaveOutcome::kKeyInvalid);
+        EXPECT_EQ(mode(w.xml), 0600u);
+        // What interrupted saves and deciphers left beside it.
+        for (const char* left : {"B.xml.~Ab12Cd34", "B.xml.q1W2e3", "B.xml.saving"})
+            test::WriteBytes(w.dir.File(left), "<?xml version=\"1.0\" standalone=\"yes\"?> plaintext");
+        w.io.answers.push_back(DialogAnswer::Yes);
+        ASSERT_TRUE(w.session.CloseDatabase());
+        for (const char* left : {"B.xml.~Ab12Cd34", "B.xml.q1W2e3", "B.xml.saving"})
+            EXPECT_FALSE(fs::exists(w.dir.File(left))) << left;
+    }
+    // Opened plain with the cipher mark: the backup taken at the open too.
+    {
+        World w;
+        ASSERT_EQ(WriteMark(w.par, Mark::Cipher, 'C'), FileStatus::Ok);
+        fs::permissions(w.xml, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                   fs::perms::others_read);
+        ASSERT_EQ(w.session.OpenDatabase(w.xml), OpenOutcome::kOpened);
+        EXPECT_EQ(mode(w.xml + ".bak"), 0600u);
+    }
+    ::umask(oldMask);
+}
+
+TEST(DatabaseSession, ValuesThatAreNotNumbersOpenEmptyWithOneMessage) {
+    // What a retype answered Yes leaves: F05 a number field, some of its values typed text.
+    World w;
+    fs::remove(w.xml);
+    std::vector<RowValues> rows(3);
+    rows[0][0] = "a";
+    rows[0][4] = "abc";
+    rows[1][0] = "b";
+    rows[1][4] = "12,5";
+    rows[2][0] = "c";
+    rows[2][4] = "x";
+    ASSERT_EQ(BuildDataFile(test::DataDir() + "/Morvane_xml.ref", w.xml, RowsFrom(rows)), FileStatus::Ok);
+    {
+        BinaryFile f;
+        ASSERT_EQ(f.Open(w.xml, BinaryFile::Mode::ReadWrite), FileStatus::Ok);
+        ASSERT_EQ(WriteNumericDeclaration(f, 5), FileStatus::Ok);
+    }
+    ASSERT_EQ(WritePaddedLabel(w.par, 4, "Age"), FileStatus::Ok);
+    ASSERT_EQ(w.session.OpenDatabase(w.xml), OpenOutcome::kOpened);
+    ASSERT_EQ(w.io.shown.size(), 1u);
+    EXPECT_EQ(w.io.shown[0].kind, MessageKind::Warning);
+    EXPECT_EQ(
+        w.io.shown[0].text,
+        "Some values of numeric fields are not numbers; they have been read as empty:\n\n\"Age\" (F05): 2 "
+        "value(s)\n\nThe next save will store them empty.");
+    EXPECT_EQ(w.state.RecordCount, 3);
+    EXPECT_FALSE(w.state.Modified) << "nothing is lost before a save";
+    const std::string before = test::ReadBytes(w.xml);
+    ASSERT_TRUE(w.session.CloseDatabase());
+    EXPECT_EQ(test::ReadBytes(w.xml), before);
 }
 
 }  // namespace
