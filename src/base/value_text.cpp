@@ -48,9 +48,8 @@ std::size_t LayOutNumber(const char* sci, const char* end, char decimalSeparator
     return static_cast<std::size_t>(o - out);
 }
 
-}  // namespace
-
-std::size_t FormatShortestNumber(double value, char decimalSeparator, char* out) {
+// At most 15 significant digits, or every digit the value needs.
+std::size_t FormatNumberText(double value, char decimalSeparator, char* out, bool exact) {
     if (value == 0 || !std::isfinite(value)) {
         out[0] = '0';
         return 1;
@@ -63,19 +62,19 @@ std::size_t FormatShortestNumber(double value, char decimalSeparator, char* out)
         return n;
     };
     const char* mant = sci + (sci[0] == '-');
-    if (countDigits(mant, end) > 15)
+    if (!exact && countDigits(mant, end) > 15)
         end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14).ptr;
     return LayOutNumber(sci, end, decimalSeparator, out);
 }
 
+}  // namespace
+
+std::size_t FormatShortestNumber(double value, char decimalSeparator, char* out) {
+    return FormatNumberText(value, decimalSeparator, out, false);
+}
+
 std::size_t FormatExactNumber(double value, char decimalSeparator, char* out) {
-    if (value == 0 || !std::isfinite(value)) {
-        out[0] = '0';
-        return 1;
-    }
-    char sci[48];
-    char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
-    return LayOutNumber(sci, end, decimalSeparator, out);
+    return FormatNumberText(value, decimalSeparator, out, true);
 }
 
 std::string NumberText(double value, char languageFlag) {

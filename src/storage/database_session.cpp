@@ -64,6 +64,22 @@ bool HasSuffix(const std::string& path, std::string_view suffix) {
            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+namespace {
+
+// A decipher that failed, as the open reports it.
+WorkingFileStatus Failed(CipherStatus status) {
+    switch (status) {
+        case CipherStatus::kInputUnreadable:
+            return WorkingFileStatus::kCipheredUnreadable;
+        case CipherStatus::kWrongKeyOrDamaged:
+            return WorkingFileStatus::kWrongKey;
+        default:
+            return WorkingFileStatus::kUnwritable;
+    }
+}
+
+}  // namespace
+
 WorkingFileStatus DecipherWorkingFile(const fs::path& cipheredPath, const fs::path& plainPath,
                                       std::string_view key) {
     // The plaintext takes its place only once it authenticated and starts as a
@@ -76,16 +92,7 @@ WorkingFileStatus DecipherWorkingFile(const fs::path& cipheredPath, const fs::pa
             start.append(bytes.substr(0, std::min(bytes.size(), kXmlStart.size() - start.size())));
         return !opened || out.Write(bytes).Ok();
     });
-    switch (status) {
-        case CipherStatus::kOk:
-            break;
-        case CipherStatus::kInputUnreadable:
-            return WorkingFileStatus::kCipheredUnreadable;
-        case CipherStatus::kOutputUnwritable:
-            return WorkingFileStatus::kUnwritable;
-        case CipherStatus::kWrongKeyOrDamaged:
-            return WorkingFileStatus::kWrongKey;
-    }
+    if (status != CipherStatus::kOk) return Failed(status);
     // Authenticated, so the key was right; this still catches a file that was
     // never a data file, ciphered with the right key.
     if (start != kXmlStart) return WorkingFileStatus::kNotDataFile;
@@ -172,16 +179,8 @@ int RemoveStrayTemporaries(const fs::path& databaseFile) {
 
 WorkingFileStatus DecipherDataInMemory(const fs::path& cipheredPath, std::string_view key,
                                        std::string& plain) {
-    switch (DecipherToMemory(cipheredPath, key, plain)) {
-        case CipherStatus::kOk:
-            break;
-        case CipherStatus::kInputUnreadable:
-            return WorkingFileStatus::kCipheredUnreadable;
-        case CipherStatus::kOutputUnwritable:
-            return WorkingFileStatus::kUnwritable;
-        case CipherStatus::kWrongKeyOrDamaged:
-            return WorkingFileStatus::kWrongKey;
-    }
+    if (const CipherStatus status = DecipherToMemory(cipheredPath, key, plain); status != CipherStatus::kOk)
+        return Failed(status);
     if (plain.compare(0, kXmlStart.size(), kXmlStart) != 0) {
         WipeBytes(plain);
         plain.clear();
