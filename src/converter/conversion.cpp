@@ -354,11 +354,11 @@ ChooseOutcome SourceChooser::Decipher() {
         case storage::WorkingFileStatus::kUnwritable:
             ui_.ShowMessage(T(TextId::WorkingFileCannotOpen));
             return ChooseOutcome::kWorkingFileUnwritable;
-        case storage::WorkingFileStatus::kUnreadable:
+        case storage::WorkingFileStatus::kNotDataFile:
             break;
     }
-    ui_.ShowMessage(T(TextId::WorkingFileInvalidHandle));
-    return ChooseOutcome::kWorkingFileUnreadable;
+    ui_.Message(MessageKind::Error, T(TextId::DecipheredNotDataFile));
+    return ChooseOutcome::kDecipheredNotDataFile;
 }
 
 ChooseOutcome SourceChooser::Refuse(ChooseOutcome outcome) {

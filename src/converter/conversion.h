@@ -79,7 +79,7 @@ enum class ChooseOutcome {
     kWrongKey,
     kCipheredUnreadable,  // "Open error n° 002 bis"
     kWorkingFileUnwritable,
-    kWorkingFileUnreadable,
+    kDecipheredNotDataFile,
     kIncorrectlyFormatted,  // the record engine cannot read the data file
 };
 
