@@ -1,0 +1,11 @@
+// libFuzzer entry for the parameter file reader: any crash, sanitizer report, hang or trap
+// below is a fault.
+#include <cstddef>
+#include <cstdint>
+
+#include "parameter_file_harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (!morvane::fuzz::RunParameterInput(data, size).consistent) __builtin_trap();
+    return 0;
+}
