@@ -55,6 +55,7 @@ def shell_ratio(ours, ref):
         ours, a["real_time"], a["cpu_time"], ref, b["real_time"], b["cpu_ms"])
 mem = find("BM_MemoryPerRecord")
 print("load / pugixml parse          :", ratio("BM_Load", "BM_PugixmlParse"))
+print("open database / load          :", ratio("BM_OpenDatabase", "BM_Load"))
 print("order text / sqlite ORDER BY  :", ratio("BM_OrderText", "BM_SqliteOrderText"))
 print("order number / sqlite ORDER BY:", ratio("BM_OrderNumber", "BM_SqliteOrderNumber"))
 def same_records(ours, ref):

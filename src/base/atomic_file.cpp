@@ -19,6 +19,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 
 namespace morvane {
 namespace fs = std::filesystem;
@@ -193,6 +197,9 @@ std::string WriteStatus::Reason() const {
         case WriteStep::kNotOpen:
             what = "no file is being written";
             break;
+        case WriteStep::kReadSource:
+            what = "cannot read the file to copy";
+            break;
     }
     std::string reason = what;
     if (code_) reason += ": " + code_.message();
@@ -344,6 +351,56 @@ WriteStatus AtomicFile::Write(std::string_view bytes) {
     return {};
 }
 
+WriteStatus AtomicFile::CopyFrom(const fs::path& source) {
+    if (!failure_.Ok()) return failure_;
+    if (fd_ < 0) return Fail(WriteStep::kNotOpen, EBADF);
+    if (WriteStatus s = Flush(); !s.Ok()) return s;
+#ifdef _WIN32
+    const int in = ::_wopen(source.c_str(), _O_RDONLY | _O_BINARY);
+#else
+    // Without blocking, so that a FIFO of that name is refused below.
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+#endif
+    if (in < 0) return Fail(WriteStep::kReadSource, errno);
+    struct Closer {
+        int fd;
+        ~Closer() { CloseFd(fd); }
+    } closer{in};
+    struct stat st {};
+    if (::fstat(in, &st) != 0) return Fail(WriteStep::kReadSource, errno);
+    if (!S_ISREG(st.st_mode)) return Fail(WriteStep::kReadSource, EINVAL);
+#ifdef __linux__
+    if (::ioctl(fd_, FICLONE, in) == 0) return {};
+    bool copied = false;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, fd_, nullptr, std::size_t{1} << 30, 0);
+        if (n == 0) return {};
+        if (n > 0) {
+            copied = true;
+            continue;
+        }
+        if (errno == EINTR) continue;
+        // Not offered between these two files: the plain copy below.
+        if (!copied && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) break;
+        return Fail(WriteStep::kWrite, errno);
+    }
+#endif
+    std::string block(kBufferBytes, '\0');
+    for (;;) {
+#ifdef _WIN32
+        const int n = ::_read(in, block.data(), static_cast<unsigned>(block.size()));
+#else
+        const ssize_t n = ::read(in, block.data(), block.size());
+#endif
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Fail(WriteStep::kReadSource, errno);
+        if (n == 0) return {};
+        int error = 0;
+        if (!WriteAll(fd_, block.data(), static_cast<std::size_t>(n), &error))
+            return Fail(WriteStep::kWrite, error);
+    }
+}
+
 WriteStatus AtomicFile::Commit() {
     WriteStatus result = failure_;
     if (result.Ok() && fd_ < 0) result = Fail(WriteStep::kNotOpen, EBADF);
@@ -383,6 +440,14 @@ WriteStatus WriteFileAtomically(const fs::path& target, std::string_view bytes,
     AtomicFile file;
     if (WriteStatus s = file.Open(target, options); !s.Ok()) return s;
     if (WriteStatus s = file.Write(bytes); !s.Ok()) return s;
+    return file.Commit();
+}
+
+WriteStatus CopyFileAtomically(const fs::path& source, const fs::path& target,
+                               const AtomicFileOptions& options) {
+    AtomicFile file;
+    if (WriteStatus s = file.Open(target, options); !s.Ok()) return s;
+    if (WriteStatus s = file.CopyFrom(source); !s.Ok()) return s;
     return file.Commit();
 }
 

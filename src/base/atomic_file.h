@@ -28,6 +28,7 @@ enum class WriteStep {
     kSync,
     kCommit,  // the temporary could not be put in place
     kNotOpen,
+    kReadSource,  // copying: the file to copy cannot be opened or read
 };
 
 class [[nodiscard]] WriteStatus {
@@ -101,6 +102,10 @@ public:
     WriteStatus Write(const void* data, std::size_t size) {
         return Write(std::string_view(static_cast<const char*>(data), size));
     }
+    // Appends the whole of source: as a reflink where the filesystem offers
+    // one (the blocks are shared until either file is written, so the copy is
+    // made at once and stays a true copy), else copied by the kernel.
+    WriteStatus CopyFrom(const std::filesystem::path& source);
     WriteStatus Commit();
     // Removes the temporary; the target stays as it was.
     void Abandon();
@@ -127,6 +132,10 @@ private:
 // The whole content at once.
 WriteStatus WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                                 const AtomicFileOptions& options = {});
+
+// A copy of source taking the place of target in one step.
+WriteStatus CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
+                               const AtomicFileOptions& options = {});
 
 // True for a name AtomicFile gives its temporaries for this target.
 bool IsTemporaryNameFor(const std::filesystem::path& candidate, const std::filesystem::path& target);

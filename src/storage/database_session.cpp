@@ -49,12 +49,14 @@ void RemoveFile(const std::string& path) {
     fs::remove(p, ec);
 }
 
+// The backup keeps the permissions of what it copies, or is for the owner only.
 bool CopyReplacing(const std::string& from, const std::string& to, bool ownerOnly) {
+    AtomicFileOptions options = AtomicFileOptions().WithoutSync();
     std::error_code ec;
-    if (!fs::copy_file(FsPath(from), FsPath(to), fs::copy_options::overwrite_existing, ec) || ec)
-        return false;
-    if (ownerOnly) fs::permissions(FsPath(to), kOwnerOnly, fs::perm_options::replace, ec);
-    return true;
+    const fs::file_status source = fs::status(FsPath(from), ec);
+    if (ec) return false;
+    options.With(ownerOnly ? kOwnerOnly : source.permissions() & fs::perms::mask);
+    return CopyFileAtomically(FsPath(from), FsPath(to), options).Ok();
 }
 
 }  // namespace
@@ -172,6 +174,8 @@ int RemoveStrayTemporaries(const fs::path& databaseFile) {
     for (const char* kind : {"xml", "cip"}) {
         const fs::path file = CompanionPath(name, kind);
         removed += RemoveStaleTemporaries(file);
+        // The backup taken at open goes through the writer too.
+        removed += RemoveStaleTemporaries(fs::path(file.string() + ".bak"));
         removed += RemoveOldTemporaries(file, kind[0] == 'x' ? kXmlStart : kCipheredMagic);
     }
     return removed;

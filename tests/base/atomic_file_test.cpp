@@ -156,6 +156,38 @@ TEST(AtomicFile, RefusesWhatItMustNotReplace) {
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"D.xml", "F.xml", "R.xml", "loop"}));
 }
 
+TEST(AtomicFile, ACopyIsWholeStaysApartFromItsSourceAndNeedsARegularSource) {
+    TempDir dir;
+    const std::string source = dir.File("B.xml"), backup = dir.File("B.xml.bak");
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i) bytes += "<ROW F01=\"" + std::to_string(i) + "\"/>";
+    WriteBytes(source, bytes);
+    WriteBytes(backup, "older backup");
+    ASSERT_TRUE(CopyFileAtomically(source, backup, AtomicFileOptions().With(kOwnerOnly)).Ok());
+    EXPECT_EQ(ReadBytes(backup), bytes);
+    EXPECT_EQ(Mode(backup), 0600u);
+    // A later write of the source (a save in place) leaves the copy as it was.
+    WriteBytes(source, "changed");
+    EXPECT_EQ(ReadBytes(backup), bytes);
+
+    // Something appended before the copy comes first.
+    AtomicFile file;
+    ASSERT_TRUE(file.Open(dir.File("joined")).Ok());
+    ASSERT_TRUE(file.Write("head:").Ok());
+    ASSERT_TRUE(file.CopyFrom(source).Ok());
+    ASSERT_TRUE(file.Commit().Ok());
+    EXPECT_EQ(ReadBytes(dir.File("joined")), "head:changed");
+
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& bad : {dir.File("missing"), fifo, dir.Path().string()}) {
+        const WriteStatus s = CopyFileAtomically(bad, backup);
+        EXPECT_EQ(s.Step(), WriteStep::kReadSource) << bad;
+        EXPECT_EQ(ReadBytes(backup), bytes) << bad;
+    }
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"B.xml", "B.xml.bak", "fifo", "joined"}));
+}
+
 TEST(AtomicFile, StaleTemporariesGoButOneInUseStays) {
     TempDir dir;
     const std::string target = dir.File("B.xml");

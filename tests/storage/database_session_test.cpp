@@ -771,11 +771,11 @@ TEST(DatabaseSession, PlaintextOfACipheredDatabaseIsForItsOwnerAndLeftoversGoAtC
         ASSERT_EQ(w.session.SaveDatabase(), SaveOutcome::kKeyInvalid);
         EXPECT_EQ(mode(w.xml), 0600u);
         // What interrupted saves and deciphers left beside it.
-        for (const char* left : {"B.xml.~Ab12Cd34", "B.xml.q1W2e3", "B.xml.saving"})
+        for (const char* left : {"B.xml.~Ab12Cd34", "B.xml.bak.~Xy34Zw56", "B.xml.q1W2e3", "B.xml.saving"})
             test::WriteBytes(w.dir.File(left), "<?xml version=\"1.0\" standalone=\"yes\"?> plaintext");
         w.io.answers.push_back(DialogAnswer::Yes);
         ASSERT_TRUE(w.session.CloseDatabase());
-        for (const char* left : {"B.xml.~Ab12Cd34", "B.xml.q1W2e3", "B.xml.saving"})
+        for (const char* left : {"B.xml.~Ab12Cd34", "B.xml.bak.~Xy34Zw56", "B.xml.q1W2e3", "B.xml.saving"})
             EXPECT_FALSE(fs::exists(w.dir.File(left))) << left;
     }
     // Opened plain with the cipher mark: the backup taken at the open too.
