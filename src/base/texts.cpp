@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/file_path.h"
 #include "base/text_codec.h"
 
 namespace morvane {
@@ -324,6 +325,37 @@ std::string TextWith(TextId id, char languageFlag, std::string_view value, std::
 const std::string& Text(TextId id, char languageFlag) {
     const AnsiPair& pair = AnsiTexts().at(static_cast<std::size_t>(id));
     return languageFlag == 'F' ? pair.French : pair.English;
+}
+
+std::string FillIn(std::string text, std::string_view value) {
+    if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
+std::string FillInAll(std::string text, std::string_view value) {
+    for (auto at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + value.size()))
+        text.replace(at, 2, value);
+    return text;
+}
+
+std::string FillInPath(std::string text, std::string_view path) {
+    return FillIn(std::move(text), PathToAnsi(path));
+}
+
+std::string CannotOpenMessage(std::string_view path, std::string_view tag) {
+    return "Cannot open file :\n\n " + PathToAnsi(path) + "\n\nError " + std::string(tag);
+}
+
+std::string SeekFailureMessage(std::string_view path, std::string_view tag) {
+    return "Seek failure on " + PathToAnsi(path) + "\n\nError " + std::string(tag);
+}
+
+std::string ReadErrorMessage(std::string_view path, std::string_view tag) {
+    return "Read error on file :\n\n " + PathToAnsi(path) + "\n\nError " + std::string(tag);
+}
+
+std::string WriteErrorMessage(std::string_view path, std::string_view tag) {
+    return "Write error on file :\n\n " + PathToAnsi(path) + "\n\nError " + std::string(tag);
 }
 
 const std::vector<ControlText>& ControlTexts(std::string_view window) {

@@ -31,6 +31,21 @@ const std::string& Text(TextId id, char languageFlag);
 // The text with its first "%s" replaced by value and its second, if any, by second.
 std::string TextWith(TextId id, char languageFlag, std::string_view value, std::string_view second = {});
 
+// Every "%s" fill of a message goes through these. FillIn replaces the first
+// "%s" (texts with several fill them in order); a text without one comes back
+// unchanged. FillInAll replaces every "%s" with the same value. FillInPath
+// takes a path string and shows it in Windows-1252.
+std::string FillIn(std::string text, std::string_view value);
+std::string FillInAll(std::string text, std::string_view value);
+std::string FillInPath(std::string text, std::string_view path);
+
+// The technical file messages, English only, each carrying the tag of its
+// place ("Write error on file :\n\n %s\n\nError 30"); path is a path string.
+std::string CannotOpenMessage(std::string_view path, std::string_view tag);
+std::string SeekFailureMessage(std::string_view path, std::string_view tag);
+std::string ReadErrorMessage(std::string_view path, std::string_view tag);
+std::string WriteErrorMessage(std::string_view path, std::string_view tag);
+
 // What the language switch rewrites on a window's controls.
 enum class TextProperty {
     Caption,   // label text, button text, group title; the window's title when Control is empty

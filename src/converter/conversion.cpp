@@ -35,12 +35,6 @@ const std::string& T(TextId id) {
     return Text(id, 'E');
 }
 
-std::string FillIn(std::string text, const std::string& value) {
-    for (std::size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + value.size()))
-        text.replace(at, 2, value);
-    return text;
-}
-
 std::string Shown(const fs::path& path) {
     return PathToAnsi(PathString(path));
 }
@@ -308,10 +302,10 @@ ChooseOutcome SourceChooser::CheckParameterFile() {
     std::array<char, 15> header{};
     switch (par.ReadAt(0, header.data(), header.size())) {
         case FileStatus::SeekFailed:
-            ui_.ShowMessage(FillIn(T(TextId::ViewParSeekFailure), Shown(parameterFile_)));
+            ui_.ShowMessage(FillInAll(T(TextId::ViewParSeekFailure), Shown(parameterFile_)));
             break;
         case FileStatus::ReadFailed:
-            ui_.ShowMessage(FillIn(T(TextId::ViewParReadError), Shown(parameterFile_)));
+            ui_.ShowMessage(FillInAll(T(TextId::ViewParReadError), Shown(parameterFile_)));
             break;
         default:
             break;
@@ -373,7 +367,7 @@ ChooseOutcome SourceChooser::Load() {
         data_.LoadFromFile(dataFile_.string());
     } catch (const dataset::DatasetError& e) {
         ui_.Message(MessageKind::Error,
-                    FillIn(T(TextId::ConvertIncorrectlyFormatted), Shown(chosen_)) + e.what());
+                    FillInAll(T(TextId::ConvertIncorrectlyFormatted), Shown(chosen_)) + e.what());
         return Refuse(ChooseOutcome::kIncorrectlyFormatted);
     }
     // Exactly F01..F17: a data file with other fields is not one of the
@@ -393,10 +387,10 @@ ChooseOutcome SourceChooser::Load() {
 void SourceChooser::MakeBackups() {
     if (!workingFile_.empty()) {
         if (!CopyReplacing(chosen_, WithSuffix(chosen_, ".bak")))
-            ui_.ShowMessage(FillIn(T(TextId::ConvertBackupFailed), Shown(chosen_)));
+            ui_.ShowMessage(FillInAll(T(TextId::ConvertBackupFailed), Shown(chosen_)));
     } else if (EndsWith(chosen_, ".xml")) {
         if (!CopyReplacing(dataFile_, WithSuffix(dataFile_, ".bak")))
-            ui_.ShowMessage(FillIn(T(TextId::ConvertBackupFailed), Shown(dataFile_)));
+            ui_.ShowMessage(FillInAll(T(TextId::ConvertBackupFailed), Shown(dataFile_)));
     }
     (void)CopyReplacing(parameterFile_, WithSuffix(parameterFile_, ".bak"));
 }
@@ -474,12 +468,12 @@ ConvertResult Converter::Run() {
 
     BinaryFile in;
     if (in.Open(data, BinaryFile::Mode::Read) != FileStatus::Ok) {
-        ui_.ShowMessage(FillIn(T(TextId::ConvertDataCannotOpen), Shown(data)));
+        ui_.ShowMessage(FillInAll(T(TextId::ConvertDataCannotOpen), Shown(data)));
         return Fail(ConvertOutcome::kDataUnreadable);
     }
     std::optional<std::int64_t> fieldsEnd;
     if (storage::FindFieldsEndTag(in, fieldsEnd) != FileStatus::Ok) {
-        ui_.ShowMessage(FillIn(T(TextId::ConvertDataCannotOpen), Shown(data)));
+        ui_.ShowMessage(FillInAll(T(TextId::ConvertDataCannotOpen), Shown(data)));
         return Fail(ConvertOutcome::kDataUnreadable);
     }
     if (!fieldsEnd) {
@@ -508,7 +502,7 @@ ConvertResult Converter::Run() {
 
     std::string done = T(TextId::ConvertDone);
     if (!result_.renamedCipher.empty())
-        done += FillIn(T(TextId::ConvertCipheredRenamed), Shown(result_.renamedCipher));
+        done += FillInAll(T(TextId::ConvertCipheredRenamed), Shown(result_.renamedCipher));
     source_.Release();
     result_.outcome = ConvertOutcome::kConverted;
     ui_.Message(MessageKind::Information, done);
@@ -543,7 +537,7 @@ bool Converter::WriteDataFile(BinaryFile& in, std::int64_t fieldsEnd) {
     if (source_.Ciphered()) options.With(kOwnerOnly);
     AtomicFile out;
     auto failed = [&](const WriteStatus& status) {
-        ui_.ShowMessage(FillIn(T(TextId::ConvertDataOutputCannotOpen), Shown(target)) + "\n\n" +
+        ui_.ShowMessage(FillInAll(T(TextId::ConvertDataOutputCannotOpen), Shown(target)) + "\n\n" +
                         status.Reason());
         result_.outcome = ConvertOutcome::kDataOutputFailed;
         return false;
@@ -554,7 +548,7 @@ bool Converter::WriteDataFile(BinaryFile& in, std::int64_t fieldsEnd) {
     std::string renamed;
     RowPictureRenamer renamer;
     auto unreadable = [&] {
-        ui_.ShowMessage(FillIn(T(TextId::ConvertDataReadError), Shown(source_.DataFile())));
+        ui_.ShowMessage(FillInAll(T(TextId::ConvertDataReadError), Shown(source_.DataFile())));
         result_.outcome = ConvertOutcome::kDataUnreadable;
         return false;
     };
@@ -604,7 +598,7 @@ bool Converter::Install() {
     const fs::path& parameters = source_.ParameterFile();
     std::error_code ec;
     auto cannotReplace = [&](const fs::path& which) {
-        ui_.Message(MessageKind::Error, FillIn(T(TextId::ConvertCannotReplace), Shown(which)));
+        ui_.Message(MessageKind::Error, FillInAll(T(TextId::ConvertCannotReplace), Shown(which)));
         result_.outcome = ConvertOutcome::kInstallFailed;
         return false;
     };
@@ -645,14 +639,15 @@ bool Converter::Install() {
     };
 
     if (WriteStatus s = staged_.Commit(); !s.Ok()) {
-        ui_.ShowMessage(FillIn(T(TextId::ConvertDataOutputCannotOpen), Shown(target)) + "\n\n" + s.Reason());
+        ui_.ShowMessage(FillInAll(T(TextId::ConvertDataOutputCannotOpen), Shown(target)) + "\n\n" +
+                        s.Reason());
         if (!kept.empty()) RemoveFile(kept);
         putCipherBack();
         result_.outcome = ConvertOutcome::kDataOutputFailed;
         return false;
     }
     if (WriteStatus s = WriteFileAtomically(parameters, newParameters_); !s.Ok()) {
-        ui_.ShowMessage(FillIn(T(TextId::ConvertParOutputCannotOpen), Shown(parameters)) + "\n\n" +
+        ui_.ShowMessage(FillInAll(T(TextId::ConvertParOutputCannotOpen), Shown(parameters)) + "\n\n" +
                         s.Reason());
         putDataBack();
         putCipherBack();

@@ -154,9 +154,17 @@ RetypeResult RetypeDatabase(const Retyping& request) {
             return stop(RetypeStatus::NeedsConfirmation, result.dataPath);
     }
 
+    // The old file goes aside under a name of its own and becomes the ".bak2"
+    // only once the new one is whole: a failure keeps the previous ".bak2".
     std::error_code ec;
-    if (Present(backupPath)) fs::remove(backupPath, ec);
-    fs::rename(dataPath, backupPath, ec);
+    fs::path aside;
+    for (int n = 0; n < 100 && aside.empty(); ++n) {
+        fs::path candidate = dataPath;
+        candidate += ".retype" + std::to_string(n);
+        if (!fs::exists(fs::symlink_status(candidate, ec))) aside = candidate;
+    }
+    if (aside.empty()) return stop(RetypeStatus::RenameFailed, result.dataPath);
+    fs::rename(dataPath, aside, ec);
     if (ec) return stop(RetypeStatus::RenameFailed, result.dataPath);
 
     // From here on every failure puts the old data file back.
@@ -167,8 +175,9 @@ RetypeResult RetypeDatabase(const Retyping& request) {
         backup.Close();
         std::error_code e;
         fs::remove(dataPath, e);
-        fs::rename(backupPath, dataPath, e);
+        fs::rename(aside, dataPath, e);
         result.restoreFailed = static_cast<bool>(e);
+        if (result.restoreFailed) result.backupPath = PathString(aside);
         return stop(status, path);
     };
 
@@ -185,10 +194,10 @@ RetypeResult RetypeDatabase(const Retyping& request) {
         if (storage::WriteNumericDeclaration(fresh, k + 1) != FileStatus::Ok)
             return putBack(RetypeStatus::NewDataWriteFailed, result.dataPath);
     }
-    if (backup.Open(backupPath, BinaryFile::Mode::Read) != FileStatus::Ok)
-        return putBack(RetypeStatus::BackupOpenFailed, result.backupPath);
+    if (backup.Open(aside, BinaryFile::Mode::Read) != FileStatus::Ok)
+        return putBack(RetypeStatus::BackupOpenFailed, PathString(aside));
     if (FileStatus s = CopyRows(backup, rowDataOffset, oldSize, fresh); s != FileStatus::Ok) {
-        return s == FileStatus::ReadFailed ? putBack(RetypeStatus::BackupReadFailed, result.backupPath)
+        return s == FileStatus::ReadFailed ? putBack(RetypeStatus::BackupReadFailed, PathString(aside))
                                            : putBack(RetypeStatus::NewDataWriteFailed, result.dataPath);
     }
     backup.Close();
@@ -214,6 +223,10 @@ RetypeResult RetypeDatabase(const Retyping& request) {
                                                    : RetypeStatus::ParameterWriteFailed,
                        result.parameterPath);
     }
+    // The old file replaces the previous ".bak2" in one step; should that fail
+    // it stays whole under its own name.
+    fs::rename(aside, backupPath, ec);
+    if (ec) result.backupPath = PathString(aside);
     result.status = RetypeStatus::Done;
     result.path = result.dataPath;
     return result;
@@ -276,7 +289,7 @@ Report DescribeRetype(const RetypeResult& result, char languageFlag) {
             break;
     }
     if (result.restoreFailed)
-        report.text += "\n\nThe previous data file is kept as :\n\n " + result.backupPath;
+        report.text += "\n\nThe previous data file is kept as :\n\n " + PathToAnsi(result.backupPath);
     return report;
 }
 

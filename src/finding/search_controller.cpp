@@ -11,15 +11,6 @@
 #include "view/record_view_controller.h"
 
 namespace morvane::finding {
-namespace {
-
-std::string WithWord(TextId id, char languageFlag, const std::string& word) {
-    std::string text = Text(id, languageFlag);
-    text.replace(text.find("%s"), 2, word);
-    return text;
-}
-
-}  // namespace
 
 SearchController::SearchController(const SearchControls& controls, const MainWindowContext& context,
                                    const view::RecordViewController& recordView)
@@ -43,7 +34,7 @@ void SearchController::BitBtn18Click() {
     }
     if (!found)
         context_.Dialogs.Message(MessageKind::Information,
-                                 WithWord(TextId::ColumnOneNotFound, context_.State.LanguageFlag, word),
+                                 FillIn(Text(TextId::ColumnOneNotFound, context_.State.LanguageFlag), word),
                                  MessageButtons::Ok);
 }
 
@@ -91,7 +82,8 @@ void SearchController::BitBtn24Click() {
 
     context_.Dialogs.Beep(BeepKind::Warning);
     context_.Dialogs.Message(MessageKind::Information,
-                             WithWord(TextId::SearchEnded, state.LanguageFlag, word), MessageButtons::Yes);
+                             FillIn(Text(TextId::SearchEnded, state.LanguageFlag), word),
+                             MessageButtons::Yes);
     source.First();
 }
 

@@ -61,11 +61,6 @@ struct SaveArgs {
     std::optional<std::string> to;
 };
 
-std::string Replace(std::string text, const std::string& value) {
-    if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
-    return text;
-}
-
 // The checks the open command makes before loading: the parameter file exists
 // and is not a 16-field one.
 storage::ParameterSummary CheckParameterFile(const std::string& dataPath, char lang) {
@@ -84,7 +79,7 @@ std::string Key(const DatabaseArgs& d) {
 }
 
 [[noreturn]] void NotEnoughMemory(const std::string& path, char language) {
-    throw CliFailure{Replace(Text(TextId::NotEnoughMemory, language), PathToAnsi(path))};
+    throw CliFailure{FillInPath(Text(TextId::NotEnoughMemory, language), path)};
 }
 
 // A data file as the record engine reads it, or refused with the reader's
@@ -93,8 +88,8 @@ void LoadChecked(const std::string& path, char language, const std::function<voi
     try {
         load();
     } catch (const DatasetError& e) {
-        throw CliFailure{Replace(Text(TextId::DatabaseIncorrectlyFormatted, language), PathToAnsi(path)) +
-                         "\n" + e.what()};
+        throw CliFailure{FillInPath(Text(TextId::DatabaseIncorrectlyFormatted, language), path) + "\n" +
+                         e.what()};
     } catch (const std::bad_alloc&) {
         NotEnoughMemory(path, language);
     }
@@ -283,7 +278,7 @@ int Locate(const RecordSetArgs& a, CliContext& cli) {
     LoadRecordSet(data, a, cli);
     const std::string word = Utf8ToAnsi(a.word);
     if (!data.Locate("F01", word, {.caseInsensitive = true, .partialKey = true}))
-        throw CliFailure{Replace(Text(TextId::ColumnOneNotFound, cli.language), word)};
+        throw CliFailure{FillIn(Text(TextId::ColumnOneNotFound, cli.language), word)};
     PrintHit(cli.out, data, data.RecNo() - 1);
     return 0;
 }
@@ -339,7 +334,7 @@ int Rows(const RecordSetArgs& a, CliContext& cli) {
 }
 
 [[noreturn]] void WriteError(const std::string& path, const std::string& reason, char language) {
-    throw CliFailure{Replace(Text(TextId::DataFileSaveFailed, language), PathToAnsi(path)) + reason};
+    throw CliFailure{FillInPath(Text(TextId::DataFileSaveFailed, language), path) + reason};
 }
 
 void SaveTo(Dataset& data, const std::string& path, char language) {

@@ -20,19 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FillIn(std::string text, std::string_view value) {
-    if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
-    return text;
-}
-
 // The record engine opens files by their native name.
 std::string Native(const std::string& path) {
     return FsPath(path).string();
-}
-
-// A message that names a file.
-std::string FillInPath(const std::string& text, const std::string& path) {
-    return FillIn(text, PathToAnsi(path));
 }
 
 bool Exists(const std::string& path) {

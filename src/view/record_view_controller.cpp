@@ -261,14 +261,17 @@ void RecordViewController::ToolButton19Click() {
     const std::string& path = context_.State.ParameterFilePath;
     storage::BinaryFile file;
     if (file.Open(FsPath(path), storage::BinaryFile::Mode::ReadWrite) != storage::FileStatus::Ok) {
-        std::string message = Text(TextId::ColumnWidthsCannotOpen, context_.State.LanguageFlag);
-        message.replace(message.find("%s"), 2, PathToAnsi(path));
-        context_.Dialogs.ShowMessage(message);
+        context_.Dialogs.ShowMessage(
+            FillInPath(Text(TextId::ColumnWidthsCannotOpen, context_.State.LanguageFlag), path));
         return;
     }
-    for (int column = 0; column < kFieldCount; ++column)
-        storage::WriteWidth(file, column, controls_.DBGrid1->ColumnWidth(column));
-    file.Close();
+    storage::FileStatus status = storage::FileStatus::Ok;
+    for (int column = 0; column < kFieldCount && status == storage::FileStatus::Ok; ++column)
+        status = storage::WriteWidth(file, column, controls_.DBGrid1->ColumnWidth(column));
+    // Closing flushes: a write the disk refused shows only then.
+    const storage::FileStatus closed = file.Close();
+    if (status == storage::FileStatus::Ok) status = closed;
+    if (status != storage::FileStatus::Ok) context_.Dialogs.ShowMessage(WriteErrorMessage(path, "30"));
 }
 
 void RecordViewController::RefreshPictureCounter() {

@@ -114,7 +114,7 @@ TEST_F(NewDatabaseWindow, CreatesTheFilesFromTheWindowAndReturnsToTheMainWindow)
     EXPECT_FALSE(choice.OverwritePrompt);
     ASSERT_EQ(dialogs_.Messages().size(), 1u);
     EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Information);
-    EXPECT_EQ(dialogs_.Messages()[0].Text, definition::FillIn(Text(TextId::CreateDone, 'F'), base + ".xml"));
+    EXPECT_EQ(dialogs_.Messages()[0].Text, FillIn(Text(TextId::CreateDone, 'F'), base + ".xml"));
     EXPECT_FALSE(Form2().isVisible());
     EXPECT_TRUE(main.isVisible());
     EXPECT_FALSE(main.State().DatabaseOpen);

@@ -109,7 +109,7 @@ TEST_F(RestructureWindow, EmptiedLabelHidesTheFieldAndANewLabelBringsItBack) {
     Form3().BitBtn1Click();
     ASSERT_EQ(dialogs_.Messages().size(), 1u);
     EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Information);
-    EXPECT_EQ(dialogs_.Messages()[0].Text, definition::FillIn(Text(TextId::RestructureDone, 'F'), data_));
+    EXPECT_EQ(dialogs_.Messages()[0].Text, FillIn(Text(TextId::RestructureDone, 'F'), data_));
     EXPECT_FALSE(Form3().isVisible());
     EXPECT_TRUE(main.isVisible());
     EXPECT_FALSE(Summary().FieldDefined(4));

@@ -82,7 +82,7 @@ TEST_F(RetypeWindow, NumberTypeRewritesTheDeclarationAndKeepsEveryRow) {
 
     ASSERT_EQ(dialogs_.Messages().size(), 1u);
     EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Information);
-    EXPECT_EQ(dialogs_.Messages()[0].Text, definition::FillIn(Text(TextId::RetypeDone, 'F'), data));
+    EXPECT_EQ(dialogs_.Messages()[0].Text, FillIn(Text(TextId::RetypeDone, 'F'), data));
     EXPECT_FALSE(Form6().isVisible());
     EXPECT_TRUE(main.isVisible());
 

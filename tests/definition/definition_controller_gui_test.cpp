@@ -55,8 +55,7 @@ TEST_F(DeleteCommand, OkRemovesExactlyTheDatabaseFilesAfterTheWarningSound) {
     ASSERT_EQ(dialogs_.Messages().size(), 1u);
     EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Warning);
     EXPECT_EQ(dialogs_.Messages()[0].Buttons, MessageButtons::OkAbort);
-    EXPECT_EQ(dialogs_.Messages()[0].Text,
-              definition::FillIn(Text(TextId::DeleteQuestion, 'F'), work_.File("B.xml")));
+    EXPECT_EQ(dialogs_.Messages()[0].Text, FillIn(Text(TextId::DeleteQuestion, 'F'), work_.File("B.xml")));
     EXPECT_EQ(Commands().MediaPlayer1().FileName(), main.State().InstallFolder + "big-dog-barking.wav");
     EXPECT_TRUE(Commands().MediaPlayer1().IsOpen());
     EXPECT_EQ(main.State().ReadOnlyMark, ' ');
@@ -82,7 +81,7 @@ TEST_F(DeleteCommand, AbortProtectionOrMissingParameterFileLeavesEveryFile) {
          "B.xml",
          {DialogAnswer::Abort},
          MessageKind::Warning,
-         definition::FillIn(Text(TextId::DeleteQuestion, 'E'), work_.File("B.xml")),
+         FillIn(Text(TextId::DeleteQuestion, 'E'), work_.File("B.xml")),
          ' '},
         {"protected, chosen as the ciphered file",
          [&] {

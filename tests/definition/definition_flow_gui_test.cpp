@@ -46,8 +46,7 @@ protected:
         dialogs_.ClearTranscript();
         form2.BitBtn1->click();
         const std::string xml = base + ".xml";
-        EXPECT_EQ(MessageTexts(),
-                  std::vector<std::string>{definition::FillIn(Text(TextId::CreateDone, 'F'), xml)});
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{FillIn(Text(TextId::CreateDone, 'F'), xml)});
         EXPECT_FALSE(form2.isVisible());
         EXPECT_TRUE(form_->isVisible());
         EXPECT_FALSE(form_->State().DatabaseOpen);
@@ -191,8 +190,7 @@ TEST_F(DefinitionFlow, RestructureAsksAboutChangesThenHidesAndRestoresAField) {
     Retype(form3.LabelBox(kAge), "");
     dialogs_.ClearTranscript();
     form3.BitBtn1->click();
-    EXPECT_EQ(MessageTexts(),
-              std::vector<std::string>{definition::FillIn(Text(TextId::RestructureDone, 'F'), xml)});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{FillIn(Text(TextId::RestructureDone, 'F'), xml)});
     EXPECT_FALSE(form3.isVisible());
     EXPECT_TRUE(main.isVisible());
 

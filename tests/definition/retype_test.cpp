@@ -209,7 +209,9 @@ TEST_F(RetypeTest, AFailureAfterTheRenamePutsTheOldFileBack) {
         EXPECT_FALSE(result.restoreFailed);
         EXPECT_EQ(ReadBytes(Xml()), oldXml);
         EXPECT_EQ(ReadBytes(Par()), oldPar);
-        EXPECT_FALSE(fs::exists(Bak2()));
+        // The previous backup is kept, and nothing else is left beside the files.
+        EXPECT_EQ(ReadBytes(Bak2()), "an older backup");
+        EXPECT_FALSE(fs::exists(Xml() + ".retype0"));
         EXPECT_EQ(DescribeRetype(result, 'F').text, "Erreur : Impossible de copier le fichier REF");
     }
 }

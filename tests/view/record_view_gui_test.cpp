@@ -265,4 +265,11 @@ TEST_F(RecordView, ColumnWidthsAreStoredInThePlaceOfEachColumn) {
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Cannot open file :\n\n " +
                                                        form.State().ParameterFilePath + "\n\nError 31"});
     EXPECT_FALSE(Exists(form.State().ParameterFilePath));
+
+    // A file that opens but takes no byte, as on a full disk: the failed write is told.
+    dialogs_.ClearTranscript();
+    std::filesystem::create_symlink("/dev/full", form.State().ParameterFilePath);
+    form.ToolButton19->click();
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Write error on file :\n\n " +
+                                                       form.State().ParameterFilePath + "\n\nError 30"});
 }

@@ -12,9 +12,7 @@ namespace morvane {
 using dataset::DatasetState;
 
 std::string NotANumberMessage(const std::string& typed, char languageFlag) {
-    std::string text = Text(TextId::NotANumericalValue, languageFlag);
-    text.replace(text.find("%s"), 2, typed);
-    return text;
+    return FillIn(Text(TextId::NotANumericalValue, languageFlag), typed);
 }
 
 std::string DeleteRecordQuestion(char languageFlag) {
