@@ -2,6 +2,7 @@
 // The main window's one record of the run and of the open database. Texts are
 // Windows-1252, paths (folders, files) UTF-8 path strings (base/file_path.h);
 // every member starts at the value the program starts with.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,9 @@ struct SessionState {
     bool SaveDone = false;
     bool CipheredSaveDone = false;
     int32_t OpenKeyCheck = 0;
+    // A keyed hash of the key the open database was deciphered with, which
+    // the save compares with its own key; in memory only.
+    std::array<unsigned char, 32> OpenKeyFingerprint{};
     char ReadOnlyMark = '\0';
     char SavePendingMark = '\0';
     int RecordCount = 0;

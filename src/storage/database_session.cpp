@@ -13,6 +13,7 @@
 #include "base/file_path.h"
 #include "storage/binary_file.h"
 #include "storage/data_file.h"
+#include "storage/key_fingerprint.h"
 #include "storage/parameter_file.h"
 
 namespace morvane::storage {
@@ -396,6 +397,7 @@ OpenOutcome DatabaseSession::Decipher() {
     const std::string key = view_.KeyText();
     const KeyCheck check = ComputeKeyCheck(key);
     state_.OpenKeyCheck = check.value;
+    state_.OpenKeyFingerprint = FingerprintOfKey(key);
     if (!KeyIsValid(check)) {
         Error(T(TextId::OpenKeyInvalid));
         return OpenOutcome::kKeyInvalid;
@@ -505,8 +507,9 @@ SaveOutcome DatabaseSession::Encipher() {
         return SaveOutcome::kKeyInvalid;
     }
     // A database opened plain has no opening key to compare with: the new key
-    // must be remembered all the same.
-    if (!state_.CipheredOpen || check.value != state_.OpenKeyCheck)
+    // must be remembered all the same. The keys themselves are compared: many
+    // keys share a key check value.
+    if (!state_.CipheredOpen || FingerprintOfKey(key) != state_.OpenKeyFingerprint)
         interaction_.Message(MessageKind::Warning, T(TextId::DifferentSaveKey) + key, MessageButtons::Ok);
 
     const std::string& plain = state_.DataFilePath;

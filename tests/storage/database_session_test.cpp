@@ -596,6 +596,30 @@ TEST(DatabaseSession, SavingUnderAnotherKeyWarnsAndCiphersWithTheNewKey) {
     EXPECT_EQ(w.state.OpenKeyCheck, ComputeKeyCheck("cd34").value);
 }
 
+// Keys that share a key check value are still different keys: a typo at the
+// save must not cipher in silence under a key the user never chose.
+TEST(DatabaseSession, AnyOtherKeyAtTheSaveWarnsEvenWhenTheKeyChecksAgree) {
+    const struct {
+        const char* opening;
+        const char* saving;
+    } pairs[] = {{"ab12", "ab12!!"}, {"8Vor", "3Hrc"}};
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(std::string(p.opening) + " / " + p.saving);
+        ASSERT_EQ(ComputeKeyCheck(p.opening).value, ComputeKeyCheck(p.saving).value);
+        World w;
+        w.Cipher(p.opening);
+        ASSERT_EQ(WriteMark(w.par, Mark::Cipher, 'C'), FileStatus::Ok);
+        w.view.key = p.opening;
+        ASSERT_EQ(w.session.OpenDatabase(w.cip), OpenOutcome::kOpened);
+        w.view.key = p.saving;
+        EXPECT_EQ(w.session.SaveDatabase(), SaveOutcome::kSavedCiphered);
+        ASSERT_EQ(w.io.shown.size(), 1u);
+        EXPECT_EQ(w.io.shown[0].kind, MessageKind::Warning);
+        EXPECT_TRUE(w.io.shown[0].text.ends_with(std::string("memorize this new password : ") + p.saving));
+        EXPECT_NE(w.Deciphered(p.saving).find("F01=\"Dupont\""), std::string::npos);
+    }
+}
+
 TEST(DatabaseSession, SavedPlainAfterACipheredOpenDropsTheCipheredFilesAtClose) {
     // The cipher mark was removed in the restructure window.
     {
