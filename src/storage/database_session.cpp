@@ -259,7 +259,14 @@ void DatabaseSession::DeleteWorkingFiles() {
         } else if (state_.SaveDone) {
             // Saved plain: the ".xml" is now the database, unless it is gone,
             // in which case the ".cip" is all there is.
-            if (Exists(working)) {
+            char cipherMark = '\0';
+            if (ReadMark(FsPath(CompanionPath(working, "par")), Mark::Cipher, cipherMark) != FileStatus::Ok)
+                cipherMark = '\0';
+            if (cipherMark == 'C') {
+                // Still to be ciphered: its ciphered files stay, and the user
+                // learns what is on disk in the clear.
+                TellPlainFilesKept(working);
+            } else if (Exists(working)) {
                 RemoveFile(ciphered);
                 RemoveFile(ciphered + ".bak");
             }
@@ -271,6 +278,13 @@ void DatabaseSession::DeleteWorkingFiles() {
     }
     const std::string& base = !working.empty() ? working : state_.ParameterFilePath;
     if (!base.empty()) RemoveStrayTemporaries(FsPath(base));
+}
+
+void DatabaseSession::TellPlainFilesKept(const std::string& working) {
+    std::string files;
+    for (const std::string& file : {working, working + ".bak", working + ".bak2"})
+        if (Exists(file)) files += PathToAnsi(file) + "\n";
+    if (!files.empty()) interaction_.Message(MessageKind::Warning, FillIn(T(TextId::PlainFilesKept), files));
 }
 
 OpenOutcome DatabaseSession::OpenDatabase() {

@@ -8,8 +8,10 @@
 //                      B.xml (working file, deciphered, owner-only)
 //   saved plain        B.xml rewritten; B.xml.bak keeps the state at open
 //   saved ciphered     B.cip rewritten; B.xml, B.xml.bak, B.xml.bak2 deleted
-//   opened ciphered, saved plain (cipher mark removed, or no valid key at the
-//                      save): B.xml kept; B.cip and B.cip.bak deleted at close
+//   opened ciphered, saved plain: B.xml kept; with the cipher mark removed,
+//                      B.cip and B.cip.bak deleted at close; still marked 'C'
+//                      (no valid key at the save), B.cip and B.cip.bak kept and
+//                      the user told which plain files stay
 //
 // The session decides every step and its order; the main window only carries
 // the steps out through SessionView, and every message goes through the
@@ -140,6 +142,9 @@ private:
     void CloseDataset();
     // Closes the dataset and deletes the working files: what every close shares.
     void ReleaseDatabase();
+    // The warning at the close of a database still marked to be ciphered
+    // whose last save was plain.
+    void TellPlainFilesKept(const std::string& working);
     void Error(const std::string& text);
     void Plain(const std::string& text);
     const std::string& T(TextId id) const;

@@ -652,9 +652,28 @@ TEST(DatabaseSession, SavedPlainAfterACipheredOpenDropsTheCipheredFilesAtClose) 
         EXPECT_TRUE(w.state.SaveDone);
         EXPECT_FALSE(w.state.Modified);
         EXPECT_TRUE(InOrder(w.journal, {"Busy", "Save:on", "NotBusy"}));
+        // Still marked to be ciphered: the ciphered files stay beside the plain
+        // one, and the close says which plain files are on disk.
+        const std::string cipheredBytes = test::ReadBytes(w.cip);
+        w.io.shown.clear();
         ASSERT_TRUE(w.session.CloseDatabase());
-        EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.par", "B.xml"}));
+        EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.cip.bak", "B.par", "B.xml"}));
+        EXPECT_EQ(test::ReadBytes(w.cip), cipheredBytes);
         EXPECT_NE(test::ReadBytes(w.xml).find("F01=\"Zola\""), std::string::npos);
+        ASSERT_EQ(w.io.shown.size(), 1u);
+        EXPECT_EQ(w.io.shown[0].kind, MessageKind::Warning);
+        EXPECT_EQ(w.io.shown[0].text,
+                  "This database must be ciphered, but it was saved without a valid key.\n\nThese plain files "
+                  "stay on disk :\n\n" +
+                      w.xml + "\n\nThe next save with a valid key will cipher them.");
+        // The next save with a valid key ciphers it and removes the plain file.
+        w.view.key = "ab12";
+        ASSERT_EQ(w.session.OpenDatabase(w.xml), OpenOutcome::kOpened);
+        w.Edit("Hugo");
+        EXPECT_EQ(w.session.SaveDatabase(), SaveOutcome::kSavedCiphered);
+        ASSERT_TRUE(w.session.CloseDatabase());
+        EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.cip.bak", "B.par"}));
+        EXPECT_NE(w.Deciphered("ab12").find("F01=\"Hugo\""), std::string::npos);
     }
 }
 

@@ -160,7 +160,8 @@ TEST_F(Session, FilesAfterEachKindOfSaveAndClose) {
         {"plain gets ciphered", false, 'C', kKey, "B.par B.cip", "B.par B.cip"},
         {"ciphered stays ciphered", true, 'C', kKey, "B.par B.cip B.cip.bak", "B.par B.cip B.cip.bak"},
         {"cipher removed", true, ' ', kKey, "B.par B.xml B.cip B.cip.bak", "B.par B.xml"},
-        {"ciphered save abandoned", true, 'C', "", "B.par B.xml B.cip B.cip.bak", "B.par B.xml"},
+        // Still marked 'C': the ciphered files stay beside the plain one, which is the newer.
+        {"ciphered save abandoned", true, 'C', "", "B.par B.xml B.cip B.cip.bak", "B.par B.xml B.cip B.cip.bak"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,11 +195,19 @@ TEST_F(Session, FilesAfterEachKindOfSaveAndClose) {
 
         form.ToolButton22->click();
         EXPECT_EQ(Files(), c.filesAfterClose);
-        EXPECT_TRUE(dialogs_.Messages().size() == said.size()) << "a question at close";
+        const bool abandoned = std::string(c.name) == "ciphered save abandoned";
+        if (abandoned) {
+            // The close says which plain files stay on disk.
+            ASSERT_EQ(dialogs_.Messages().size(), said.size() + 1);
+            EXPECT_EQ(dialogs_.Messages().back().Kind, MessageKind::Warning);
+            EXPECT_NE(dialogs_.Messages().back().Text.find(B(".xml")), std::string::npos);
+        } else {
+            EXPECT_TRUE(dialogs_.Messages().size() == said.size()) << "a question at close";
+        }
 
         // What was typed is in the database kept, whichever form it took.
         form.Edit14->setText(kKey);
-        Open(Exists(B(".cip")) ? B(".cip") : B(".xml"));
+        Open(Exists(B(".cip")) && !abandoned ? B(".cip") : B(".xml"));
         ASSERT_TRUE(form.State().DatabaseOpen);
         int typed = 0;
         for (int row = 0; row < form.ClientDataSet1.RecordCount(); ++row)
