@@ -42,9 +42,14 @@ RecordViewController::RecordViewController(const RecordViewControls& controls,
                                            storage::DatabaseSession& session)
     : QObject(&context.Window), controls_(controls), context_(context), session_(session) {
     for (const FieldControls& field : controls_.Fields) {
-        if (field.Editor)
+        if (field.Editor) {
             connect(field.Editor, &DbEdit::keyUp, this, &RecordViewController::DBEdit_1_a_12_KeyUp);
-        if (field.Memo) connect(field.Memo, &DbMemo::keyUp, this, &RecordViewController::DBEdit_1_a_12_KeyUp);
+            connect(field.Editor, &DbEdit::userEdited, this, &RecordViewController::EditorEdited);
+        }
+        if (field.Memo) {
+            connect(field.Memo, &DbMemo::keyUp, this, &RecordViewController::DBEdit_1_a_12_KeyUp);
+            connect(field.Memo, &DbMemo::userEdited, this, &RecordViewController::EditorEdited);
+        }
     }
     connect(controls_.NavigatorLink1, &NavigatorLink::beforeAction, this,
             &RecordViewController::DBNavigator1BeforeAction);
@@ -188,6 +193,10 @@ void RecordViewController::EnableSaveWidths(bool enabled) {
 }
 
 void RecordViewController::DBEdit_1_a_12_KeyUp(int, Qt::KeyboardModifiers) {
+    EditorEdited();
+}
+
+void RecordViewController::EditorEdited() {
     const SessionState& state = context_.State;
     if (state.ReadOnlyMark == 'P' || !state.DatabaseOpen) return;
     MarkModified();

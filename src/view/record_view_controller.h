@@ -96,6 +96,9 @@ public:
     void EnableSaveWidths(bool enabled);
 
     void DBEdit_1_a_12_KeyUp(int key, Qt::KeyboardModifiers shift);
+    // Any change the user makes in an editor (paste, drop, input method as
+    // well as typing) marks the database modified, with the same checks.
+    void EditorEdited();
     void DBNavigator1BeforeAction(NavigateButton button);
     void DBNavigator1Click(NavigateButton button);
     void DataSource1DataChange();

@@ -1,9 +1,14 @@
 // The main record view over a database opened through the window: layout from
 // the parameter file, typing, the navigator hooks, the extended grid and the
 // stored column widths.
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <functional>
+#include <memory>
 
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/radio_group.h"
@@ -146,6 +151,49 @@ TEST_F(RecordView, AnyKeyReleasedInAnEditorMarksTheDatabaseModified) {
     EXPECT_TRUE(form.State().Modified);
     EXPECT_TRUE(form.ToolButton11->isEnabled());
     EXPECT_FALSE(form.ToolButton10->isEnabled());
+}
+
+// Edits without a key (paste from the context menu, here) mark the database
+// modified too, so that closing asks; moving from record to record does not.
+TEST_F(RecordView, EveryUserEditMarksModifiedAndMovingDoesNot) {
+    TForm1& form = Start();
+    Open(CopyDemo());
+    for (int i = 0; i < 10; ++i) form.DBNavigator1->Button(NavigateButton::Next)->click();
+    EXPECT_NE(form.ClientDataSet1.RecNo(), 1);
+    EXPECT_FALSE(form.State().Modified);
+    EXPECT_FALSE(form.ToolButton11->isEnabled());
+
+    struct Case {
+        const char* what;
+        QWidget* editor;
+        std::function<QMenu*()> menu;
+    };
+    DbEdit* edit = form.FieldRowAt(2).Editor;
+    DbMemo* memo = form.FieldRowAt(21).Memo;
+    const Case cases[] = {{"editor", edit, [&] { return edit->createStandardContextMenu(); }},
+                          {"memo", memo, [&] { return memo->createStandardContextMenu(); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QApplication::clipboard()->setText(QStringLiteral("collé"));
+        c.editor->setFocus();
+        std::unique_ptr<QMenu> menu(c.menu());
+        QAction* paste = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->objectName() == QLatin1String("edit-paste")) paste = action;
+        ASSERT_NE(paste, nullptr);
+        ASSERT_TRUE(paste->isEnabled());
+        paste->trigger();
+        EXPECT_TRUE(form.State().Modified);
+        EXPECT_TRUE(form.ToolButton11->isEnabled());
+
+        dialogs_.ClearTranscript();
+        dialogs_.QueueAnswer(DialogAnswer::Cancel);
+        form.ToolButton22->click();
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{Text(TextId::ForgetChanges, 'F')});
+        EXPECT_TRUE(form.State().DatabaseOpen);
+        form.ToolButton11->click();
+        ASSERT_FALSE(form.State().Modified);
+    }
 }
 
 TEST_F(RecordView, NavigatorInsertFocusesTheFirstFieldAndDeleteMarksModified) {

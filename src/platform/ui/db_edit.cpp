@@ -17,7 +17,10 @@ DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent) {
     };
     view.FieldChanged = [this] { ApplyField(); };
     link_ = new FieldLink(this, std::move(view));
-    connect(this, &QLineEdit::textEdited, link_, [this] { link_->Typed(); });
+    connect(this, &QLineEdit::textEdited, link_, [this] {
+        link_->Typed();
+        emit userEdited();
+    });
     ApplyField();
 }
 

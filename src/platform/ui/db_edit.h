@@ -32,6 +32,9 @@ public:
 signals:
     // Every key released in the editor, whether or not it changed anything.
     void keyUp(int key, Qt::KeyboardModifiers modifiers);
+    // The user changed the text: typing, paste, drop, input method; not the
+    // text shown for a record.
+    void userEdited();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

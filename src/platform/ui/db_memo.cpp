@@ -83,6 +83,7 @@ void DbMemo::OnTextChanged() {
     if (loading_) return;
     TrimToMaxLength();
     link_->Typed();
+    emit userEdited();
 }
 
 void DbMemo::TrimToMaxLength() {

@@ -35,6 +35,9 @@ public:
 
 signals:
     void keyUp(int key, Qt::KeyboardModifiers modifiers);
+    // The user changed the text: typing, paste, drop, input method; not the
+    // text shown for a record.
+    void userEdited();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
