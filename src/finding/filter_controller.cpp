@@ -211,6 +211,13 @@ void FilterController::FieldsLaidOut() {
     // The boxes belong to the standard filter mode.
     const bool standard = controls_.RadioGroup1->ItemIndex() == 0;
     for (int i = 0; i < kUserFieldCount; ++i) Box(i)->setVisible(recordView_.FieldShown(i) && standard);
+    // A grid widened before the open had hidden the panel: the new view shows it.
+    const SessionState& state = context_.State;
+    controls_.BitBtn19->setVisible(!state.FilterActive);
+    controls_.BitBtn21->setVisible(state.FilterActive);
+    controls_.BitBtn17->setVisible(!state.PicturesOnly);
+    controls_.BitBtn23->setVisible(state.PicturesOnly);
+    controls_.Panel1->show();
 }
 
 void FilterController::GridExtendedChanged(bool extended) {

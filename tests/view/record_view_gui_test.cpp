@@ -279,6 +279,25 @@ TEST_F(RecordView, GridExtendsOverThePanelFollowsResizesAndNarrowsBack) {
     EXPECT_FALSE(form.FieldRowAt(0).FilterBox->isVisible());
 }
 
+// Opening a database while the grid is widened lays out the narrow view with
+// its filter panel and the apply and pictures buttons.
+TEST_F(RecordView, OpenWhileWidenedShowsTheFilterPanel) {
+    TForm1& form = Start();
+    const std::string path = CopyDemo();
+    Open(path);
+    form.RecordView().DBGrid1DblClick();
+    ASSERT_FALSE(form.Panel1->isVisible());
+    Open(path);
+    EXPECT_FALSE(form.State().GridExtended);
+    EXPECT_EQ(form.DBGrid1->width(), 361);
+    EXPECT_TRUE(form.Panel1->isVisible());
+    EXPECT_TRUE(form.BitBtn19->isVisible());
+    EXPECT_FALSE(form.BitBtn21->isVisible());
+    EXPECT_TRUE(form.BitBtn17->isVisible());
+    EXPECT_FALSE(form.BitBtn23->isVisible());
+    for (int i : {0, 1, 5, 21}) EXPECT_TRUE(form.FieldRowAt(i).FilterBox->isVisible()) << i;
+}
+
 TEST_F(RecordView, ColumnWidthsAreStoredInThePlaceOfEachColumn) {
     TForm1& form = Start();
     const std::string path = CopyDemo();
