@@ -13,15 +13,16 @@ inline constexpr int kNoSkin = 10;
 
 // False when the file cannot be opened. A byte beyond the end of the file
 // leaves its output unchanged.
-bool ReadConfiguration(const std::filesystem::path& file, char& languageFlag, char& skinCharacter);
+[[nodiscard]] bool ReadConfiguration(const std::filesystem::path& file, char& languageFlag,
+                                     char& skinCharacter);
 
 // Overwrites one byte of an existing file. False when the file cannot be
 // opened for writing or is too short to hold the byte.
-bool WriteConfigurationByte(const std::filesystem::path& file, long offset, char value);
-inline bool WriteLanguageFlag(const std::filesystem::path& file, char flag) {
+[[nodiscard]] bool WriteConfigurationByte(const std::filesystem::path& file, long offset, char value);
+[[nodiscard]] inline bool WriteLanguageFlag(const std::filesystem::path& file, char flag) {
     return WriteConfigurationByte(file, kLanguageFlagOffset, flag);
 }
-inline bool WriteSkinCharacter(const std::filesystem::path& file, char character) {
+[[nodiscard]] inline bool WriteSkinCharacter(const std::filesystem::path& file, char character) {
     return WriteConfigurationByte(file, kSkinCharacterOffset, character);
 }
 

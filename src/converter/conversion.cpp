@@ -497,7 +497,7 @@ ConvertResult Converter::Run() {
         ProgressScope scope(progress_, T(TextId::ConvertWait));
         if (!WriteDataFile(in, *fieldsEnd)) return result_;
     }
-    in.Close();
+    in.CloseAfterReading();
     if (!Install()) return result_;
 
     std::string done = T(TextId::ConvertDone);

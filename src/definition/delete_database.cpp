@@ -38,7 +38,11 @@ DeleteCheck CheckDeletable(const std::string& chosenPath) {
         check.status = DeleteCheckStatus::ParameterMissing;
         return check;
     }
-    storage::ReadMark(par, storage::Mark::ReadOnly, check.readOnlyMark);
+    // A mark that cannot be read is no leave to delete.
+    if (storage::ReadMark(par, storage::Mark::ReadOnly, check.readOnlyMark) != storage::FileStatus::Ok) {
+        check.status = DeleteCheckStatus::ParameterMissing;
+        return check;
+    }
     if (check.readOnlyMark == 'P') check.status = DeleteCheckStatus::Protected;
     return check;
 }
@@ -46,12 +50,12 @@ DeleteCheck CheckDeletable(const std::string& chosenPath) {
 Report DescribeDeleteCheck(const DeleteCheck& check, char languageFlag) {
     switch (check.status) {
         case DeleteCheckStatus::Deletable:
-            return {BoxKind::Warning,
+            return {MessageKind::Warning,
                     FillInPath(Text(TextId::DeleteQuestion, languageFlag), check.chosenPath)};
         case DeleteCheckStatus::ParameterMissing:
-            return {BoxKind::Plain, CannotOpenMessage(check.parameterPath, "31")};
+            return {MessageKind::Plain, CannotOpenMessage(check.parameterPath, "31")};
         case DeleteCheckStatus::Protected:
-            return {BoxKind::Error, Text(TextId::DatabaseProtected, languageFlag)};
+            return {MessageKind::Error, Text(TextId::DatabaseProtected, languageFlag)};
     }
     return {};
 }
@@ -74,7 +78,7 @@ DeleteResult DeleteDatabaseFiles(const std::string& chosenPath) {
 }
 
 Report NotDestroyedWarning(const std::string& path, char languageFlag) {
-    return {BoxKind::Warning, FillInPath(Text(TextId::DeleteNotDestroyed, languageFlag), path)};
+    return {MessageKind::Warning, FillInPath(Text(TextId::DeleteNotDestroyed, languageFlag), path)};
 }
 
 std::vector<Report> DeleteWarnings(const DeleteResult& result, char languageFlag) {

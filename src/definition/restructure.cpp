@@ -18,16 +18,19 @@ FileStatus ReadDefinition(const std::string& dataPath, Definition& definition) {
     BinaryFile file;
     const std::string parPath = storage::CompanionPath(dataPath, "par");
     if (FileStatus s = file.Open(FsPath(parPath), BinaryFile::Mode::Read); s != FileStatus::Ok) return s;
-    // Only the first label's failure is reported; the others read what they can.
-    FileStatus first = storage::ReadLabel(file, 0, definition.labels[0]);
-    for (int k = 1; k < 22; ++k) storage::ReadLabel(file, k, definition.labels[k]);
-    for (int k = 0; k < 22; ++k) storage::ReadType(file, k, definition.types[k]);
+    // The first failure is reported; the other items read what they can.
+    FileStatus first = FileStatus::Ok;
+    auto keep = [&first](FileStatus s) {
+        if (first == FileStatus::Ok) first = s;
+    };
+    for (int k = 0; k < 22; ++k) keep(storage::ReadLabel(file, k, definition.labels[k]));
+    for (int k = 0; k < 22; ++k) keep(storage::ReadType(file, k, definition.types[k]));
     char readOnly = ' ', cipher = ' ';
-    storage::ReadMark(file, Mark::ReadOnly, readOnly);
-    storage::ReadMark(file, Mark::Cipher, cipher);
+    keep(storage::ReadMark(file, Mark::ReadOnly, readOnly));
+    keep(storage::ReadMark(file, Mark::Cipher, cipher));
     definition.readOnly = readOnly == 'P';
     definition.ciphered = cipher == 'C';
-    file.Close();
+    file.CloseAfterReading();
     return first;
 }
 
@@ -81,16 +84,16 @@ RestructureResult RestructureDatabase(const std::string& dataPath, const Restruc
 Report DescribeRestructure(const RestructureResult& result, char languageFlag) {
     switch (result.status) {
         case RestructureStatus::Done:
-            return {BoxKind::Information,
+            return {MessageKind::Information,
                     FillInPath(Text(TextId::RestructureDone, languageFlag), result.dataPath)};
         case RestructureStatus::LabelsMissing:
-            return {BoxKind::Error, Text(TextId::RestructureLabelsMissing, languageFlag)};
+            return {MessageKind::Error, Text(TextId::RestructureLabelsMissing, languageFlag)};
         case RestructureStatus::OpenFailed:
-            return {BoxKind::Plain, CannotOpenMessage(result.parameterPath, "33")};
+            return {MessageKind::Plain, CannotOpenMessage(result.parameterPath, "33")};
         case RestructureStatus::SeekFailed:
-            return {BoxKind::Plain, SeekFailureMessage(result.parameterPath, "30 quart")};
+            return {MessageKind::Plain, SeekFailureMessage(result.parameterPath, "30 quart")};
         case RestructureStatus::WriteFailed:
-            return {BoxKind::Plain, WriteErrorMessage(result.parameterPath, "30quart")};
+            return {MessageKind::Plain, WriteErrorMessage(result.parameterPath, "30quart")};
     }
     return {};
 }

@@ -41,6 +41,7 @@ enum class RetypeStatus {
     Protected,             // read-only mark 'P'; nothing written
     Ciphered,              // the database is stored ciphered; nothing written
     ParameterOpenFailed,   // nothing written
+    ParameterReadFailed,   // nothing written
     ParameterSeekFailed,   // the data file was put back
     ParameterWriteFailed,  // the data file was put back
     DataOpenFailed,        // nothing written

@@ -71,7 +71,8 @@ BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
 }
 
 FileStatus BinaryFile::Open(const std::filesystem::path& path, Mode mode) {
-    Close();
+    // Writes still pending in the file open before must not vanish unseen.
+    if (FileStatus s = Close(); s != FileStatus::Ok) return s;
     switch (mode) {
         case Mode::Read:
             file_ = OpenFile(path, MORVANE_MODE("rb"));

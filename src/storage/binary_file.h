@@ -12,7 +12,8 @@
 
 namespace morvane::storage {
 
-enum class FileStatus : std::uint8_t {
+// Every result is looked at: a file step that failed must not pass unseen.
+enum class [[nodiscard]] FileStatus : std::uint8_t{
     Ok,
     OpenFailed,
     SeekFailed,
@@ -44,6 +45,8 @@ public:
     bool IsOpen() const { return file_ != nullptr; }
     // Flushes pending writes; a failed flush is a write failure.
     FileStatus Close();
+    // For a file only read: nothing is pending, so its close has nothing to report.
+    void CloseAfterReading() { static_cast<void>(Close()); }
 
     FileStatus Seek(std::int64_t offset);
     FileStatus SeekFromEnd(std::int64_t back);

@@ -35,7 +35,7 @@ KeyCheck ComputeKeyCheck(std::string_view key);
 bool KeyIsValid(const KeyCheck& check);
 bool KeyIsValid(std::string_view key);
 
-enum class CipherStatus {
+enum class [[nodiscard]] CipherStatus{
     kOk,
     kInputUnreadable,    // the input cannot be opened or read
     kOutputUnwritable,   // the output cannot be created or written, or no memory for the key

@@ -47,8 +47,8 @@ void AppendRow(std::string& out, const RowValues& values);
 
 // Copies the data template to target; with overwrite false an existing target
 // makes the copy fail. False on any failure.
-bool CopyDataTemplate(const std::filesystem::path& templatePath, const std::filesystem::path& target,
-                      bool overwrite);
+[[nodiscard]] bool CopyDataTemplate(const std::filesystem::path& templatePath,
+                                    const std::filesystem::path& target, bool overwrite);
 
 // Writes the numeric declaration of F(n) into its slot of an open template copy.
 // n outside 2..21 has no slot and fails with SeekFailed.

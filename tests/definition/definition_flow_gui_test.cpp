@@ -247,7 +247,7 @@ TEST_F(DefinitionFlow, EveryCommandWorksInFoldersNamedOutsideWindows1252) {
     std::string config = ReadBytes((install / kConfigurationFileName).string());
     config.at(kLanguageFlagOffset) = 'E';
     test::WriteBytes((install / kConfigurationFileName).string(), config);
-    WriteRegistryString(kAppPathsKey, kAppPathsValue, install.string() + "/");
+    ASSERT_TRUE(WriteRegistryString(kAppPathsKey, kAppPathsValue, install.string() + "/"));
 
     TForm1& main = Start('F');
     EXPECT_EQ(main.State().InstallFolder, install.string() + "/");

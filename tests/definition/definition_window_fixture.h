@@ -32,7 +32,7 @@ protected:
              {"Morvane_par.ref", "Morvane_xml.ref", "Morvane_conf.ref", "big-dog-barking.wav"})
             std::filesystem::copy_file(DataDir() + "/" + name, install_.Path() / name);
         SetRegistryFile(registry_.File("registry.ini"));
-        WriteRegistryString(kAppPathsKey, kAppPathsValue, install_.Path().string() + "/");
+        ASSERT_TRUE(WriteRegistryString(kAppPathsKey, kAppPathsValue, install_.Path().string() + "/"));
     }
     void TearDown() override {
         form_.reset();

@@ -38,7 +38,7 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         SetRegistryFile(registry_.File("registry.ini"));
-        WriteRegistryString(kAppPathsKey, kAppPathsValue, install_.Path().string() + "/");
+        ASSERT_TRUE(WriteRegistryString(kAppPathsKey, kAppPathsValue, install_.Path().string() + "/"));
     }
     void TearDown() override {
         form_.reset();

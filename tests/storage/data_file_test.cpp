@@ -200,7 +200,7 @@ TEST(PositionForAppend, RefusesAFileThatDoesNotEndWithTheClosingTags) {
         BinaryFile f;
         ASSERT_EQ(f.Open(path, BinaryFile::Mode::ReadWrite), FileStatus::Ok);
         EXPECT_EQ(PositionForAppend(f), FileStatus::UnexpectedContent) << bytes.size();
-        f.Close();
+        ASSERT_EQ(f.Close(), FileStatus::Ok);
         EXPECT_EQ(ReadBytes(path), bytes);
     }
 }

@@ -35,7 +35,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetRegistryFile(registry_.File("registry.ini"));
-        WriteRegistryString(kAppPathsKey, kAppPathsValue, install_.Path().string() + "/");
+        ASSERT_TRUE(WriteRegistryString(kAppPathsKey, kAppPathsValue, install_.Path().string() + "/"));
         std::string config(48, '-');
         config[25] = 'F';
         config[36] = 'X';
@@ -71,13 +71,15 @@ protected:
         storage::BinaryFile parFile, xmlFile;
         EXPECT_EQ(parFile.Open(par, storage::BinaryFile::Mode::ReadWrite), storage::FileStatus::Ok);
         EXPECT_EQ(xmlFile.Open(xml, storage::BinaryFile::Mode::ReadWrite), storage::FileStatus::Ok);
-        for (int k = 0; k < 22; ++k) storage::WritePaddedLabel(parFile, k, "");
+        for (int k = 0; k < 22; ++k)
+            EXPECT_EQ(storage::WritePaddedLabel(parFile, k, ""), storage::FileStatus::Ok);
         for (const FieldSpec& f : fields) {
-            storage::WritePaddedLabel(parFile, f.k, f.label);
-            storage::WriteWidth(parFile, f.k, f.width);
+            EXPECT_EQ(storage::WritePaddedLabel(parFile, f.k, f.label), storage::FileStatus::Ok);
+            EXPECT_EQ(storage::WriteWidth(parFile, f.k, f.width), storage::FileStatus::Ok);
             if (f.number) {
-                storage::WriteType(parFile, f.k, storage::FieldType::Number);
-                storage::WriteNumericDeclaration(xmlFile, f.k + 1);
+                EXPECT_EQ(storage::WriteType(parFile, f.k, storage::FieldType::Number),
+                          storage::FileStatus::Ok);
+                EXPECT_EQ(storage::WriteNumericDeclaration(xmlFile, f.k + 1), storage::FileStatus::Ok);
             }
         }
         return xml;

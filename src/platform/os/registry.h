@@ -15,7 +15,8 @@ inline constexpr const char* kAppPathsValue = "Path";
 // Value under HKEY_LOCAL_MACHINE\key; nullopt when the key does not exist, an
 // empty string when the key exists without that value.
 std::optional<std::string> ReadRegistryString(const std::string& key, const std::string& valueName);
-bool WriteRegistryString(const std::string& key, const std::string& valueName, const std::string& value);
+[[nodiscard]] bool WriteRegistryString(const std::string& key, const std::string& valueName,
+                                       const std::string& value);
 
 // The INI file used off Windows; an empty path restores the default
 // (<generic config location>/Morvane/registry.ini).

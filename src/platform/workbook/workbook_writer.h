@@ -21,12 +21,13 @@ public:
 
     // Starts a workbook that Save writes at path (which should not exist yet).
     // largeData makes the archive use ZIP64, for sheets of gigabytes.
-    bool Begin(const std::filesystem::path& path, bool largeData, std::string* error);
+    [[nodiscard]] bool Begin(const std::filesystem::path& path, bool largeData, std::string* error);
     // Rows (from 1) must come in ascending order; columns (from 1) in any
     // order within a row. Empty texts leave the cell empty.
-    bool WriteText(std::uint32_t row, std::uint32_t column, std::string_view text, std::string* error);
+    [[nodiscard]] bool WriteText(std::uint32_t row, std::uint32_t column, std::string_view text,
+                                 std::string* error);
     // Writes the file. After a failure nothing is left at path.
-    bool Save(std::string* error);
+    [[nodiscard]] bool Save(std::string* error);
     // Gives the workbook up: nothing is left at path.
     void Discard();
 

@@ -55,8 +55,8 @@ public:
 
     // False when the file cannot be read or is not well-formed XML; error then
     // tells why and where.
-    bool Load(const std::filesystem::path& path, std::string* error = nullptr);
-    bool LoadBytes(std::string_view bytes, std::string* error = nullptr);
+    [[nodiscard]] bool Load(const std::filesystem::path& path, std::string* error = nullptr);
+    [[nodiscard]] bool LoadBytes(std::string_view bytes, std::string* error = nullptr);
     void Clear();
     bool IsLoaded() const;
 
