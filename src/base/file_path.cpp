@@ -31,4 +31,9 @@ std::filesystem::path InstallFolderBesideProgram() {
     return (exe.parent_path() / ".." / "share" / "morvane" / "").lexically_normal();
 }
 
+void ChangeCurrentFolder(const std::string& folder) {
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::current_path(FsPath(folder), ignored);
+}
+
 }  // namespace morvane

@@ -25,4 +25,8 @@ std::string PathToAnsi(std::string_view path);
 // ../share/morvane/ beside it; the current folder when that cannot be told.
 std::filesystem::path InstallFolderBesideProgram();
 
+// Makes folder the process's current folder; an empty folder, or one that does
+// not exist, leaves the current one as it is, without a message.
+void ChangeCurrentFolder(const std::string& folder);
+
 }  // namespace morvane

@@ -28,7 +28,6 @@ namespace {
 
 constexpr const char* kWindow = "Morvane_convertfp.TForm1";
 const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
-const QColor kAqua(0x00, 0xFF, 0xFF);
 
 // The hourglass while a command works, put away while one of its boxes waits
 // for the user.

@@ -1,12 +1,10 @@
 #include "definition/Morvanefs1.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -29,7 +27,7 @@ struct RowNames {
 };
 
 // F01 .. F22, as designed.
-constexpr RowNames kRows[TForm2::kFieldRows] = {
+constexpr RowNames kRows[kUserFieldCount] = {
     {"Label1", "Edit1", nullptr, "Edit13"},          {"Label2", "Edit2", "RadioGroup2", "Edit14"},
     {"Label3", "Edit3", "RadioGroup3", "Edit15"},    {"Label4", "Edit4", "RadioGroup4", "Edit16"},
     {"Label5", "Edit5", "RadioGroup5", "Edit17"},    {"Label6", "Edit6", "RadioGroup6", "Edit18"},
@@ -43,14 +41,7 @@ constexpr RowNames kRows[TForm2::kFieldRows] = {
     {"Label27", "Edit35", "RadioGroup22", nullptr},  {"Label28", "Edit36", nullptr, nullptr},
 };
 
-const QColor kAqua(0x00, 0xFF, 0xFF);
 constexpr int kLabelBoxWidth = 170;
-
-template <class W>
-W* Named(W* widget, const char* designerName) {
-    widget->setObjectName(QString::fromLatin1(designerName));
-    return widget;
-}
 
 QLineEdit* WidthBoxNamed(QWidget* parent, const char* name) {
     auto* box = Named(new QLineEdit(parent), name);
@@ -62,7 +53,7 @@ QLineEdit* WidthBoxNamed(QWidget* parent, const char* name) {
 
 }  // namespace
 
-TForm2::TForm2(const MainWindowContext& main) : QWidget(&main.Window, Qt::Window), main_(main) {
+TForm2::TForm2(const MainWindowContext& main) : DefinitionWindow(main) {
     setObjectName(QStringLiteral("Form2"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(18, 14, 18, 14);
@@ -131,7 +122,7 @@ void TForm2::BuildRows(QGridLayout* grid) {
     grid->addWidget(Label17, 0, 2);
     grid->addWidget(Label14, 0, 3);
 
-    for (int k = 0; k < kFieldRows; ++k) {
+    for (int k = 0; k < kUserFieldCount; ++k) {
         const RowNames& names = kRows[k];
         const auto at = static_cast<std::size_t>(k);
         const int row = k + 1;
@@ -162,9 +153,9 @@ void TForm2::BuildRows(QGridLayout* grid) {
     Label16 = Named(new QLabel(this), "Label16");
     Label29 = Named(new QLabel(this), "Label29");
     grid->addWidget(Label16, 1, 2);
-    grid->addWidget(Label29, kFieldRows, 2);
+    grid->addWidget(Label29, kUserFieldCount, 2);
     widthBoxes_[definition::kPhotoWidthEntry] = WidthBoxNamed(this, "Edit24");
-    grid->addWidget(widthBoxes_[definition::kPhotoWidthEntry], kFieldRows + 1, 3);
+    grid->addWidget(widthBoxes_[definition::kPhotoWidthEntry], kUserFieldCount + 1, 3);
     grid->setColumnStretch(4, 1);
 }
 
@@ -192,10 +183,6 @@ void TForm2::BitBtn2Click() {
     ReturnToMain();
 }
 
-void TForm2::FormClose() {
-    main_.Window.show();
-}
-
 void TForm2::BitBtn1Click() {
     using namespace definition;
     DialogService& dialogs = main_.Dialogs;
@@ -219,7 +206,7 @@ void TForm2::BitBtn1Click() {
     NewDatabase request;
     request.installFolder = state.InstallFolder;
     request.basePath = *base;
-    for (int k = 0; k < kFieldRows; ++k) {
+    for (int k = 0; k < kUserFieldCount; ++k) {
         const auto at = static_cast<std::size_t>(k);
         request.labels[at] = FromQString(labelBoxes_[at]->text());
         if (typeChoices_[at] && typeChoices_[at]->ItemIndex() == 1)
@@ -231,21 +218,6 @@ void TForm2::BitBtn1Click() {
     const CreateResult result = CreateDatabase(request);
     ShowReport(dialogs, DescribeCreate(result, flag));
     if (result.status == CreateStatus::Created) ReturnToMain();
-}
-
-void TForm2::ReturnToMain() {
-    hide();
-    main_.Window.show();
-}
-
-void TForm2::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous()) FormShow();
-}
-
-void TForm2::closeEvent(QCloseEvent* event) {
-    QWidget::closeEvent(event);
-    FormClose();
 }
 
 }  // namespace morvane

@@ -1,10 +1,9 @@
 #pragma once
 // The new-database window: a name, a label and a type for each field, and the
 // button that makes the two files of an empty database.
-#include <QWidget>
 #include <array>
 
-#include "platform/ui/main_window_context.h"
+#include "definition/definition_window_qt.h"
 
 class QGridLayout;
 class QLabel;
@@ -15,16 +14,14 @@ namespace morvane {
 
 class RadioGroup;
 
-class TForm2 : public QWidget {
+class TForm2 : public DefinitionWindow {
     Q_OBJECT
 public:
-    static constexpr int kFieldRows = 22;
     static constexpr int kWidthBoxes = 12;  // F01..F11, then F23
 
     explicit TForm2(const MainWindowContext& main);
 
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
     void BitBtn1Click();  // create
     void BitBtn2Click();  // close
     void BitBtn3Click();  // erase
@@ -41,18 +38,12 @@ public:
     QLabel *Label13{}, *Label14{}, *Label15{}, *Label16{}, *Label17{}, *Label29{};
     QPushButton *BitBtn1{}, *BitBtn2{}, *BitBtn3{};
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void BuildRows(QGridLayout* grid);
-    void ReturnToMain();
 
-    const MainWindowContext main_;
-    std::array<QLabel*, kFieldRows> captions_{};
-    std::array<QLineEdit*, kFieldRows> labelBoxes_{};
-    std::array<RadioGroup*, kFieldRows> typeChoices_{};
+    std::array<QLabel*, kUserFieldCount> captions_{};
+    std::array<QLineEdit*, kUserFieldCount> labelBoxes_{};
+    std::array<RadioGroup*, kUserFieldCount> typeChoices_{};
     std::array<QLineEdit*, kWidthBoxes> widthBoxes_{};
 };
 

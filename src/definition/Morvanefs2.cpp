@@ -1,13 +1,11 @@
 #include "definition/Morvanefs2.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -28,7 +26,7 @@ struct RowNames {
 };
 
 // F01 .. F22, as designed.
-constexpr RowNames kRows[TForm3::kFieldRows] = {
+constexpr RowNames kRows[kUserFieldCount] = {
     {"Label1", "Edit1", "Label15"},   {"Label2", "Edit2", "Label16"},   {"Label3", "Edit3", "Label17"},
     {"Label4", "Edit4", "Label18"},   {"Label5", "Edit5", "Label19"},   {"Label6", "Edit6", "Label20"},
     {"Label7", "Edit7", "Label21"},   {"Label8", "Edit8", "Label22"},   {"Label9", "Edit9", "Label23"},
@@ -46,18 +44,6 @@ const QColor kMarkerYellow(0xFF, 0xFF, 0xA0);
 // The marker of a type not read yet.
 const char* const kUnreadType = "--------";
 
-template <class W>
-W* Named(W* widget, const char* designerName) {
-    widget->setObjectName(QString::fromLatin1(designerName));
-    return widget;
-}
-
-void SetRole(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-    QPalette p = widget->palette();
-    p.setColor(role, colour);
-    widget->setPalette(p);
-}
-
 void Embolden(QWidget* widget) {
     QFont f = widget->font();
     f.setBold(true);
@@ -67,7 +53,7 @@ void Embolden(QWidget* widget) {
 }  // namespace
 
 TForm3::TForm3(const MainWindowContext& main, std::function<void()> clearMainWindow)
-    : QWidget(&main.Window, Qt::Window), main_(main), clearMainWindow_(std::move(clearMainWindow)) {
+    : DefinitionWindow(main), clearMainWindow_(std::move(clearMainWindow)) {
     setObjectName(QStringLiteral("Form3"));
     setAutoFillBackground(true);
     SetRole(this, QPalette::Window, kOlive);
@@ -139,7 +125,7 @@ void TForm3::BuildRows(QGridLayout* grid) {
     Embolden(Label27);
     grid->addWidget(Label13, 0, 1);
     grid->addWidget(Label27, 0, 2);
-    for (int k = 0; k < kFieldRows; ++k) {
+    for (int k = 0; k < kUserFieldCount; ++k) {
         const RowNames& names = kRows[k];
         const auto at = static_cast<std::size_t>(k);
         captions_[at] = Named(new QLabel(this), names.Caption);
@@ -192,7 +178,7 @@ void TForm3::FormShow() {
     if (status == storage::FileStatus::OpenFailed) return;
 
     definitionRead_ = true;
-    for (int k = 0; k < kFieldRows; ++k)
+    for (int k = 0; k < kUserFieldCount; ++k)
         LabelBox(k)->setText(ToQString(definition_.labels[static_cast<std::size_t>(k)]));
     ShowTypeMarkers();
     CheckBox1->setChecked(definition_.readOnly);
@@ -204,7 +190,7 @@ void TForm3::FormShow() {
 
 void TForm3::ShowTypeMarkers() {
     const char flag = main_.State.LanguageFlag;
-    for (int k = 0; k < kFieldRows; ++k) {
+    for (int k = 0; k < kUserFieldCount; ++k) {
         const auto at = static_cast<std::size_t>(k);
         QLabel* marker = typeMarkers_[at];
         if (!definitionRead_) {
@@ -235,7 +221,7 @@ void TForm3::BitBtn1Click() {
     using namespace definition;
     const char flag = main_.State.LanguageFlag;
     Restructuring change;
-    for (int k = 0; k < kFieldRows; ++k)
+    for (int k = 0; k < kUserFieldCount; ++k)
         change.labels[static_cast<std::size_t>(k)] = FromQString(LabelBox(k)->text());
     change.readOnly = CheckBox1->isChecked();
     change.ciphered = CheckBox2->isChecked();
@@ -255,25 +241,6 @@ void TForm3::BitBtn1Click() {
 
 void TForm3::BitBtn2Click() {
     ReturnToMain();
-}
-
-void TForm3::FormClose() {
-    main_.Window.show();
-}
-
-void TForm3::ReturnToMain() {
-    hide();
-    main_.Window.show();
-}
-
-void TForm3::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous()) FormShow();
-}
-
-void TForm3::closeEvent(QCloseEvent* event) {
-    QWidget::closeEvent(event);
-    FormClose();
 }
 
 }  // namespace morvane

@@ -1,13 +1,12 @@
 #pragma once
 // The restructure window: the labels of the database that was open, its
 // read-only and cipher marks; the field types are shown, not changed.
-#include <QWidget>
 #include <array>
 #include <functional>
 #include <string>
 
+#include "definition/definition_window_qt.h"
 #include "definition/restructure.h"
-#include "platform/ui/main_window_context.h"
 
 class QCheckBox;
 class QGridLayout;
@@ -17,17 +16,14 @@ class QPushButton;
 
 namespace morvane {
 
-class TForm3 : public QWidget {
+class TForm3 : public DefinitionWindow {
     Q_OBJECT
 public:
-    static constexpr int kFieldRows = 22;
-
     // clearMainWindow leaves the main window with no database, before the
     // parameter file is written.
     TForm3(const MainWindowContext& main, std::function<void()> clearMainWindow);
 
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
     void BitBtn1Click();  // validate
     void BitBtn2Click();  // cancel
     void Champs1a12_modif();
@@ -48,20 +44,14 @@ public:
     QCheckBox *CheckBox1{}, *CheckBox2{};
     QPushButton *BitBtn1{}, *BitBtn2{};
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void BuildRows(QGridLayout* grid);
     void ShowTypeMarkers();
-    void ReturnToMain();
 
-    const MainWindowContext main_;
     std::function<void()> clearMainWindow_;
-    std::array<QLabel*, kFieldRows> captions_{};
-    std::array<QLineEdit*, kFieldRows> labelBoxes_{};
-    std::array<QLabel*, kFieldRows> typeMarkers_{};
+    std::array<QLabel*, kUserFieldCount> captions_{};
+    std::array<QLineEdit*, kUserFieldCount> labelBoxes_{};
+    std::array<QLabel*, kUserFieldCount> typeMarkers_{};
     std::string restructurePath_;
     bool cipherBoxClicked_ = false;
     // What the showing read, so that a language switch can name the types again.

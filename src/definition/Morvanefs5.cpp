@@ -1,12 +1,10 @@
 #include "definition/Morvanefs5.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -28,7 +26,7 @@ struct RowNames {
 };
 
 // F01 .. F22, as designed: F17's group is RadioGroup12.
-constexpr RowNames kRows[TForm6::kFieldRows] = {
+constexpr RowNames kRows[kUserFieldCount] = {
     {"Edit1", nullptr},         {"Edit2", "RadioGroup2"},   {"Edit3", "RadioGroup3"},
     {"Edit4", "RadioGroup4"},   {"Edit5", "RadioGroup5"},   {"Edit6", "RadioGroup6"},
     {"Edit7", "RadioGroup7"},   {"Edit8", "RadioGroup8"},   {"Edit9", "RadioGroup9"},
@@ -41,12 +39,6 @@ constexpr RowNames kRows[TForm6::kFieldRows] = {
 
 const char* const kUnreadType = "--------";
 
-template <class W>
-W* Named(W* widget, const char* designerName) {
-    widget->setObjectName(QString::fromLatin1(designerName));
-    return widget;
-}
-
 void Embolden(QWidget* widget) {
     QFont f = widget->font();
     f.setBold(true);
@@ -55,7 +47,7 @@ void Embolden(QWidget* widget) {
 
 }  // namespace
 
-TForm6::TForm6(const MainWindowContext& main) : QWidget(&main.Window, Qt::Window), main_(main) {
+TForm6::TForm6(const MainWindowContext& main) : DefinitionWindow(main) {
     setObjectName(QStringLiteral("Form6"));
     setMinimumWidth(420);
     auto* column = new QVBoxLayout(this);
@@ -76,7 +68,7 @@ TForm6::TForm6(const MainWindowContext& main) : QWidget(&main.Window, Qt::Window
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(3);
-    for (int k = 0; k < kFieldRows; ++k) {
+    for (int k = 0; k < kUserFieldCount; ++k) {
         const auto at = static_cast<std::size_t>(k);
         QLineEdit* box = Named(new QLineEdit(this), kRows[k].LabelBox);
         box->setReadOnly(true);
@@ -105,7 +97,7 @@ TForm6::TForm6(const MainWindowContext& main) : QWidget(&main.Window, Qt::Window
     Label3 = Named(new QLabel(this), "Label3");
     grid->addWidget(Label2, 0, 1);
     // Rows of undefined fields are hidden and the others close up.
-    grid->addWidget(Label3, kFieldRows - 1, 1);
+    grid->addWidget(Label3, kUserFieldCount - 1, 1);
     grid->setColumnStretch(2, 1);
     column->addLayout(grid);
     column->addStretch(1);
@@ -155,7 +147,7 @@ void TForm6::FormShow() {
     }
     if (!definitionRead_) definition_ = definition::Definition{};
 
-    for (int k = 0; k < kFieldRows; ++k) {
+    for (int k = 0; k < kUserFieldCount; ++k) {
         const auto at = static_cast<std::size_t>(k);
         const bool shown = k < 2 || !definition_.labels[at].empty();
         labelBoxes_[at]->setText(ToQString(definition_.labels[at]));
@@ -168,7 +160,7 @@ void TForm6::FormShow() {
         }
     }
     ShowFixedTypes();
-    Label3->setVisible(!definition_.labels[kFieldRows - 1].empty());
+    Label3->setVisible(!definition_.labels[kUserFieldCount - 1].empty());
     adjustSize();
     BitBtn2->setFocus();
 }
@@ -181,7 +173,7 @@ void TForm6::ShowFixedTypes() {
         return ToQString(Text(number ? TextId::FieldTypeNumber : TextId::FieldTypeText, flag));
     };
     Label2->setText(typeText(0));
-    Label3->setText(typeText(kFieldRows - 1));
+    Label3->setText(typeText(kUserFieldCount - 1));
 }
 
 void TForm6::ClickRadioGroups_2to11() {
@@ -216,25 +208,6 @@ void TForm6::BitBtn1Click() {
 
 void TForm6::BitBtn2Click() {
     ReturnToMain();
-}
-
-void TForm6::FormClose() {
-    main_.Window.show();
-}
-
-void TForm6::ReturnToMain() {
-    hide();
-    main_.Window.show();
-}
-
-void TForm6::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous()) FormShow();
-}
-
-void TForm6::closeEvent(QCloseEvent* event) {
-    QWidget::closeEvent(event);
-    FormClose();
 }
 
 }  // namespace morvane

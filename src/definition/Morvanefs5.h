@@ -1,12 +1,11 @@
 #pragma once
 // The retype window: text or number for the fields F02..F21 of the database
 // that was open, written to its parameter file and a rebuilt data file.
-#include <QWidget>
 #include <array>
 #include <string>
 
+#include "definition/definition_window_qt.h"
 #include "definition/restructure.h"
-#include "platform/ui/main_window_context.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,15 +15,12 @@ namespace morvane {
 
 class RadioGroup;
 
-class TForm6 : public QWidget {
+class TForm6 : public DefinitionWindow {
     Q_OBJECT
 public:
-    static constexpr int kFieldRows = 22;
-
     explicit TForm6(const MainWindowContext& main);
 
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
     void ClickRadioGroups_2to11();
     void BitBtn1Click();  // validate
     void BitBtn2Click();  // cancel
@@ -42,17 +38,11 @@ public:
     QLabel *Label1{}, *Label2{}, *Label3{};
     QPushButton *BitBtn1{}, *BitBtn2{};
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void ShowFixedTypes();
-    void ReturnToMain();
 
-    const MainWindowContext main_;
-    std::array<QLineEdit*, kFieldRows> labelBoxes_{};
-    std::array<RadioGroup*, kFieldRows> typeChoices_{};
+    std::array<QLineEdit*, kUserFieldCount> labelBoxes_{};
+    std::array<RadioGroup*, kUserFieldCount> typeChoices_{};
     std::string retypePath_;
     bool definitionRead_ = false;
     definition::Definition definition_;

@@ -153,20 +153,22 @@ CreateResult CreateDatabase(const NewDatabase& request) {
 Report DescribeCreate(const CreateResult& result, char languageFlag) {
     switch (result.status) {
         case CreateStatus::Created:
-            return {BoxKind::Information, FillInPath(Text(TextId::CreateDone, languageFlag), result.path)};
+            return {MessageKind::Information,
+                    FillInPath(Text(TextId::CreateDone, languageFlag), result.path)};
         case CreateStatus::NamesMissing:
-            return {BoxKind::Error, Text(TextId::CreateNamesMissing, languageFlag)};
+            return {MessageKind::Error, Text(TextId::CreateNamesMissing, languageFlag)};
         case CreateStatus::AlreadyExists:
-            return {BoxKind::Error,
+            return {MessageKind::Error,
                     FillInPath(Text(TextId::CreateDatabaseExists, languageFlag), result.path)};
         case CreateStatus::CannotCreate:
-            return {BoxKind::Error, FillInPath(Text(TextId::CreateCannotCreate, languageFlag), result.path)};
+            return {MessageKind::Error,
+                    FillInPath(Text(TextId::CreateCannotCreate, languageFlag), result.path)};
         case CreateStatus::OpenFailed:
-            return {BoxKind::Error, CannotOpenMessage(result.path, "31")};
+            return {MessageKind::Error, CannotOpenMessage(result.path, "31")};
         case CreateStatus::SeekFailed:
-            return {BoxKind::Error, SeekFailureMessage(result.path, "30 bis")};
+            return {MessageKind::Error, SeekFailureMessage(result.path, "30 bis")};
         case CreateStatus::WriteFailed:
-            return {BoxKind::Error, WriteErrorMessage(result.path, "30")};
+            return {MessageKind::Error, WriteErrorMessage(result.path, "30")};
     }
     return {};
 }

@@ -91,7 +91,7 @@ void Print(std::ostream& to, const std::string& ansi) {
 }
 
 int Show(const Report& report, std::ostream& out, std::ostream& err, int failure = 1) {
-    const bool good = report.kind == BoxKind::Information;
+    const bool good = report.kind == MessageKind::Information;
     Print(good ? out : err, report.text);
     return good ? 0 : failure;
 }

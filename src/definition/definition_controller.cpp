@@ -12,6 +12,7 @@
 #include "definition/Morvanefs5.h"
 #include "definition/delete_database.h"
 #include "platform/os/media_player.h"
+#include "storage/database_session.h"
 #include "view/record_view_controller.h"
 
 namespace morvane::definition {
@@ -19,37 +20,14 @@ namespace {
 
 constexpr const char* kWarningSound = "big-dog-barking.wav";
 // The open command's chooser, which the delete command shares.
-constexpr const char* kDatabaseFilter = "*.XML        *.CIP|*.XML;*.CIP|*.XML|*.XML|*.CIP|*.CIP";
-
-void ChangeToFolder(const std::string& folder) {
-    // A folder that does not exist leaves the current one.
-    std::error_code ignored;
-    if (!folder.empty()) std::filesystem::current_path(FsPath(folder), ignored);
-}
 
 }  // namespace
-
-MessageKind MessageKindOf(BoxKind kind) {
-    switch (kind) {
-        case BoxKind::Plain:
-            return MessageKind::Plain;
-        case BoxKind::Error:
-            return MessageKind::Error;
-        case BoxKind::Warning:
-            return MessageKind::Warning;
-        case BoxKind::Information:
-            return MessageKind::Information;
-        case BoxKind::Confirmation:
-            return MessageKind::Confirmation;
-    }
-    return MessageKind::Plain;
-}
 
 DialogAnswer ShowReport(DialogService& dialogs, const Report& report) {
     if (report.text.empty()) return DialogAnswer::Ok;
     const MessageButtons buttons =
-        report.kind == BoxKind::Confirmation ? MessageButtons::YesCancel : MessageButtons::Ok;
-    return dialogs.Message(MessageKindOf(report.kind), report.text, buttons);
+        report.kind == MessageKind::Confirmation ? MessageButtons::YesCancel : MessageButtons::Ok;
+    return dialogs.Message(report.kind, report.text, buttons);
 }
 
 DefinitionController::DefinitionController(const DefinitionControls& controls, const MainWindowContext& main,
@@ -152,10 +130,10 @@ void DefinitionController::ToolButton3Click() {
     DialogService& dialogs = main_.Dialogs;
     const char flag = state.LanguageFlag;
 
-    ChangeToFolder(state.InstallFolder);
+    ChangeCurrentFolder(state.InstallFolder);
     FileChoice choice;
     choice.Title = Text(TextId::DeleteDialogTitle, flag);
-    choice.Filter = kDatabaseFilter;
+    choice.Filter = storage::kOpenDialogFilter;
     choice.InitialFolder = state.InstallFolder;
     const std::optional<std::string> chosen = dialogs.OpenFileName(choice);
     if (!chosen) return;
@@ -175,9 +153,7 @@ void DefinitionController::ToolButton3Click() {
     }
     mediaPlayer1_->Play();
     const Report question = DescribeDeleteCheck(check, flag);
-    if (dialogs.Message(MessageKindOf(question.kind), question.text, MessageButtons::OkAbort) !=
-        DialogAnswer::Ok)
-        return;
+    if (dialogs.Message(question.kind, question.text, MessageButtons::OkAbort) != DialogAnswer::Ok) return;
 
     dialogs.ProcessEvents();
     const DeleteResult result = DeleteDatabaseFiles(*chosen);

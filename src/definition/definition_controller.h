@@ -34,8 +34,6 @@ struct DefinitionControls {
     QToolButton* ToolButton10 = nullptr;  // retype
 };
 
-// The box a report asks for: a confirmation offers Yes and Cancel, the others OK.
-MessageKind MessageKindOf(BoxKind kind);
 DialogAnswer ShowReport(DialogService& dialogs, const Report& report);
 
 // What the commands ask of other subsystems before their own work.

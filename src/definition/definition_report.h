@@ -4,20 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/interaction.h"
 #include "base/texts.h"
 
 namespace morvane::definition {
 
-enum class BoxKind {
-    Plain,  // the plain box with the application title
-    Error,
-    Warning,
-    Information,
-    Confirmation  // Yes and Cancel; Cancel ends the command silently
-};
-
 struct Report {
-    BoxKind kind = BoxKind::Plain;
+    // A Confirmation box has Yes and Cancel; Cancel ends the command silently.
+    MessageKind kind = MessageKind::Plain;
     std::string text;  // Windows-1252
 };
 

@@ -112,7 +112,8 @@ RetypeResult RetypeDatabase(const Retyping& request) {
     if (par.Open(FsPath(result.parameterPath), BinaryFile::Mode::ReadWrite) != FileStatus::Ok)
         return stop(RetypeStatus::ParameterOpenFailed, result.parameterPath);
     char readOnly = ' ';
-    storage::ReadMark(par, storage::Mark::ReadOnly, readOnly);
+    if (storage::ReadMark(par, storage::Mark::ReadOnly, readOnly) != FileStatus::Ok)
+        return stop(RetypeStatus::ParameterReadFailed, result.parameterPath);
     if (readOnly == 'P') return stop(RetypeStatus::Protected, result.parameterPath);
     // While a ".cip" exists the ".xml" is at most a working copy of it.
     if (Present(FsPath(storage::CompanionPath(request.dataPath, "cip"))))
@@ -123,9 +124,10 @@ RetypeResult RetypeDatabase(const Retyping& request) {
     for (int k = 1; k <= 21; ++k) {
         oldWords[k].assign(kTypeWordSize, '\0');
         std::size_t got = 0;
-        par.ReadAt(storage::TypeOffset(k), oldWords[k].data(), kTypeWordSize, &got);
+        if (par.ReadAt(storage::TypeOffset(k), oldWords[k].data(), kTypeWordSize, &got) != FileStatus::Ok ||
+            storage::ReadLabel(par, k, labels[k]) != FileStatus::Ok)
+            return stop(RetypeStatus::ParameterReadFailed, result.parameterPath);
         oldWords[k].resize(got);
-        storage::ReadLabel(par, k, labels[k]);
     }
 
     std::int64_t rowDataOffset = 0;
@@ -171,8 +173,9 @@ RetypeResult RetypeDatabase(const Retyping& request) {
     BinaryFile fresh;
     BinaryFile backup;
     auto putBack = [&](RetypeStatus status, const std::string& path) {
-        fresh.Close();
-        backup.Close();
+        // The new file is thrown away and the backup was only read.
+        static_cast<void>(fresh.Close());
+        backup.CloseAfterReading();
         std::error_code e;
         fs::remove(dataPath, e);
         fs::rename(aside, dataPath, e);
@@ -200,7 +203,7 @@ RetypeResult RetypeDatabase(const Retyping& request) {
         return s == FileStatus::ReadFailed ? putBack(RetypeStatus::BackupReadFailed, PathString(aside))
                                            : putBack(RetypeStatus::NewDataWriteFailed, result.dataPath);
     }
-    backup.Close();
+    backup.CloseAfterReading();
     if (fresh.Close() != FileStatus::Ok) return putBack(RetypeStatus::NewDataWriteFailed, result.dataPath);
     // The template's own closing tags lie under the copied rows; a shorter rows
     // section would leave some of them behind.
@@ -216,8 +219,9 @@ RetypeResult RetypeDatabase(const Retyping& request) {
     if (s != FileStatus::Ok) {
         if (par.IsOpen() ||
             par.Open(FsPath(result.parameterPath), BinaryFile::Mode::ReadWrite) == FileStatus::Ok) {
-            for (int k = 1; k <= 21; ++k) par.WriteAt(storage::TypeOffset(k), oldWords[k]);
-            par.Close();
+            // Best effort: the failure reported below already names this file.
+            for (int k = 1; k <= 21; ++k) static_cast<void>(par.WriteAt(storage::TypeOffset(k), oldWords[k]));
+            static_cast<void>(par.Close());
         }
         return putBack(s == FileStatus::SeekFailed ? RetypeStatus::ParameterSeekFailed
                                                    : RetypeStatus::ParameterWriteFailed,
@@ -236,23 +240,27 @@ Report NonNumberQuestion(const NonNumberCount& count, char languageFlag) {
     std::string field = FieldName(count.field);
     if (!count.label.empty()) field = "\"" + count.label + "\" (" + field + ")";
     std::string text = FillIn(Text(TextId::RetypeNonNumbers, languageFlag), field);
-    return {BoxKind::Confirmation, FillIn(std::move(text), std::to_string(count.count))};
+    return {MessageKind::Confirmation, FillIn(std::move(text), std::to_string(count.count))};
 }
 
 Report DescribeRetype(const RetypeResult& result, char languageFlag) {
-    Report report{BoxKind::Plain, {}};
+    Report report{MessageKind::Plain, {}};
     switch (result.status) {
         case RetypeStatus::Done:
-            return {BoxKind::Information, FillInPath(Text(TextId::RetypeDone, languageFlag), result.path)};
+            return {MessageKind::Information,
+                    FillInPath(Text(TextId::RetypeDone, languageFlag), result.path)};
         case RetypeStatus::NeedsConfirmation:
             if (!result.nonNumbers.empty()) return NonNumberQuestion(result.nonNumbers.front(), languageFlag);
             return {};
         case RetypeStatus::Protected:
-            return {BoxKind::Error, Text(TextId::DatabaseProtected, languageFlag)};
+            return {MessageKind::Error, Text(TextId::DatabaseProtected, languageFlag)};
         case RetypeStatus::Ciphered:
-            return {BoxKind::Error, Text(TextId::RetypeCiphered, languageFlag)};
+            return {MessageKind::Error, Text(TextId::RetypeCiphered, languageFlag)};
         case RetypeStatus::ParameterOpenFailed:
             report.text = CannotOpenMessage(result.path, "33yy");
+            break;
+        case RetypeStatus::ParameterReadFailed:
+            report.text = ReadErrorMessage(result.path, "30quint");
             break;
         case RetypeStatus::ParameterSeekFailed:
             report.text = SeekFailureMessage(result.path, "30 quint");
@@ -264,7 +272,7 @@ Report DescribeRetype(const RetypeResult& result, char languageFlag) {
             report.text = CannotOpenMessage(result.path, "31tt");
             break;
         case RetypeStatus::DataUnreadable:
-            return {BoxKind::Error,
+            return {MessageKind::Error,
                     FillInPath(Text(TextId::DatabaseIncorrectlyFormatted, languageFlag), result.path)};
         case RetypeStatus::RowDataMissing:
             report.text = "Error !!!";

@@ -53,8 +53,8 @@ void FilterController::ApplyFilter() {
     if (controls_.RadioGroup1->ItemIndex() != 0) {
         state.FilterText = FromQString(controls_.Edit21->text());
     } else {
-        std::array<std::optional<std::string>, kUserFields> boxes;
-        for (int i = 0; i < kUserFields; ++i) {
+        std::array<std::optional<std::string>, kUserFieldCount> boxes;
+        for (int i = 0; i < kUserFieldCount; ++i) {
             const QLineEdit* box = Box(i);
             // The box's own flag, whether or not the window is on screen.
             if (i < 2 || box->isVisibleTo(controls_.Panel1))
@@ -159,7 +159,7 @@ void FilterController::StandardModeChosen() {
 
 void FilterController::ShowFilterBoxes() {
     // Boxes of undefined fields stay hidden.
-    for (int i = 0; i < kUserFields; ++i)
+    for (int i = 0; i < kUserFieldCount; ++i)
         if (recordView_.FieldShown(i)) Box(i)->show();
 }
 

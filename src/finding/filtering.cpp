@@ -4,9 +4,10 @@
 
 namespace morvane::finding {
 
-std::string BuildStandardFilter(const std::array<std::optional<std::string>, kUserFields>& boxes, bool like) {
+std::string BuildStandardFilter(const std::array<std::optional<std::string>, kUserFieldCount>& boxes,
+                                bool like) {
     std::string text;
-    for (int f = 0; f < kUserFields; ++f) {
+    for (int f = 0; f < kUserFieldCount; ++f) {
         const auto& box = boxes[static_cast<std::size_t>(f)];
         if (!box || box->empty()) continue;
         if (!text.empty()) text += " and ";

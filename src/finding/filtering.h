@@ -5,16 +5,16 @@
 #include <optional>
 #include <string>
 
+#include "base/field_rows.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/filter_expression.h"
 
 namespace morvane::finding {
 
-inline constexpr int kUserFields = 22;
-
 // One filter box per user field; nullopt for a box that does not take part
 // (a hidden box of an undefined field). The box texts go in verbatim.
-std::string BuildStandardFilter(const std::array<std::optional<std::string>, kUserFields>& boxes, bool like);
+std::string BuildStandardFilter(const std::array<std::optional<std::string>, kUserFieldCount>& boxes,
+                                bool like);
 
 // Hands the expression to the dataset and switches filtering on. Throws
 // dataset::FilterSyntaxError, leaving the dataset's record set as it was, when

@@ -160,9 +160,9 @@ TEST(CreateDatabase, MessagesNameTheFileInBothLanguages) {
     EXPECT_EQ(DescribeCreate(exists, 'F').text,
               "La base de donn\xE9"
               "es \nC:\\db\\B.xml\nexiste d\xE9ja.\nD\xE9truisez la ou choisissez un autre nom.");
-    EXPECT_EQ(DescribeCreate(exists, 'F').kind, BoxKind::Error);
+    EXPECT_EQ(DescribeCreate(exists, 'F').kind, MessageKind::Error);
     const Report done = DescribeCreate({CreateStatus::Created, "B.xml", "", ""}, 'E');
-    EXPECT_EQ(done.kind, BoxKind::Information);
+    EXPECT_EQ(done.kind, MessageKind::Information);
     EXPECT_EQ(done.text.rfind("The database :\nB.xml\nhas been successfully created.", 0), 0u);
     EXPECT_EQ(DescribeCreate({CreateStatus::SeekFailed, "B.par", "", ""}, 'F').text,
               "Seek failure on B.par\n\nError 30 bis");

@@ -69,7 +69,7 @@ TEST(DeleteDatabase, ChecksTheChosenDatabasesParameterFile) {
 
     WriteParameterFile(dir.File("Lone.par"), ' ');
     const Report question = DescribeDeleteCheck(CheckDeletable(dir.File("Lone.xml")), 'E');
-    EXPECT_EQ(question.kind, BoxKind::Warning);
+    EXPECT_EQ(question.kind, MessageKind::Warning);
     EXPECT_EQ(question.text,
               "WARNING !!! This data base :\n" + dir.File("Lone.xml") +
                   "\nwill be detroyed.\n-----------------------------------------\nIt will not be "
@@ -94,7 +94,7 @@ TEST(DeleteDatabase, AFileThatCannotBeRemovedIsReportedAndTheOthersStillGo) {
     // The window warns about the chosen file and the parameter file only.
     const std::vector<Report> warnings = DeleteWarnings(result, 'F');
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0].kind, BoxKind::Warning);
+    EXPECT_EQ(warnings[0].kind, MessageKind::Warning);
     EXPECT_EQ(warnings[0].text, "Le fichier " + dir.File("B.xml") + " N'A PAS pu etre d\xE9truit");
 }
 

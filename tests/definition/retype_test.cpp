@@ -47,7 +47,8 @@ protected:
     }
     Retyping Request(std::initializer_list<std::pair<int, FieldType>> changes) const {
         Definition d;
-        ReadDefinition(Xml(), d);  // one refusal case has no parameter file
+        // One refusal case has no parameter file: an empty definition then.
+        static_cast<void>(ReadDefinition(Xml(), d));
         Retyping r;
         r.installFolder = test::DataDir();
         r.dataPath = Xml();
@@ -125,7 +126,7 @@ TEST_F(RetypeTest, ValuesThatAreNotNumbersAreCountedAndCancelWritesNothing) {
     EXPECT_EQ(Snapshot(folder), before);
 
     const Report question = NonNumberQuestion(asked.nonNumbers[0], 'E');
-    EXPECT_EQ(question.kind, BoxKind::Confirmation);
+    EXPECT_EQ(question.kind, MessageKind::Confirmation);
     EXPECT_EQ(
         question.text,
         "The field \"Age\" (F05) holds 1 value(s) that are not numbers.\nThese values cannot be read as "
@@ -161,7 +162,8 @@ TEST_F(RetypeTest, RefusalsBeforeTheRenameWriteNothing) {
              WriteBytes(Xml(), xml);
          },
          RetypeStatus::RowDataMissing},
-        {"protected", [&] { storage::WriteMark(Par(), storage::Mark::ReadOnly, 'P'); },
+        {"protected",
+         [&] { ASSERT_EQ(storage::WriteMark(Par(), storage::Mark::ReadOnly, 'P'), storage::FileStatus::Ok); },
          RetypeStatus::Protected},
         {"ciphered", [&] { WriteBytes(File("B.cip"), "ciphered bytes"); }, RetypeStatus::Ciphered},
         {"no parameter file", [&] { fs::remove(Par()); }, RetypeStatus::ParameterOpenFailed},

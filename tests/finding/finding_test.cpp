@@ -42,7 +42,7 @@ std::vector<int> StorageColumns() {
 }
 
 TEST(StandardFilter, BuildsTheExpressionFromVisibleBoxesVerbatim) {
-    std::array<std::optional<std::string>, kUserFields> boxes;
+    std::array<std::optional<std::string>, kUserFieldCount> boxes;
     EXPECT_EQ(BuildStandardFilter(boxes, false), "");
     boxes[0] = "Dupont";
     boxes[1] = "";

@@ -8,6 +8,9 @@
 
 namespace morvane {
 
+// Colours of the design that more than one window uses.
+inline const QColor kAqua{0x00, 0xFF, 0xFF};
+
 template <class W>
 W* Named(W* widget, const char* designerName) {
     widget->setObjectName(QString::fromLatin1(designerName));

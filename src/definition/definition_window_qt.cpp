@@ -1,0 +1,30 @@
+#include "definition/definition_window_qt.h"
+
+#include <QCloseEvent>
+#include <QShowEvent>
+
+namespace morvane {
+
+DefinitionWindow::DefinitionWindow(const MainWindowContext& main)
+    : QWidget(&main.Window, Qt::Window), main_(main) {}
+
+void DefinitionWindow::FormClose() {
+    main_.Window.show();
+}
+
+void DefinitionWindow::ReturnToMain() {
+    hide();
+    main_.Window.show();
+}
+
+void DefinitionWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void DefinitionWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    FormClose();
+}
+
+}  // namespace morvane
