@@ -1,5 +1,6 @@
 // Morvane: the database manager. "Morvane B.xml" opens that database at start,
-// as the open command would. Also records its installation folder when run as
+// as the open command would; "Morvane B.par" (a double click in the file
+// manager) opens B.xml, or B.cip asking for its key. Also records its installation folder when run as
 // "Morvane --register-install-folder DIR" (no window, no display).
 #include <QApplication>
 #include <QCoreApplication>

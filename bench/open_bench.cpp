@@ -39,6 +39,7 @@ public:
 class NoWindow : public SessionView {
 public:
     std::string KeyText() override { return {}; }
+    bool AskKey(const std::string&) override { return false; }
     std::optional<std::string> ChooseDatabaseToOpen(const std::string&, const std::string&,
                                                     const std::string&) override {
         return std::nullopt;
@@ -87,15 +88,21 @@ private:
             file.Write(std::string(kParameterFileSize, ' ')) != FileStatus::Ok ||
             file.WriteAt(0, kIdentifier) != FileStatus::Ok)
             throw std::runtime_error("cannot write " + path.string());
+        FileStatus s = FileStatus::Ok;
+        auto keep = [&s](FileStatus step) {
+            if (s == FileStatus::Ok) s = step;
+        };
         for (int k = 0; k < kFieldCount; ++k) {
             const int field = k + 1;
-            WriteType(file, k,
-                      field == 9 || field == 10 || field == 14 ? FieldType::Number : FieldType::Text);
-            WritePaddedLabel(file, k, field <= 16 || field == 22 ? "Champ " + std::to_string(field) : "");
-            WriteWidth(file, k, kDefaultWidth);
+            keep(WriteType(file, k,
+                           field == 9 || field == 10 || field == 14 ? FieldType::Number : FieldType::Text));
+            keep(WritePaddedLabel(file, k,
+                                  field <= 16 || field == 22 ? "Champ " + std::to_string(field) : ""));
+            keep(WriteWidth(file, k, kDefaultWidth));
         }
-        WritePaddedLabel(file, kFieldCount - 1, "Photo");
-        file.Close();
+        keep(WritePaddedLabel(file, kFieldCount - 1, "Photo"));
+        keep(file.Close());
+        if (s != FileStatus::Ok) throw std::runtime_error("cannot write " + path.string());
     }
 
     fs::path folder_;

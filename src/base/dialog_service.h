@@ -27,6 +27,12 @@ public:
     virtual std::optional<std::string> SaveFileName(const FileChoice& choice) = 0;
 
     virtual void Sleep(int milliseconds) = 0;
+
+    // The key of a ciphered database typed in a small masked box; nullopt
+    // when the box is cancelled.
+    virtual std::optional<std::string> AskPassword(const std::string& prompt, int maxLength) = 0;
+    // The language of the boxes' own texts (titles, standard buttons): 'F' or 'E'.
+    virtual void SetLanguage(char languageFlag) = 0;
 };
 
 }  // namespace morvane

@@ -63,6 +63,17 @@ std::optional<std::string> ScriptedDialogService::SaveFileName(const FileChoice&
     return NextFileName(true, choice);
 }
 
+std::optional<std::string> ScriptedDialogService::AskPassword(const std::string& prompt, int maxLength) {
+    if (passwords_.empty())
+        throw std::logic_error("scripted dialogs: no key queued for the password box \"" + prompt + "\"");
+    passwordPrompts_.push_back(prompt);
+    std::optional<std::string> key = passwords_.front();
+    passwords_.pop_front();
+    if (key && key->size() > static_cast<std::size_t>(maxLength))
+        key->resize(static_cast<std::size_t>(maxLength));
+    return key;
+}
+
 void ScriptedDialogService::ProcessEvents() {
     ++processEventsCount_;
     if (OnProcessEvents) OnProcessEvents();
@@ -77,6 +88,7 @@ void ScriptedDialogService::ClearTranscript() {
     messages_.clear();
     files_.clear();
     beeps_.clear();
+    passwordPrompts_.clear();
     processEventsCount_ = 0;
     slept_ = 0;
 }

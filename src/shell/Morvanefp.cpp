@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -162,12 +163,6 @@ QFrame* VerticalRule(QWidget* parent) {
     return rule;
 }
 
-void ChangeToInstallFolder(const std::string& folder) {
-    // A folder that does not exist leaves the current one: no message.
-    std::error_code ignored;
-    if (!folder.empty()) std::filesystem::current_path(FsPath(folder), ignored);
-}
-
 }  // namespace
 
 QWidget* FieldRow::EditorWidget() const {
@@ -196,13 +191,22 @@ TForm1::TForm1(DialogService& dialogs, QWidget* parent) : QMainWindow(parent), d
     auto* canvas = new QWidget(central);
     column->addWidget(header);
     column->addWidget(canvas, 1);
-    setCentralWidget(central);
+    // A window smaller than the design scrolls its content instead of cutting it off.
+    auto* scroll = Named(new QScrollArea(this), "ContentScroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(central);
+    setCentralWidget(scroll);
 
     BuildHeader(header);
     BuildFieldRows(canvas);
     BuildFilterPanel(canvas);
     BuildPictureArea(canvas);
     BuildGridArea(canvas);
+    QRect content;
+    for (QWidget* child : canvas->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        content |= child->geometry();
+    canvas->setMinimumSize(content.right() + 8, content.bottom() + 8);
     SetInitialCommandState();
     ConnectSearchStops();
     CreateControllers();
@@ -432,11 +436,14 @@ void TForm1::BuildFieldRows(QWidget* canvas) {
                 GlyphButton(canvas, names.SortButton, IconKind::Sort, QSize(kSortSize, kSortSize));
             row.SortButton->setIconSize(QSize(15, 15));
             row.SortButton->move(kSortX, y + (kRowPitch - kSortSize) / 2);
+            // Tab goes from field to field; sorting is a mouse command.
+            row.SortButton->setFocusPolicy(Qt::NoFocus);
         }
         if (i == kUserFieldCount - 1) {
             row.Memo = Named(new DbMemo(*DataSource1, names.Field, canvas), names.Editor);
             row.Memo->setGeometry(kEditorX, y + 2, kEditorWidth, 62);
             row.Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            row.Memo->setTabChangesFocus(true);
             row.Memo->setToolTip(ToQString(Text(TextId::TextFieldHint, 'F')));
             SetColours(row.Memo, kMemoOrange, Qt::black);
         } else {
@@ -459,8 +466,15 @@ void TForm1::BuildFieldRows(QWidget* canvas) {
         if (names.PickList) {
             row.PickList = Named(new PickListBox(canvas), names.PickList);
             row.PickList->setGeometry(kPickX, y + 1, kPickWidth, 21);
-            row.PickList->setFocusPolicy(Qt::TabFocus);
+            // Opened from its editor with Alt+Down, not a stop of Tab.
+            row.PickList->setFocusPolicy(Qt::NoFocus);
         }
+    }
+    // Tab and Shift+Tab walk the editors in field order, the memo included.
+    QWidget* previous = nullptr;
+    for (const FieldRow& row : fieldRows_) {
+        if (previous) setTabOrder(previous, row.EditorWidget());
+        previous = row.EditorWidget();
     }
 }
 
@@ -547,7 +561,7 @@ void TForm1::FormCreate() {
         dialogs_.ShowMessage(Text(TextId::RegistryKeyMissing, state_.LanguageFlag));
         state_.InstallFolder = DefaultInstallFolder();
     }
-    ChangeToInstallFolder(state_.InstallFolder);
+    ChangeCurrentFolder(state_.InstallFolder);
 
     char languageFlag = state_.LanguageFlag;
     char skinCharacter = '\0';
@@ -600,11 +614,12 @@ void TForm1::BitBtn28Click() {
     pictures_->ApplyLanguage(flag);
     reporting_->ApplyLanguage(flag);
 
+    dialogs_.SetLanguage(flag);
     setWindowTitle(ToQString(Text(TextId::MainCaption, flag)));
     BitBtn28->setVisible(french);
     BitBtn29->setVisible(!french);
 
-    ChangeToInstallFolder(state_.InstallFolder);
+    ChangeCurrentFolder(state_.InstallFolder);
     if (!WriteLanguageFlag(kConfigurationFileName, flag))
         dialogs_.ShowMessage(Text(TextId::ConfigCannotWrite, flag));
     update();

@@ -62,7 +62,7 @@ struct SaveArgs {
 };
 
 // The checks the open command makes before loading: the parameter file exists
-// and is not a 16-field one.
+// and is neither a 16-field one nor cut short.
 storage::ParameterSummary CheckParameterFile(const std::string& dataPath, char lang) {
     storage::ParameterSummary summary;
     const std::string parPath = storage::CompanionPath(dataPath, "par");
@@ -70,6 +70,8 @@ storage::ParameterSummary CheckParameterFile(const std::string& dataPath, char l
     if (status == storage::FileStatus::OpenFailed) throw CliFailure{Text(TextId::ParFileNotFound, lang)};
     if (storage::IsSixteenFieldIdentifier(summary.identifier))
         throw CliFailure{Text(TextId::SixteenFieldDatabase, lang)};
+    if (status == storage::FileStatus::UnexpectedContent)
+        throw CliFailure{FillInPath(Text(TextId::ParFileDamaged, lang), parPath)};
     return summary;
 }
 
@@ -381,7 +383,8 @@ int Save(const SaveArgs& a, CliContext& cli) {
             RemoveFileIfThere(path + ".bak");
         }
     }
-    storage::WriteMark(targetPar, storage::Mark::SavePending, ' ');
+    if (storage::WriteMark(targetPar, storage::Mark::SavePending, ' ') != storage::FileStatus::Ok)
+        throw CliFailure{WriteErrorMessage(targetPar, "30")};
     return 0;
 }
 

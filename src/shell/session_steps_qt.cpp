@@ -27,6 +27,10 @@ std::string SessionSteps::KeyText() {
     return form_.Session().KeyText();
 }
 
+bool SessionSteps::AskKey(const std::string& prompt) {
+    return form_.Session().AskKey(prompt);
+}
+
 std::optional<std::string> SessionSteps::ChooseDatabaseToOpen(const std::string& title,
                                                               const std::string& filter,
                                                               const std::string& folder) {

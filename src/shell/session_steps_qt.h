@@ -16,6 +16,7 @@ public:
     SessionSteps& operator=(const SessionSteps&) = delete;
 
     std::string KeyText() override;
+    bool AskKey(const std::string& prompt) override;
     std::optional<std::string> ChooseDatabaseToOpen(const std::string& title, const std::string& filter,
                                                     const std::string& folder) override;
     void SetBusyCursor(bool busy) override;

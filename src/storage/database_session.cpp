@@ -302,6 +302,23 @@ OpenOutcome DatabaseSession::OpenDatabase(const std::string& chosenPath) {
     return OpenChosen(chosenPath);
 }
 
+OpenOutcome DatabaseSession::OpenGivenFile(const std::string& given) {
+    std::string chosen = given;
+    // The parameter file stands for its database: the plain one, else the ciphered one.
+    if (HasSuffix(given, ".par")) {
+        chosen = CompanionPath(given, "xml");
+        if (const std::string ciphered = CompanionPath(given, "cip"); !Exists(chosen) && Exists(ciphered))
+            chosen = ciphered;
+    }
+    if (!Exists(chosen)) {
+        Error(FillInPath(T(TextId::GivenFileNotFound), chosen));
+        return OpenOutcome::kNoSuchFile;
+    }
+    if (HasSuffix(chosen, ".cip") && view_.KeyText().empty() && !view_.AskKey(T(TextId::AskOpenKey)))
+        return OpenOutcome::kCancelled;
+    return OpenDatabase(chosen);
+}
+
 OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
     if (!Exists(chosen)) return OpenOutcome::kNoSuchFile;
     state_.OpenedPath = chosen;
@@ -322,6 +339,10 @@ OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
         if (IsSixteenFieldIdentifier(std::string_view(header.data(), kIdentifierSize))) {
             Error(T(TextId::SixteenFieldDatabase));
             return OpenOutcome::kSixteenFields;
+        }
+        if (CheckParameterFileSize(par) != FileStatus::Ok) {
+            Error(FillInPath(T(TextId::ParFileDamaged), parPath));
+            return OpenOutcome::kParameterDamaged;
         }
         cipherMark = header[14];
     }
@@ -503,7 +524,9 @@ SaveOutcome DatabaseSession::SaveDatabase() {
         }
         if (outcome != SaveOutcome::kSavedCiphered) return outcome;
     }
-    WriteMark(FsPath(parPath), Mark::SavePending, ' ');
+    // The data is saved; a mark left at 'S' only enables Save at the next open.
+    if (WriteMark(FsPath(parPath), Mark::SavePending, ' ') != FileStatus::Ok)
+        interaction_.Beep(BeepKind::Warning);
     view_.EnableRetype(state_.ReadOnlyMark != 'P' && !state_.CipheredOpen);
     state_.RecordCount = dataset_.RecordCount();
     view_.ShowRecordCount(state_.RecordCount);

@@ -37,6 +37,9 @@ public:
 
     // The text of the key box.
     virtual std::string KeyText() = 0;
+    // Asks the key of a ciphered database in a small dialog and puts it in
+    // the key box; false when the dialog is cancelled.
+    virtual bool AskKey(const std::string& prompt) = 0;
     // The open dialog; nullopt when it is cancelled.
     virtual std::optional<std::string> ChooseDatabaseToOpen(const std::string& title,
                                                             const std::string& filter,
@@ -80,9 +83,10 @@ public:
 enum class OpenOutcome {
     kOpened,
     kCancelled,   // the forget-changes question, or the open dialog
-    kNoSuchFile,  // silently, as a cancelled dialog
+    kNoSuchFile,  // silently from the open dialog; named in a message when given at start
     kParameterMissing,
     kSixteenFields,
+    kParameterDamaged,  // shorter than the template
     kKeyInvalid,
     kCipheredUnreadable,
     kWorkingFileUnwritable,
@@ -123,6 +127,10 @@ public:
     OpenOutcome OpenDatabase();
     // The same with the file already chosen.
     OpenOutcome OpenDatabase(const std::string& chosenPath);
+    // A file given to the program at start: a ".par" stands for its ".xml", or
+    // its ".cip" when there is no ".xml"; a missing file is named in a
+    // message; a ".cip" with an empty key box asks for the key first.
+    OpenOutcome OpenGivenFile(const std::string& given);
 
     SaveOutcome SaveDatabase();
     bool CloseDatabase() { return CloseOpenDatabase(); }
@@ -157,7 +165,7 @@ private:
 };
 
 // Outcome of deciphering a ".cip" file into its working data file.
-enum class WorkingFileStatus {
+enum class [[nodiscard]] WorkingFileStatus{
     kOk,
     kCipheredUnreadable,  // "Open error n° 002 bis"
     kUnwritable,          // "Cannot open file : Error 006 bis"

@@ -32,6 +32,12 @@ FileStatus ReadIdentifier(BinaryFile& file, std::string& identifier) {
     return s;
 }
 
+FileStatus CheckParameterFileSize(BinaryFile& file) {
+    // A size that cannot be known is left to the reads to report.
+    const std::int64_t size = file.Size();
+    return size >= 0 && size < kParameterFileSize ? FileStatus::UnexpectedContent : FileStatus::Ok;
+}
+
 bool IsSixteenFieldIdentifier(std::string_view identifier) {
     return identifier == kSixteenFieldIdentifier;
 }

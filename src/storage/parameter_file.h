@@ -3,12 +3,14 @@
 // patched in place. Each item has a reader and a writer on a file already open
 // for the command, and a form taking a path that opens and closes around the
 // one item. Readers leave the caller's value as it was for every byte that lies
-// past the end of a short file: such a file is not detected as damaged.
+// past the end of a short file; opening a database refuses such a file first
+// (CheckParameterFileSize).
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "base/field_rows.h"
 #include "storage/binary_file.h"
 
 namespace morvane::storage {
@@ -24,7 +26,7 @@ enum class Mark : std::uint8_t {
 inline constexpr std::int64_t kParameterFileSize = 1856;
 inline constexpr std::int64_t kParameterHeaderSize = 16;
 inline constexpr std::int64_t kFieldBlockSize = 80;
-inline constexpr int kFieldCount = 23;
+using morvane::kFieldCount;  // F01..F23
 inline constexpr std::size_t kLabelSize = 15;
 inline constexpr std::size_t kIdentifierSize = 12;
 inline constexpr std::string_view kIdentifier = "Morvane V2.7";
@@ -51,6 +53,10 @@ constexpr std::int64_t LabelOffset(int k) {
 constexpr std::int64_t WidthOffset(int k) {
     return FieldBlockOffset(k) + 41;
 }
+
+// UnexpectedContent when the file is shorter than the template: it has lost
+// field blocks, whose labels would read as empty and then be written over.
+FileStatus CheckParameterFileSize(BinaryFile& file);
 
 // The bytes actually read of the 12-byte identifier.
 FileStatus ReadIdentifier(BinaryFile& file, std::string& identifier);

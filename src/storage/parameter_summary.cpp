@@ -6,6 +6,8 @@ FileStatus ReadParameterSummary(const std::filesystem::path& path, ParameterSumm
     BinaryFile file;
     if (FileStatus s = file.Open(path, BinaryFile::Mode::Read); s != FileStatus::Ok) return s;
     FileStatus status = ReadIdentifier(file, summary.identifier);
+    if (status == FileStatus::Ok) status = CheckParameterFileSize(file);
+    if (status == FileStatus::UnexpectedContent) return status;
     auto step = [&status](FileStatus s) {
         if (status == FileStatus::Ok) status = s;
     };

@@ -23,7 +23,9 @@ struct ParameterSummary {
     bool FieldDefined(int k) const { return k < 2 || k == kFieldCount - 1 || !labels[k].empty(); }
 };
 
-// Ok, or the status of the first step that failed (open, seek, read).
+// Ok, or the status of the first step that failed (open, seek, read);
+// UnexpectedContent for a file shorter than the template, read no further
+// than its identifier.
 FileStatus ReadParameterSummary(const std::filesystem::path& path, ParameterSummary& summary);
 
 // The companion file of a chosen file: its last three characters replaced

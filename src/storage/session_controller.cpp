@@ -48,11 +48,19 @@ bool SessionController::CloseOpenDatabase() {
 }
 
 OpenOutcome SessionController::OpenDatabaseFile(const std::string& path) {
-    return session_->OpenDatabase(path);
+    return session_->OpenGivenFile(path);
 }
 
 std::string SessionController::KeyText() const {
     return FromQString(controls_.Edit14->text());
+}
+
+bool SessionController::AskKey(const std::string& prompt) {
+    const std::optional<std::string> key =
+        context_.Dialogs.AskPassword(prompt, controls_.Edit14->maxLength());
+    if (!key) return false;
+    controls_.Edit14->setText(ToQString(*key));
+    return true;
 }
 
 void SessionController::EnableSave(bool enabled) {

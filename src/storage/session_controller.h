@@ -40,10 +40,12 @@ public:
     // The window's close event; false keeps the program running.
     bool FormClose();
     bool CloseOpenDatabase();
-    // The open command with the file already chosen (command line).
+    // A file given at start (command line, file manager).
     OpenOutcome OpenDatabaseFile(const std::string& path);
 
     std::string KeyText() const;
+    // The key asked in a small box and put in the key box; false when cancelled.
+    bool AskKey(const std::string& prompt);
     void EnableSave(bool enabled);
 
 private:

@@ -38,6 +38,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
 class NoView : public storage::SessionView {
 public:
     std::string KeyText() override { return kKey; }
+    bool AskKey(const std::string&) override { return false; }
     std::optional<std::string> ChooseDatabaseToOpen(const std::string&, const std::string&,
                                                     const std::string&) override {
         return std::nullopt;

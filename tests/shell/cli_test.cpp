@@ -127,6 +127,15 @@ TEST_F(CliTest, ErrorsUseTheProgramsMessages) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("This is a 16 fields database", 0), 0u);
 
+    test::WriteBytes(dir.File("D.par"), test::ReadBytes(dir.File("B.par")).substr(0, 1855));
+    test::WriteBytes(dir.File("D.xml"), test::ReadBytes(dir.File("B.xml")));
+    r = Cli({"--lang", "en", "info", dir.File("D.xml")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "The parameter file\n\"" + dir.File("D.par") +
+                  "\"\nis damaged: it is shorter than a Morvane parameter file.\n\nThe database is not "
+                  "opened.\n");
+
     EXPECT_EQ(Cli({"frobnicate"}).status, 2);
     EXPECT_EQ(Cli({"rows", dir.File("B.xml"), "--format", "xml"}).status, 2);
     EXPECT_EQ(Cli({"rows", dir.File("B.xml"), "--order", "F99"}).status, 2);

@@ -73,6 +73,16 @@ public:
         if (onKeyText) onKeyText();
         return key;
     }
+    // The key the small key box answers; nullopt cancels it.
+    std::optional<std::string> askedKey;
+    std::vector<std::string> keyPrompts;
+    bool AskKey(const std::string& prompt) override {
+        Log("AskKey");
+        keyPrompts.push_back(prompt);
+        if (!askedKey) return false;
+        key = *askedKey;
+        return true;
+    }
     std::optional<std::string> ChooseDatabaseToOpen(const std::string& title, const std::string& filter,
                                                     const std::string& folder) override {
         Log("Choose");
@@ -313,16 +323,26 @@ TEST(DatabaseSession, FailedOpensShowTheirMessageAndLeaveTheFilesAsTheyWere) {
          "", OpenOutcome::kParameterMissing, MessageKind::Error, fixed("The PAR file cannot be found")},
         {"16-field database",
          [](World& w) {
-             BinaryFile f;
-             f.Open(w.par, BinaryFile::Mode::ReadWrite);
-             f.WriteAt(0, "Morvane V2.3");
-             f.Close();
+             std::string bytes = test::ReadBytes(w.par);
+             bytes.replace(0, 12, "Morvane V2.3");
+             test::WriteBytes(w.par, bytes);
              return w.xml;
          },
          "", OpenOutcome::kSixteenFields, MessageKind::Error,
          fixed("This is a 16 fields database\n\nUse the \"Morvane_Convert.exe\" utility\nto convert it into "
                "a 22 "
                "fields database")},
+        {"parameter file shorter than the template",
+         [](World& w) {
+             test::WriteBytes(w.par, test::ReadBytes(w.par).substr(0, 1000));
+             return w.xml;
+         },
+         "", OpenOutcome::kParameterDamaged, MessageKind::Error,
+         [](const World& w) {
+             return "The parameter file\n\"" + w.par +
+                    "\"\nis damaged: it is shorter than a Morvane parameter file.\n\nThe database is not "
+                    "opened.";
+         }},
         {"not a data file",
          [](World& w) {
              test::WriteBytes(w.xml, "<?xml version=\"1.0\"?>\n<nothing/>");
@@ -430,6 +450,66 @@ TEST(DatabaseSession, FailedOpensShowTheirMessageAndLeaveTheFilesAsTheyWere) {
         ExpectClosed(w);
         EXPECT_FALSE(w.view.ciphered);
         EXPECT_EQ(w.Files(), before);
+    }
+}
+
+// A file given at start: a ".par" stands for its database, a missing file is
+// named, and a ".cip" with an empty key box asks for the key before the open.
+TEST(DatabaseSession, FileGivenAtStart) {
+    struct Case {
+        const char* name;
+        bool ciphered;       // only B.cip is on disk
+        const char* given;   // file name in the folder
+        const char* keyBox;  // what the key box holds
+        std::optional<std::string> asked;
+        OpenOutcome outcome;
+        const char* opened;  // the file the database came from
+        int keyPrompts;
+        const char* message;  // the one message shown, "%s" for the given or derived path
+    };
+    const Case cases[] = {
+        {"plain data file", false, "B.xml", "", std::nullopt, OpenOutcome::kOpened, "B.xml", 0, nullptr},
+        {"parameter file of a plain database", false, "B.par", "", std::nullopt, OpenOutcome::kOpened,
+         "B.xml", 0, nullptr},
+        {"parameter file of a ciphered one, key asked", true, "B.par", "", "ab12", OpenOutcome::kOpened,
+         "B.cip", 1, nullptr},
+        {"ciphered file with the key already typed", true, "B.cip", "ab12", std::nullopt,
+         OpenOutcome::kOpened, "B.cip", 0, nullptr},
+        {"key box cancelled", true, "B.cip", "", std::nullopt, OpenOutcome::kCancelled, "", 1, nullptr},
+        {"wrong key typed in the box", true, "B.cip", "", "zz99", OpenOutcome::kWrongKey, "", 1,
+         "Wrong password !"},
+        {"missing data file", false, "Other.xml", "", std::nullopt, OpenOutcome::kNoSuchFile, "", 0,
+         "The file \"%s\" cannot be found."},
+        {"parameter file without a database", false, "Other.par", "", std::nullopt, OpenOutcome::kNoSuchFile,
+         "", 0, "The file \"%s\" cannot be found."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        if (c.ciphered) w.Cipher();
+        w.view.key = c.keyBox;
+        w.view.askedKey = c.asked;
+        const std::string given = w.dir.File(c.given);
+        EXPECT_EQ(w.session.OpenGivenFile(given), c.outcome);
+        EXPECT_EQ(w.view.keyPrompts.size(), static_cast<std::size_t>(c.keyPrompts));
+        if (c.keyPrompts > 0) {
+            EXPECT_EQ(w.view.keyPrompts[0], "This database is ciphered.\n\nEnter its unciphering key :");
+        }
+        if (c.message) {
+            std::string expected = c.message;
+            std::string named = given;
+            if (named.ends_with(".par")) named = named.substr(0, named.size() - 3) + "xml";
+            if (const auto at = expected.find("%s"); at != std::string::npos) expected.replace(at, 2, named);
+            ASSERT_EQ(w.io.shown.size(), 1u);
+            EXPECT_EQ(w.io.shown[0].text, expected);
+        } else {
+            EXPECT_TRUE(w.io.shown.empty());
+        }
+        EXPECT_EQ(w.state.DatabaseOpen, c.outcome == OpenOutcome::kOpened);
+        if (c.outcome == OpenOutcome::kOpened) {
+            EXPECT_EQ(w.state.OpenedPath, w.dir.File(c.opened));
+            EXPECT_EQ(w.data.RecordCount(), 2);
+        }
     }
 }
 
@@ -662,10 +742,11 @@ TEST(DatabaseSession, SavedPlainAfterACipheredOpenDropsTheCipheredFilesAtClose) 
         EXPECT_NE(test::ReadBytes(w.xml).find("F01=\"Zola\""), std::string::npos);
         ASSERT_EQ(w.io.shown.size(), 1u);
         EXPECT_EQ(w.io.shown[0].kind, MessageKind::Warning);
-        EXPECT_EQ(w.io.shown[0].text,
-                  "This database must be ciphered, but it was saved without a valid key.\n\nThese plain files "
-                  "stay on disk :\n\n" +
-                      w.xml + "\n\nThe next save with a valid key will cipher them.");
+        EXPECT_EQ(
+            w.io.shown[0].text,
+            "This database must be ciphered, but it was saved without a valid key.\n\nThese plain files "
+            "stay on disk :\n\n" +
+                w.xml + "\n\nThe next save with a valid key will cipher them.");
         // The next save with a valid key ciphers it and removes the plain file.
         w.view.key = "ab12";
         ASSERT_EQ(w.session.OpenDatabase(w.xml), OpenOutcome::kOpened);

@@ -161,7 +161,8 @@ TEST_F(Session, FilesAfterEachKindOfSaveAndClose) {
         {"ciphered stays ciphered", true, 'C', kKey, "B.par B.cip B.cip.bak", "B.par B.cip B.cip.bak"},
         {"cipher removed", true, ' ', kKey, "B.par B.xml B.cip B.cip.bak", "B.par B.xml"},
         // Still marked 'C': the ciphered files stay beside the plain one, which is the newer.
-        {"ciphered save abandoned", true, 'C', "", "B.par B.xml B.cip B.cip.bak", "B.par B.xml B.cip B.cip.bak"},
+        {"ciphered save abandoned", true, 'C', "", "B.par B.xml B.cip B.cip.bak",
+         "B.par B.xml B.cip B.cip.bak"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,6 +281,37 @@ TEST_F(Session, QuitAsksAboutChangesAndCleansUpTheWorkingFiles) {
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(form.State().DatabaseOpen);
     EXPECT_EQ(Files(), "B.par B.cip B.cip.bak");
+}
+
+// A ciphered database given at start with an empty key box: the window asks
+// for the key, which lands in the key box for the saves to come.
+TEST_F(Session, FileGivenAtStartAsksTheKeyOrNamesAMissingFile) {
+    TForm1& form = Start();
+    CipheredDemo();
+    dialogs_.QueuePassword(kKey);
+    form.OpenDatabaseFile(B(".par"));
+    ASSERT_TRUE(form.State().DatabaseOpen) << (MessageTexts().empty() ? "" : MessageTexts()[0]);
+    EXPECT_TRUE(form.State().CipheredOpen);
+    EXPECT_EQ(dialogs_.PasswordPrompts().size(), 1u);
+    EXPECT_EQ(form.Edit14->text().toStdString(), kKey);
+    EXPECT_TRUE(dialogs_.FileRequests().empty());
+    ASSERT_TRUE(form.CloseOpenDatabase());
+
+    dialogs_.ClearTranscript();
+    form.OpenDatabaseFile(db_.File("Gone.xml"));
+    EXPECT_FALSE(form.State().DatabaseOpen);
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{"Le fichier \"" + db_.File("Gone.xml") + "\" est introuvable."});
+}
+
+// Qt's own boxes follow the language switch.
+TEST_F(Session, LanguageSwitchReachesTheDialogs) {
+    TForm1& form = Start();
+    EXPECT_EQ(dialogs_.Language(), 'F');
+    form.BitBtn28->click();
+    EXPECT_EQ(dialogs_.Language(), 'E');
+    form.BitBtn29->click();
+    EXPECT_EQ(dialogs_.Language(), 'F');
 }
 
 TEST_F(Session, CommandLineOpenSkipsTheChooser) {

@@ -1,15 +1,19 @@
 // The main record view over a database opened through the window: layout from
 // the parameter file, typing, the navigator hooks, the extended grid and the
 // stored column widths.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <functional>
 #include <memory>
 
+#include "base/texts.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/radio_group.h"
 #include "view/main_window_fixture.h"
@@ -107,6 +111,52 @@ TEST_F(RecordView, OnlyTheTwoMandatoryFieldsAndAWholeFifteenCharacterLabel) {
     for (int i = 0; i < 22; ++i) EXPECT_EQ(RowShown(form, i), i < 2) << i;
     EXPECT_TRUE(form.DBGrid1->ColumnVisible(22));
     EXPECT_EQ(form.Edit2->text(), "2");
+}
+
+// Tab goes from editor to editor in field order, past the sort buttons and
+// pick lists, into the memo and out of it; Alt+Down opens a field's pick list.
+TEST_F(RecordView, TabTypesARecordFieldByField) {
+    TForm1& form = Start();
+    Open(MakeDatabase("T", {{0, "Nom"}, {1, "Ville"}, {2, "Age", true}, {3, "Tel"}, {21, "Notes"}}, {}));
+    ASSERT_TRUE(form.State().DatabaseOpen) << (MessageTexts().empty() ? "" : MessageTexts()[0]);
+    form.DBNavigator1->Button(NavigateButton::Insert)->click();
+    ASSERT_EQ(form.focusWidget(), form.FieldRowAt(0).Editor);
+
+    auto type = [&](const QString& text) {
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, form.focusWidget(), Qt::Key_unknown, QString(ch),
+                                Qt::NoModifier);
+    };
+    const QString values[] = {QStringLiteral("Martin"), QStringLiteral("Paris"), QStringLiteral("34"),
+                              QStringLiteral("0102030405")};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(form.focusWidget(), form.FieldRowAt(i).Editor) << i;
+        type(values[i]);
+        QTest::keyClick(form.focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(form.focusWidget(), form.FieldRowAt(21).Memo);
+    type(QStringLiteral("ok"));
+    QTest::keyClick(form.focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(form.focusWidget(), form.FieldRowAt(21).Memo);
+    EXPECT_EQ(form.FieldRowAt(21).Memo->toPlainText(), "ok");
+
+    QWidget* ville = form.FieldRowAt(1).Editor;
+    form.FieldRowAt(2).Editor->setFocus();
+    QTest::keyClick(form.focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(form.focusWidget(), ville);
+
+    form.DBNavigator1->Button(NavigateButton::Post)->click();
+    ASSERT_EQ(form.ClientDataSet1.RecordCount(), 1);
+    const char* expected[] = {"Martin", "Paris", "34", "0102030405"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(form.ClientDataSet1.FieldText(i), expected[i]) << i;
+    EXPECT_EQ(form.ClientDataSet1.FieldText(21), "ok");
+    EXPECT_TRUE(form.State().Modified);
+
+    QComboBox* pickList = form.FieldRowAt(1).PickList;
+    ASSERT_TRUE(pickList->isVisible());
+    QTest::keyClick(ville, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(pickList->view()->isVisible());
+    pickList->hidePopup();
 }
 
 TEST_F(RecordView, ReadOnlyDatabase) {
@@ -298,6 +348,31 @@ TEST_F(RecordView, OpenWhileWidenedShowsTheFilterPanel) {
     for (int i : {0, 1, 5, 21}) EXPECT_TRUE(form.FieldRowAt(i).FilterBox->isVisible()) << i;
 }
 
+// At the design size everything shows; smaller, the content scrolls and every
+// control can still be brought into view.
+TEST_F(RecordView, SmallWindowScrollsItsContent) {
+    TForm1& form = Start();
+    Open(CopyDemo());
+    auto* scroll = form.findChild<QScrollArea*>(QStringLiteral("ContentScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+
+    form.resize(800, 450);
+    QApplication::processEvents();
+    EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{form.BitBtn22, form.DBNavigator1, form.Edit15,
+                                                      form.FieldRowAt(21).Memo, form.Edit14}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        scroll->ensureWidgetVisible(w, 0, 0);
+        QApplication::processEvents();
+        const QRect inViewport(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(inViewport));
+    }
+}
+
 TEST_F(RecordView, ColumnWidthsAreStoredInThePlaceOfEachColumn) {
     TForm1& form = Start();
     const std::string path = CopyDemo();
@@ -310,12 +385,12 @@ TEST_F(RecordView, ColumnWidthsAreStoredInThePlaceOfEachColumn) {
     ASSERT_EQ(after.size(), before.size());
     for (int k = 0; k < 23; ++k) {
         std::int32_t width = 0;
-        storage::ReadWidth(form.State().ParameterFilePath, k, width);
+        ASSERT_EQ(storage::ReadWidth(form.State().ParameterFilePath, k, width), storage::FileStatus::Ok);
         EXPECT_EQ(width, form.DBGrid1->ColumnWidth(k)) << k;
     }
     std::int32_t first = 0, picture = 0;
-    storage::ReadWidth(form.State().ParameterFilePath, 0, first);
-    storage::ReadWidth(form.State().ParameterFilePath, 22, picture);
+    ASSERT_EQ(storage::ReadWidth(form.State().ParameterFilePath, 0, first), storage::FileStatus::Ok);
+    ASSERT_EQ(storage::ReadWidth(form.State().ParameterFilePath, 22, picture), storage::FileStatus::Ok);
     EXPECT_EQ(first, 131);
     EXPECT_EQ(picture, 55);
     // Only the width bytes changed, and the records are not marked modified.

@@ -3,9 +3,16 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QThread>
+#include <QTranslator>
+#include <memory>
 
+#include "base/texts.h"
 #include "platform/os/beep.h"
 #include "platform/ui/file_filter.h"
 #include "platform/ui/qt_text.h"
@@ -78,6 +85,10 @@ std::optional<std::string> RunChooser(const FileChoice& choice, QFileDialog::Acc
 QtDialogService::QtDialogService(std::string applicationTitle)
     : applicationTitle_(std::move(applicationTitle)) {}
 
+QtDialogService::~QtDialogService() {
+    if (translator_) QCoreApplication::removeTranslator(translator_.get());
+}
+
 DialogAnswer QtDialogService::Message(MessageKind kind, const std::string& text, MessageButtons buttons) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString title = ToQString(applicationTitle_);
@@ -86,19 +97,19 @@ DialogAnswer QtDialogService::Message(MessageKind kind, const std::string& text,
             break;
         case MessageKind::Error:
             icon = QMessageBox::Critical;
-            title = QStringLiteral("Error");
+            title = ToQString(Text(TextId::BoxTitleError, language_));
             break;
         case MessageKind::Warning:
             icon = QMessageBox::Warning;
-            title = QStringLiteral("Warning");
+            title = ToQString(Text(TextId::BoxTitleWarning, language_));
             break;
         case MessageKind::Information:
             icon = QMessageBox::Information;
-            title = QStringLiteral("Information");
+            title = ToQString(Text(TextId::BoxTitleInformation, language_));
             break;
         case MessageKind::Confirmation:
             icon = QMessageBox::Question;
-            title = QStringLiteral("Confirm");
+            title = ToQString(Text(TextId::BoxTitleConfirmation, language_));
             break;
     }
     QMessageBox box(icon, title, ToQString(text), ButtonsOf(buttons), QApplication::activeWindow());
@@ -123,6 +134,32 @@ void QtDialogService::ProcessEvents() {
 
 void QtDialogService::Sleep(int milliseconds) {
     QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+std::optional<std::string> QtDialogService::AskPassword(const std::string& prompt, int maxLength) {
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(ToQString(applicationTitle_));
+    dialog.setLabelText(ToQString(prompt));
+    dialog.setTextEchoMode(QLineEdit::Password);
+    if (auto* box = dialog.findChild<QLineEdit*>()) box->setMaxLength(maxLength);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return FromQString(dialog.textValue());
+}
+
+void QtDialogService::SetLanguage(char languageFlag) {
+    language_ = languageFlag;
+    if (translator_) {
+        QCoreApplication::removeTranslator(translator_.get());
+        translator_.reset();
+    }
+    // Qt speaks English by itself.
+    if (languageFlag != 'F') return;
+    auto loaded = std::make_unique<QTranslator>();
+    if (!loaded->load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;  // without the translations package the boxes stay in English
+    translator_ = std::move(loaded);
+    QCoreApplication::installTranslator(translator_.get());
 }
 
 }  // namespace morvane

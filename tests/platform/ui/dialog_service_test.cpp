@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <stdexcept>
 
 #include "base/scripted_dialog_service.h"
 #include "platform/ui/file_filter.h"
+#include "platform/ui/qt_dialog_service.h"
 
 using namespace morvane;
 
@@ -81,4 +87,41 @@ TEST(FileFilter, PairsBecomeQtFiltersWithBothCases) {
         {"odd", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(QtFileFilter(c.pairs), c.qt) << c.pairs;
+}
+
+// Standard buttons and choosers speak the interface's language after each switch.
+TEST(QtDialogs, QtsOwnTextsFollowTheLanguage) {
+    QtDialogService dialogs("Morvane");
+    auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+    dialogs.SetLanguage('F');
+    EXPECT_EQ(cancel(), QStringLiteral("Annuler"));
+    EXPECT_NE(lookIn(), QStringLiteral("Look in:"));
+    dialogs.SetLanguage('E');
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+    EXPECT_EQ(lookIn(), QStringLiteral("Look in:"));
+    dialogs.SetLanguage('F');
+    EXPECT_EQ(cancel(), QStringLiteral("Annuler"));
+}
+
+TEST(QtDialogs, PasswordBoxIsMaskedAndKeepsTheKeyLength) {
+    QtDialogService dialogs("Morvane");
+    auto answer = [](const QString& typed, bool accept) {
+        QTimer::singleShot(0, [typed, accept] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            auto* edit = box->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+            edit->setText(typed);
+            if (accept)
+                box->accept();
+            else
+                box->reject();
+        });
+    };
+    answer(QStringLiteral("abcdefgh"), true);
+    EXPECT_EQ(dialogs.AskPassword("key :", 6), std::optional<std::string>("abcdef"));
+    answer(QStringLiteral("ab12"), false);
+    EXPECT_EQ(dialogs.AskPassword("key :", 6), std::nullopt);
 }
