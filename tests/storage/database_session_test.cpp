@@ -507,7 +507,7 @@ TEST(DatabaseSession, FileGivenAtStart) {
         }
         EXPECT_EQ(w.state.DatabaseOpen, c.outcome == OpenOutcome::kOpened);
         if (c.outcome == OpenOutcome::kOpened) {
-            EXPECT_EQ(w.state.OpenedPath, w.dir.File(c.opened));
+            EXPECT_EQ(w.state.CipheredOpen, std::string(c.opened) == "B.cip");
             EXPECT_EQ(w.data.RecordCount(), 2);
         }
     }
