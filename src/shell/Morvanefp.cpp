@@ -206,7 +206,7 @@ TForm1::TForm1(DialogService& dialogs, QWidget* parent) : QMainWindow(parent), d
     QRect content;
     for (QWidget* child : canvas->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         content |= child->geometry();
-    canvas->setMinimumSize(content.right() + 8, content.bottom() + 8);
+    canvas->setMinimumSize(content.right() + 1, content.bottom() + 1);
     SetInitialCommandState();
     ConnectSearchStops();
     CreateControllers();
