@@ -540,7 +540,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         recordSet.order = options.order;
         recordSet.filter = options.filter;
         recordSet.picturesOnly = options.picturesOnly;
-        LoadRecordSet(data, recordSet, cli.language);
+        LoadRecordSet(data, recordSet, cli);
     };
     std::string language = "fr";
     CLI::App app("Morvane from the command line: the program's operations on its databases.", "morvane-cli");
