@@ -1,7 +1,7 @@
 #pragma once
 // One fuzz input for the parameter file reader: the bytes of a parameter file.
-// What the one-pass reader gives must be what the bytes say at their fixed
-// places (a value past the end of a short file staying as it was), and
+// A file shorter than the template must be refused; for a whole one, what the
+// one-pass reader gives must be what the bytes say at their fixed places, and
 // writing every item back over the same file must read back the same. Shared
 // by the libFuzzer target and the corpus replay test.
 #include <unistd.h>
@@ -86,12 +86,20 @@ inline ParameterRunResult RunParameterInput(const std::uint8_t* data, std::size_
     start.widths.fill(-12345);
     storage::ParameterSummary read = start;
     const storage::FileStatus status = storage::ReadParameterSummary(path, read);
+    std::error_code ec;
+    if (!result.full) {
+        // A file shorter than the template is refused whole: a restructure of
+        // what it lacks would write over the lost labels.
+        result.consistent = status != storage::FileStatus::Ok;
+        std::filesystem::remove(path, ec);
+        return result;
+    }
     if (status != storage::FileStatus::Ok || !SameSummary(read, ExpectedSummary(bytes, start))) {
         result.consistent = false;
         return result;
     }
 
-    if (result.full) {
+    {
         // The writers patch in place: every item written back reads back the same.
         storage::BinaryFile file;
         bool written = file.Open(path, storage::BinaryFile::Mode::ReadWrite) == storage::FileStatus::Ok;
@@ -110,7 +118,6 @@ inline ParameterRunResult RunParameterInput(const std::uint8_t* data, std::size_
             !SameSummary(again, read))
             result.consistent = false;
     }
-    std::error_code ec;
     std::filesystem::remove(path, ec);
     return result;
 }
