@@ -45,10 +45,6 @@ RecordViewController::RecordViewController(const RecordViewControls& controls,
         if (field.Editor) {
             connect(field.Editor, &DbEdit::keyUp, this, &RecordViewController::DBEdit_1_a_12_KeyUp);
             connect(field.Editor, &DbEdit::userEdited, this, &RecordViewController::EditorEdited);
-            if (QComboBox* pickList = field.PickList)
-                connect(field.Editor, &DbEdit::dropDownRequested, pickList, [pickList] {
-                    if (pickList->isVisible() && pickList->isEnabled()) pickList->showPopup();
-                });
         }
         if (field.Memo) {
             connect(field.Memo, &DbMemo::keyUp, this, &RecordViewController::DBEdit_1_a_12_KeyUp);

@@ -1,7 +1,6 @@
 // The main record view over a database opened through the window: layout from
 // the parameter file, typing, the navigator hooks, the extended grid and the
 // stored column widths.
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -151,13 +150,6 @@ TEST_F(RecordView, TabTypesARecordFieldByField) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(form.ClientDataSet1.FieldText(i), expected[i]) << i;
     EXPECT_EQ(form.ClientDataSet1.FieldText(21), "ok");
     EXPECT_TRUE(form.State().Modified);
-
-    QComboBox* pickList = form.FieldRowAt(1).PickList;
-    ASSERT_TRUE(pickList->isVisible());
-    pickList->addItem(QStringLiteral("Lyon"));
-    QTest::keyClick(ville, Qt::Key_Down, Qt::AltModifier);
-    EXPECT_TRUE(pickList->view()->isVisible());
-    pickList->hidePopup();
 }
 
 TEST_F(RecordView, ReadOnlyDatabase) {

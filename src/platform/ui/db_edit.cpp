@@ -52,11 +52,6 @@ void DbEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {
-        emit dropDownRequested();
-        event->accept();
-        return;
-    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && link_->HasRefusedText()) {
         link_->Commit();
         event->accept();

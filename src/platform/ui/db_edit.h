@@ -35,8 +35,6 @@ signals:
     // The user changed the text: typing, paste, drop, input method; not the
     // text shown for a record.
     void userEdited();
-    // Alt+Down: the pick list of the field is asked to open.
-    void dropDownRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
