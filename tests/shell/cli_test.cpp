@@ -184,9 +184,10 @@ TEST_F(CliTest, SaveRefusesAReadOnlyFile) {
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST_F(CliTest, NotEnoughMemoryIsToldWithTheFileName) {
-    // A database larger than the memory the command may take.
+    // A database larger than the memory the command may take, above what the
+    // program and its libraries need to start.
     ASSERT_EQ(WriteMark(dir.File("B.par"), Mark::Cipher, ' '), FileStatus::Ok);
-    std::vector<RowValues> rows(15000);
+    std::vector<RowValues> rows(40000);
     for (std::size_t i = 0; i < rows.size(); ++i)
         rows[i][21] = std::string(2000, static_cast<char>('a' + i % 26));
     const std::string xml = dir.File("B.xml");
@@ -195,7 +196,7 @@ TEST_F(CliTest, NotEnoughMemoryIsToldWithTheFileName) {
     const std::string before = test::ReadBytes(xml);
     const std::string err = dir.File("err.txt");
     for (const char* command : {"info", "save"}) {
-        const std::string line = "ulimit -v 40000; '" + test::BinDir() + "/morvane-cli' --lang en " +
+        const std::string line = "ulimit -v 150000; '" + test::BinDir() + "/morvane-cli' --lang en " +
                                  command + " '" + xml + "' 2>'" + err + "' >/dev/null";
         const int status = std::system(line.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << command << " ended by a signal";

@@ -295,7 +295,7 @@ TEST_F(Pictures, ReadOnlyDatabaseKeepsItsListButStillOpensFiles) {
     Picture("a.jpg", {20, 20}, Qt::red, "JPG");
     const std::string path = [&] {
         storage::RowValues r;
-        r[0] = "A";
+        r.at(0) = std::string("A");
         r[22] = Bars({{1, "a.jpg"}});
         return MakeDatabase("Locked", {{0, "Nom"}, {1, "Prenom"}}, {r});
     }();
