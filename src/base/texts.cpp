@@ -272,8 +272,8 @@ const std::vector<AnsiPair>& AnsiTexts() {
 }
 
 // "Edit3..Edit13" -> Edit3, Edit4, ..., Edit13.
-void ExpandNames(const std::string& spec, std::vector<std::string>& out) {
-    std::istringstream words(spec);
+void ExpandNames(const std::string& names, std::vector<std::string>& out) {
+    std::istringstream words(names);
     std::string word;
     while (words >> word) {
         const auto dots = word.find("..");
@@ -291,7 +291,7 @@ void ExpandNames(const std::string& spec, std::vector<std::string>& out) {
         const int to = std::stoi(last.substr(digits));
         for (int n = from; n <= to; ++n) out.push_back(prefix + std::to_string(n));
     }
-    if (spec.empty()) out.emplace_back();
+    if (names.empty()) out.emplace_back();
 }
 
 const std::map<std::string, std::vector<ControlText>, std::less<>>& ControlTextsByWindow() {

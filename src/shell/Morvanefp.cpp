@@ -243,8 +243,8 @@ MainWindowContext TForm1::Context() {
 }
 
 QToolButton* TForm1::ToolButton(int number) const {
-    for (const ToolButtonSpec& spec : kToolButtons)
-        if (spec.Number == number) return this->*spec.Member;
+    for (const ToolButtonSpec& entry : kToolButtons)
+        if (entry.Number == number) return this->*entry.Member;
     return nullptr;
 }
 
@@ -361,18 +361,18 @@ void TForm1::BuildHeader(QWidget* header) {
 
 void TForm1::BuildToolbar(QWidget* header) {
     auto* row = static_cast<QHBoxLayout*>(header->layout());
-    for (const ToolButtonSpec& spec : kToolButtons) {
-        if (spec.GroupStart) {
+    for (const ToolButtonSpec& entry : kToolButtons) {
+        if (entry.GroupStart) {
             row->addSpacing(5);
             row->addWidget(VerticalRule(header));
             row->addSpacing(5);
         }
-        const std::string name = "ToolButton" + std::to_string(spec.Number);
-        auto* button = GlyphButton(header, name.c_str(), spec.Icon, QSize(36, 36));
+        const std::string name = "ToolButton" + std::to_string(entry.Number);
+        auto* button = GlyphButton(header, name.c_str(), entry.Icon, QSize(36, 36));
         button->setIconSize(QSize(26, 26));
         button->setAutoRaise(true);
         row->addWidget(button);
-        this->*spec.Member = button;
+        this->*entry.Member = button;
     }
 }
 

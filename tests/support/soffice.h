@@ -12,7 +12,7 @@ namespace morvane::test {
 std::string SofficePath();
 
 // Converts input into outDir with --convert-to target (for example "xlsx",
-// "ods" or a "csv:..." filter spec) and returns the path of the new file, or
+// "ods" or a "csv:..." filter string) and returns the path of the new file, or
 // empty when soffice failed. outName is the file soffice writes (empty: any,
 // and the folder is returned).
 // inFilter, when given, says how to read the input ("CSV:44,34,76,1,,2057").

@@ -44,12 +44,12 @@ QString PathString(const std::filesystem::path& file) {
 
 }  // namespace
 
-QFont ToQFont(const FontSpec& spec) {
-    QFont font(FamilyFor(spec.Family));
-    font.setPointSizeF(spec.Points);
-    font.setBold(spec.Bold);
-    font.setItalic(spec.Italic);
-    font.setUnderline(spec.Underline);
+QFont ToQFont(const FontSpec& style) {
+    QFont font(FamilyFor(style.Family));
+    font.setPointSizeF(style.Points);
+    font.setBold(style.Bold);
+    font.setItalic(style.Italic);
+    font.setUnderline(style.Underline);
     return font;
 }
 
