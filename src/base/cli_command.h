@@ -17,7 +17,9 @@
 // cli.err, throws CliFailure for a message and std::invalid_argument for a
 // usage error (status 2, like every error the parser finds).
 #include <CLI/App.hpp>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -87,6 +89,30 @@ private:
     CliContext& cli_;
     bool quiet_ = false;
 };
+
+// The key of a ciphered database. Given with --key it is seen by every user
+// who lists the machine's processes; --key-file reads it from the first line
+// of a file instead ("-" for standard input).
+// Key: std::string, or std::optional<std::string> where no key differs from an empty one.
+template <typename Key>
+void AddKeyOptions(CLI::App& command, Key& key) {
+    CLI::Option* direct = command.add_option(
+        "--key", key, "the key of a ciphered database (other users may see it: see --key-file)");
+    command
+        .add_option_function<std::string>(
+            "--key-file",
+            [&key](const std::string& path) {
+                std::ifstream file;
+                if (path != "-") file.open(path, std::ios::binary);
+                if (path != "-" && !file) throw CLI::ValidationError("--key-file", "cannot read " + path);
+                std::string line;
+                std::getline(path == "-" ? std::cin : file, line);
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                key = line;
+            },
+            "read the key of a ciphered database from the first line of FILE (- for standard input)")
+        ->excludes(direct);
+}
 
 inline void OnCommand(CLI::App& command, CliContext& cli, std::function<int()> action) {
     command.callback([&cli, action = std::move(action)] { cli.action = action; });

@@ -44,7 +44,7 @@ void AddConverterCommands(CLI::App& app, CliContext& cli) {
     CLI::App* c = app.add_subcommand("convert16", "convert a database of 16 fields to 22 fields, in place");
     c->add_option("FILE", args->path, "the database's data file (.xml), or its ciphered file (.cip)")
         ->required();
-    c->add_option("--key", args->key, "the key of a ciphered database");
+    AddKeyOptions(*c, args->key);
     c->add_option("--install-folder", args->installFolder,
                   "where the templates are when the database's folder lacks them");
     OnCommand(*c, cli, [args, &cli] { return Convert16Command(*args, cli); });

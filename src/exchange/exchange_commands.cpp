@@ -147,7 +147,7 @@ void AddExchangeCommands(CLI::App& app, CliContext& cli) {
     c = app.add_subcommand("export-text", "the saved database as FILE.txt beside it");
     c->add_option("FILE", exportText->path, "the database's data file (.xml), or its ciphered file (.cip)")
         ->required();
-    c->add_option("--key", exportText->key, "the key of a ciphered database");
+    AddKeyOptions(*c, exportText->key);
     AddFormat(*c, *exportText);
     OnCommand(*c, cli, [exportText, &cli] { return ExportCommand(*exportText, cli); });
 

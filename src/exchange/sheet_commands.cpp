@@ -170,7 +170,7 @@ void AddSheetCommands(CLI::App& app, CliContext& cli) {
     c = app.add_subcommand("export-sheet", "the saved database as an .xlsx workbook beside it");
     c->add_option("DB", exportSheet->path, "the database's data file (.xml), or its ciphered file (.cip)")
         ->required();
-    c->add_option("--key", exportSheet->key, "the key of a ciphered database");
+    AddKeyOptions(*c, exportSheet->key);
     AddFormat(*c, *exportSheet);
     OnCommand(*c, cli, [exportSheet, &cli] { return ExportSheet(*exportSheet, cli); });
 }

@@ -65,7 +65,7 @@ FieldLabels DatabaseLabels(const std::string& dataPath, char language) {
 
 void AddRecordSetOptions(CLI::App& command, RecordSetOptions& options) {
     command.add_option("FILE", options.path, "the database (.xml, or .cip with --key)")->required();
-    command.add_option("--key", options.key, "the key of a ciphered database");
+    AddKeyOptions(command, options.key);
     command.add_option("--order", options.order, "fields of the order, \"F05;F01\" (default F01;F02)");
     command.add_option("--filter", options.filter, "a filter expression, F02='paul*'");
     command.add_flag("--pictures-only", options.picturesOnly, "only the records with a picture");

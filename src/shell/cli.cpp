@@ -437,7 +437,7 @@ int Decipher(const DatabaseArgs& d, CliContext& cli) {
 void AddDatabaseArgs(CLI::App& command, DatabaseArgs& d,
                      const char* file = "the database: its data file (.xml), or a ciphered one (.cip)") {
     command.add_option("FILE", d.path, file)->required();
-    command.add_option("--key", d.key, "the key of a ciphered database");
+    AddKeyOptions(command, d.key);
 }
 
 void AddRecordSetArgs(CLI::App& command, RecordSetArgs& a, bool word) {
@@ -502,7 +502,8 @@ void BuildCliParser(CLI::App& app, CliContext& cli, std::string& language) {
     app.add_option("--lang", language, "language of the messages: fr (default) or en")
         ->check(CLI::IsMember({"fr", "en"}));
     app.footer(
-        "Every command that reads a database reads a ciphered FILE.cip with --key KEY.\n"
+        "Every command that reads a database reads a ciphered FILE.cip with --key KEY, or\n"
+        "--key-file FILE to keep the key out of the process list.\n"
         "Exit status: 0 done, 1 refused or failed (the message on stderr), 2 usage error,\n"
         "3 a question (printed on stdout) that the same command with --yes answers.\n"
         "'morvane-cli COMMAND --help' shows the options of one command.");

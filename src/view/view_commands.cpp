@@ -165,7 +165,7 @@ int Values(const ViewArgs& a, CliContext& cli) {
 void AddDatabase(CLI::App& command, ViewArgs& a) {
     command.add_option("DB", a.database, "the database's data file (.xml), or its ciphered file (.cip)")
         ->required();
-    command.add_option("--key", a.key, "the key of a ciphered database");
+    AddKeyOptions(command, a.key);
 }
 
 }  // namespace

@@ -190,6 +190,23 @@ TEST_F(CliCipherTest, ReadingCommandsReadACipheredFileWithItsKey) {
     EXPECT_EQ(r.err, kOpenKeyInvalid);
 }
 
+TEST_F(CliCipherTest, KeyFileKeepsTheKeyOffTheCommandLine) {
+    ASSERT_EQ(Cli({"cipher", xml, "--key", "ab12"}).status, 0);
+    const std::string keyFile = dir.File("key.txt");
+    test::WriteBytes(keyFile, "ab12\r\nnot the key\n");
+    Result r = Cli({"rows", cip, "--key-file", keyFile});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, plainRows);
+
+    test::WriteBytes(keyFile, "Ab12\n");
+    r = Cli({"rows", cip, "--key-file", keyFile});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Mot de passe incorrect !\n");
+    // A file that cannot be read, or both ways at once, is a usage error.
+    EXPECT_EQ(Cli({"rows", cip, "--key-file", dir.File("none.txt")}).status, 2);
+    EXPECT_EQ(Cli({"rows", cip, "--key-file", keyFile, "--key", "ab12"}).status, 2);
+}
+
 TEST_F(CliCipherTest, SaveFollowsTheCipherMark) {
     ASSERT_EQ(WriteMark(par, Mark::Cipher, 'C'), FileStatus::Ok);
     ASSERT_EQ(WriteMark(par, Mark::SavePending, 'S'), FileStatus::Ok);
