@@ -9,6 +9,8 @@ namespace morvane {
 // Every byte maps to a character; the five bytes that Windows-1252 leaves
 // undefined map to the C1 control of the same value.
 std::string AnsiToUtf8(std::string_view ansi);
+// One code point (at most U+10FFFF) as UTF-8 at the end of out.
+void AppendUtf8(std::string& out, char32_t cp);
 
 // Characters that Windows-1252 cannot hold become '?'; invalid UTF-8 bytes too.
 std::string Utf8ToAnsi(std::string_view utf8);
