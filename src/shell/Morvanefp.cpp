@@ -31,6 +31,7 @@
 #include "platform/os/registry.h"
 #include "platform/ui/apply_texts.h"
 #include "platform/ui/db_navigator.h"
+#include "platform/ui/design_canvas.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/navigator_link.h"
 #include "platform/ui/pick_list_box.h"
@@ -188,7 +189,7 @@ TForm1::TForm1(DialogService& dialogs, QWidget* parent) : QMainWindow(parent), d
     header->setFrameShadow(QFrame::Raised);
     header->setBackgroundRole(QPalette::Button);
     header->setAutoFillBackground(true);
-    auto* canvas = new QWidget(central);
+    auto* canvas = new DesignCanvas(central);
     column->addWidget(header);
     column->addWidget(canvas, 1);
     // A window smaller than the design scrolls its content instead of cutting it off.
@@ -203,10 +204,6 @@ TForm1::TForm1(DialogService& dialogs, QWidget* parent) : QMainWindow(parent), d
     BuildFilterPanel(canvas);
     BuildPictureArea(canvas);
     BuildGridArea(canvas);
-    QRect content;
-    for (QWidget* child : canvas->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        content |= child->geometry();
-    canvas->setMinimumSize(content.right() + 1, content.bottom() + 1);
     SetInitialCommandState();
     ConnectSearchStops();
     CreateControllers();

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -336,7 +337,8 @@ TEST_F(RecordView, OpenWhileWidenedShowsTheFilterPanel) {
 }
 
 // At the design size everything shows; smaller, the content scrolls and every
-// control can still be brought into view.
+// control can be brought into view, whatever the open, the widened grid or a
+// language switch did to the layout.
 TEST_F(RecordView, SmallWindowScrollsItsContent) {
     TForm1& form = Start();
     Open(CopyDemo());
@@ -346,16 +348,47 @@ TEST_F(RecordView, SmallWindowScrollsItsContent) {
     EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
 
+    // Each corner of each shown control of the toolbar and of the canvas (the
+    // grid is taller than the viewport: its corners are reached one at a time).
+    auto expectEveryControlReachable = [&] {
+        QApplication::processEvents();
+        QWidget* content = scroll->widget();
+        std::vector<QWidget*> controls;
+        for (QWidget* area : {form.ToolButton1->parentWidget(), form.DBGrid1->parentWidget()})
+            for (QWidget* w : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (w->isVisible()) controls.push_back(w);
+        ASSERT_GT(controls.size(), 50u);
+        for (QWidget* w : controls) {
+            const QRect inContent(w->mapTo(content, QPoint(0, 0)), w->size());
+            for (const QPoint corner : {inContent.topLeft(), inContent.bottomRight()}) {
+                scroll->ensureVisible(corner.x(), corner.y(), 1, 1);
+                QApplication::processEvents();
+                EXPECT_TRUE(scroll->viewport()->rect().contains(content->mapTo(scroll->viewport(), corner)))
+                    << w->objectName().toStdString() << " at " << corner.x() << "," << corner.y();
+            }
+        }
+    };
     form.resize(800, 450);
     QApplication::processEvents();
     EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
-    for (QWidget* w : std::initializer_list<QWidget*>{form.BitBtn22, form.DBNavigator1, form.Edit15}) {
-        SCOPED_TRACE(w->objectName().toStdString());
-        scroll->ensureWidgetVisible(w, 10, 10);
-        QApplication::processEvents();
-        const QRect inViewport(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
-        EXPECT_TRUE(scroll->viewport()->rect().contains(inViewport));
+    // Laid out wider by the open than at construction.
+    ASSERT_TRUE(form.FieldRowAt(21).Memo->isVisible());
+    ASSERT_TRUE(form.Edit14->isVisible());
+    {
+        SCOPED_TRACE("opened");
+        expectEveryControlReachable();
+    }
+    {
+        SCOPED_TRACE("grid widened");
+        form.RecordView().DBGrid1DblClick();
+        expectEveryControlReachable();
+        form.RecordView().DBGrid1DblClick();
+    }
+    {
+        SCOPED_TRACE("in English");
+        form.BitBtn28->click();
+        expectEveryControlReachable();
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <set>
@@ -11,6 +13,7 @@
 
 #include "platform/ui/apply_texts.h"
 #include "platform/ui/db_navigator.h"
+#include "platform/ui/design_canvas.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/skin_engine.h"
 
@@ -132,4 +135,48 @@ TEST(ApplyControlTexts, SetsCaptionsHintsAndNavigatorHints_RejectsUnknownControl
                  std::logic_error);
     EXPECT_THROW(ApplyControlTexts(&window, {{"W", "RadioGroup1", TextProperty::ItemText, 5, "x", "y"}}, 'F'),
                  std::logic_error);
+}
+
+// The scroll range follows where the shown controls are now, not where they
+// were when the canvas was built.
+TEST(DesignCanvas, ScrollRangeFollowsItsShownControls) {
+    QScrollArea scroll;
+    scroll.setFrameShape(QFrame::NoFrame);
+    scroll.setWidgetResizable(true);
+    auto* canvas = new DesignCanvas;
+    auto* first = new QLabel(canvas);
+    first->setGeometry(10, 10, 50, 20);
+    auto* moving = new QLabel(canvas);
+    moving->setGeometry(20, 40, 30, 20);
+    scroll.setWidget(canvas);
+    scroll.resize(200, 100);
+    scroll.show();
+    // How far the content reaches by scrolling; the viewport's size when nothing scrolls.
+    auto reach = [&] {
+        QApplication::processEvents();
+        return QSize(scroll.horizontalScrollBar()->maximum() + scroll.viewport()->width(),
+                     scroll.verticalScrollBar()->maximum() + scroll.viewport()->height());
+    };
+    EXPECT_EQ(reach(), QSize(200, 100));
+
+    moving->setGeometry(300, 250, 40, 20);
+    EXPECT_EQ(reach(), QSize(340, 270));
+    moving->hide();
+    EXPECT_EQ(reach(), QSize(200, 100));
+    moving->show();
+    EXPECT_EQ(reach(), QSize(340, 270));
+    moving->resize(60, 30);
+    EXPECT_EQ(reach(), QSize(360, 280));
+
+    // Added once shown, and moved while the canvas is hidden.
+    auto* late = new QLabel(canvas);
+    late->setGeometry(400, 20, 10, 10);
+    late->show();
+    EXPECT_EQ(reach(), QSize(410, 280));
+    scroll.hide();
+    late->move(400, 390);
+    scroll.show();
+    EXPECT_EQ(reach(), QSize(410, 400));
+    delete late;
+    EXPECT_EQ(reach(), QSize(360, 280));
 }
