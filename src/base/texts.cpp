@@ -312,29 +312,38 @@ const std::map<std::string, std::vector<ControlText>, std::less<>>& ControlTexts
 
 }  // namespace
 
-std::string TextWith(TextId id, char languageFlag, std::string_view value, std::string_view second) {
-    std::string text = Text(id, languageFlag);
-    std::size_t at = text.find("%s");
-    if (at == std::string::npos) return text;
-    text.replace(at, 2, value);
-    at = text.find("%s", at + value.size());
-    if (at != std::string::npos) text.replace(at, 2, second);
-    return text;
-}
-
 const std::string& Text(TextId id, char languageFlag) {
     const AnsiPair& pair = AnsiTexts().at(static_cast<std::size_t>(id));
     return languageFlag == 'F' ? pair.French : pair.English;
 }
 
+namespace {
+
+// Fills the first "%s" at or after from; the search goes on after the value,
+// so that a "%s" inside a value is never filled. npos when there was none.
+std::size_t FillFrom(std::string& text, std::size_t from, std::string_view value) {
+    const std::size_t at = text.find("%s", from);
+    if (at == std::string::npos) return at;
+    text.replace(at, 2, value);
+    return at + value.size();
+}
+
+}  // namespace
+
 std::string FillIn(std::string text, std::string_view value) {
-    if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
+    FillFrom(text, 0, value);
     return text;
 }
 
 std::string FillInAll(std::string text, std::string_view value) {
-    for (auto at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + value.size()))
-        text.replace(at, 2, value);
+    for (std::size_t at = 0; at != std::string::npos;) at = FillFrom(text, at, value);
+    return text;
+}
+
+std::string TextWith(TextId id, char languageFlag, std::string_view value, std::string_view second) {
+    std::string text = Text(id, languageFlag);
+    if (const std::size_t after = FillFrom(text, 0, value); after != std::string::npos)
+        FillFrom(text, after, second);
     return text;
 }
 

@@ -61,3 +61,27 @@ TEST(Texts, NameRangesCoverExactlyTheirControls) {
     EXPECT_EQ(HintRow("Edit21"), nullptr);
     EXPECT_EQ(HintRow("BitBtn30"), nullptr);
 }
+
+TEST(Texts, FillsReplaceTheirPlacesAndNeverFillInsideAValue) {
+    const std::string twoPlaces = "The field %s holds %s value(s)";
+    struct Case {
+        const char* name;
+        std::string got, want;
+    };
+    const Case cases[] = {
+        {"first place only", FillIn(twoPlaces, "F05"), "The field F05 holds %s value(s)"},
+        {"no place", FillIn("nothing to fill", "x"), "nothing to fill"},
+        {"every place", FillInAll(twoPlaces, "n"), "The field n holds n value(s)"},
+        {"every place, value with a place", FillInAll(twoPlaces, "%s"), "The field %s holds %s value(s)"},
+        {"two values", TextWith(TextId::RetypeNonNumbers, 'E', "F05", "3").substr(0, 30),
+         "The field F05 holds 3 value(s)"},
+        {"first value with a place", TextWith(TextId::RetypeNonNumbers, 'E', "a%sb", "3").substr(0, 31),
+         "The field a%sb holds 3 value(s)"},
+        {"second value left out", TextWith(TextId::RetypeNonNumbers, 'E', "F05").substr(0, 29),
+         "The field F05 holds  value(s)"},
+        {"one place, second value unused", TextWith(TextId::ReportFileExists, 'E', "a%s", "b"),
+         "The file :\na%s\nalready exist. \nOverwrite ?"},
+        {"text without a place", TextWith(TextId::NumberFieldHint, 'E', "x", "y"), "Numerical value"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
+}
