@@ -2,6 +2,7 @@
 // The controls of each field row of the main window, by designer name. One
 // table drives building the rows and every per-field handler.
 #include <array>
+#include <string>
 
 namespace morvane {
 
@@ -17,6 +18,11 @@ struct FieldRowNames {
 
 inline constexpr int kUserFieldCount = 22;
 inline constexpr int kFieldCount = 23;
+
+// Name of field k = 0..22 in the data file and the dataset: "F01".."F23".
+inline std::string FieldName(int k) {
+    return {'F', static_cast<char>('0' + (k + 1) / 10), static_cast<char>('0' + (k + 1) % 10)};
+}
 
 inline constexpr std::array<FieldRowNames, kFieldCount> kFieldRows = {{
     {"F01", "Label1", "DBEdit1", "BitBtn6", "ComboBox1", "Edit3", 0},

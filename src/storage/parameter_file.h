@@ -35,10 +35,7 @@ inline constexpr std::string_view kSixteenFieldIdentifier = "Morvane V2.3";
 inline constexpr std::int32_t kDefaultWidth = 145;
 inline constexpr std::int32_t kMaxWidth = 600;
 
-// Name of field k = 0..22 in the data file and the dataset: "F01".."F23".
-inline std::string FieldName(int k) {
-    return {'F', static_cast<char>('0' + (k + 1) / 10), static_cast<char>('0' + (k + 1) % 10)};
-}
+using morvane::FieldName;
 
 // k = 0..22 is the block of field F(k+1).
 constexpr std::int64_t FieldBlockOffset(int k) {

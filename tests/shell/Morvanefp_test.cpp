@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "base/configuration.h"
+#include "base/field_rows.h"
 #include "base/scripted_dialog_service.h"
 #include "base/text_codec.h"
 #include "base/texts.h"
@@ -188,7 +189,7 @@ TEST_F(MainWindow, FieldRowsFollowTheirTable) {
         EXPECT_EQ(row.EditorWidget()->objectName().toStdString(), layoutNames[k][1]);
         EXPECT_EQ(row.FilterBox->objectName().toStdString(), layoutNames[k][2]);
         EXPECT_EQ(row.GridColumn, fields[k]);
-        EXPECT_EQ(row.Label->toolTip(), QString::asprintf("F%02d", fields[k] + 1));
+        EXPECT_EQ(row.Label->toolTip(), QString::fromStdString(FieldName(fields[k])));
     }
     // Rows 24 pixels apart, in field order.
     EXPECT_EQ(form.FieldRowAt(5).Label->y() - form.FieldRowAt(4).Label->y(), 24);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/field_rows.h"
 #include "platform/dataset/ansi_fold.h"
 
 namespace morvane::dataset {
@@ -17,10 +18,9 @@ namespace {
 // F01..F23 of a database whose F05 and F06 are of type Nombre.
 std::vector<FieldDef> MainFields() {
     std::vector<FieldDef> fields;
-    for (int i = 1; i <= 23; ++i) {
-        const std::string name = {'F', static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)};
-        const bool number = i == 5 || i == 6;
-        fields.push_back({name, number ? FieldKind::Number : FieldKind::Text, number ? 0 : 4000});
+    for (int k = 0; k < kFieldCount; ++k) {
+        const bool number = k == 4 || k == 5;
+        fields.push_back({FieldName(k), number ? FieldKind::Number : FieldKind::Text, number ? 0 : 4000});
     }
     return fields;
 }

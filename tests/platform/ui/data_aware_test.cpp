@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/field_rows.h"
 #include "base/scripted_dialog_service.h"
 #include "platform/dataset/dataset.h"
 #include "platform/ui/data_source.h"
@@ -35,12 +36,11 @@ constexpr int kNumberField = 2;  // F03
 // F01..F23 as the data template declares them, with F03 a number field.
 std::vector<FieldDef> Fields() {
     std::vector<FieldDef> fields;
-    for (int i = 1; i <= 23; ++i) {
-        std::string name = (i < 10 ? "F0" : "F") + std::to_string(i);
-        if (i == 3)
-            fields.push_back({name, FieldKind::Number, 0});
+    for (int k = 0; k < kFieldCount; ++k) {
+        if (k == kNumberField)
+            fields.push_back({FieldName(k), FieldKind::Number, 0});
         else
-            fields.push_back({name, FieldKind::Text, i == 23 ? 9000 : 4000});
+            fields.push_back({FieldName(k), FieldKind::Text, k == 22 ? 9000 : 4000});
     }
     return fields;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/field_rows.h"
 #include "platform/dataset/dataset.h"
 #include "platform/xmldoc/xml_document.h"
 #include "storage/data_file.h"
@@ -28,10 +29,7 @@ Rows ThroughDocument(const std::string& path) {
     const Element rowData = doc.DocumentElement().Child(1);
     for (Element row = rowData.FirstChild(); row; row = row.NextSibling()) {
         std::array<std::string, 23> values;
-        for (int k = 0; k < 23; ++k) {
-            const std::string name = "F" + std::string(k < 9 ? "0" : "") + std::to_string(k + 1);
-            values[static_cast<std::size_t>(k)] = row.Attribute(name);
-        }
+        for (int k = 0; k < 23; ++k) values[static_cast<std::size_t>(k)] = row.Attribute(FieldName(k));
         rows.push_back(values);
     }
     return rows;
