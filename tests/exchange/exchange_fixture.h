@@ -1,6 +1,5 @@
 #pragma once
-// Small databases for the exchange tests, written by the program's own row
-// writer, and the means to read back what an import made.
+// The exchange tests' databases, and the means to read back what an import made.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,6 +13,7 @@
 #include "platform/dataset/dataset.h"
 #include "storage/data_file.h"
 #include "storage/parameter_file.h"
+#include "support/small_database.h"
 #include "support/test_files.h"
 
 namespace morvane::exchange::test_support {
@@ -21,16 +21,13 @@ namespace morvane::exchange::test_support {
 using Labels = std::array<std::string, 22>;
 using Rows = std::vector<storage::RowValues>;
 
+using test::Row;
+
 // base.par with these labels (empty = undefined) and base.xml with these rows.
 inline void MakeDatabase(const std::string& base, const Labels& labels, const Rows& rows) {
-    const std::string par = base + ".par";
-    std::filesystem::copy_file(test::DataDir() + "/Morvane_par.ref", par);
-    for (int k = 0; k < 22; ++k)
-        ASSERT_EQ(storage::WritePaddedLabel(FsPath(par), k, labels[static_cast<std::size_t>(k)]),
-                  storage::FileStatus::Ok);
-    ASSERT_EQ(
-        storage::BuildDataFile(test::DataDir() + "/Morvane_xml.ref", base + ".xml", storage::RowsFrom(rows)),
-        storage::FileStatus::Ok);
+    std::vector<test::FieldSpec> fields;
+    for (int k = 0; k < 22; ++k) fields.push_back({k, labels[static_cast<std::size_t>(k)]});
+    test::WriteDatabase(base, fields, rows);
 }
 
 // The records of a data file as the program loads them, in file order.
@@ -62,12 +59,6 @@ inline std::vector<std::string> FolderNames(const std::filesystem::path& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-inline storage::RowValues Row(std::initializer_list<std::pair<int, std::string>> values) {
-    storage::RowValues row;
-    for (const auto& [k, v] : values) row[static_cast<std::size_t>(k)] = v;
-    return row;
 }
 
 // A dBase III table of the given character fields, one record per row.

@@ -10,6 +10,7 @@
 #include "storage/data_file.h"
 #include "storage/parameter_file.h"
 #include "support/cli_run.h"
+#include "support/small_database.h"
 #include "support/test_files.h"
 
 using namespace morvane;
@@ -33,13 +34,12 @@ const std::string kSaveKeyInvalid =
 class CliCipherTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::WriteBytes(par, test::ReadBytes(test::DataDir() + "/Morvane_par.ref"));
         std::vector<RowValues> rows(2);
         rows[0][0] = "Martin";
         rows[0][1] = "Alice";
         rows[1][0] = "Dupont";
         rows[1][1] = "Jean";
-        ASSERT_EQ(BuildDataFile(test::DataDir() + "/Morvane_xml.ref", xml, RowsFrom(rows)), FileStatus::Ok);
+        test::WriteDatabase(dir.File("B"), {}, rows);
         plainRows = Cli({"rows", xml}).out;
         ASSERT_NE(plainRows.find("Dupont"), std::string::npos);
     }

@@ -11,6 +11,7 @@
 #include "storage/data_file.h"
 #include "storage/parameter_file.h"
 #include "support/cli_run.h"
+#include "support/small_database.h"
 #include "support/test_files.h"
 
 using namespace morvane;
@@ -25,12 +26,6 @@ using Result = test::CliResult;
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string par = dir.File("B.par"), xml = dir.File("B.xml");
-        test::WriteBytes(par, test::ReadBytes(test::DataDir() + "/Morvane_par.ref"));
-        ASSERT_EQ(WritePaddedLabel(par, 2, "Ville"), FileStatus::Ok);
-        ASSERT_EQ(WritePaddedLabel(par, 4, "Age"), FileStatus::Ok);
-        ASSERT_EQ(WriteType(par, 4, FieldType::Number), FileStatus::Ok);
-        ASSERT_EQ(WriteMark(par, Mark::Cipher, 'C'), FileStatus::Ok);
         std::vector<RowValues> rows(3);
         rows[0][0] = "\xC9mile";  // Émile
         rows[0][1] = "Zola";
@@ -42,11 +37,8 @@ protected:
         rows[1][4] = "9";
         rows[2][0] = "emile";
         rows[2][1] = "Arnaud";
-        ASSERT_EQ(BuildDataFile(test::DataDir() + "/Morvane_xml.ref", xml, RowsFrom(rows)), FileStatus::Ok);
-        BinaryFile f;
-        ASSERT_EQ(f.Open(xml, BinaryFile::Mode::ReadWrite), FileStatus::Ok);
-        ASSERT_EQ(WriteNumericDeclaration(f, 5), FileStatus::Ok);
-        ASSERT_EQ(f.Close(), FileStatus::Ok);
+        test::WriteDatabase(dir.File("B"), {{2, "Ville"}, {4, "Age", true}}, rows);
+        ASSERT_EQ(WriteMark(dir.File("B.par"), Mark::Cipher, 'C'), FileStatus::Ok);
     }
     test::TempDir dir;
 };

@@ -12,6 +12,7 @@
 
 #include "storage/data_file.h"
 #include "storage/parameter_file.h"
+#include "support/small_database.h"
 #include "support/test_files.h"
 
 using namespace morvane;
@@ -154,28 +155,18 @@ const KdfLimits kFast = kMinKdfLimits;
 // A database "B" of two records in a folder of its own, with a session on it.
 struct World {
     World() {
-        test::WriteBytes(par, test::ReadBytes(test::DataDir() + "/Morvane_par.ref"));
         WriteData(xml, {{"Martin", "Alice"}, {"Dupont", "Jean"}});
         state.LanguageFlag = 'E';
         state.InstallFolder = dir.Path().string() + "/";
         view.key = "ab12";
     }
 
-    static void WriteData(const std::string& path,
+    // F01 and F02 of each row; the parameter file is kept once made.
+    static void WriteData(const std::string& xml,
                           const std::vector<std::pair<std::string, std::string>>& rows) {
-        std::error_code ec;
-        fs::remove(path, ec);
-        std::size_t next = 0;
-        ASSERT_EQ(BuildDataFile(test::DataDir() + "/Morvane_xml.ref", path,
-                                [&](RowValues& v) {
-                                    if (next == rows.size()) return false;
-                                    v = RowValues{};
-                                    v[0] = rows[next].first;
-                                    v[1] = rows[next].second;
-                                    ++next;
-                                    return true;
-                                }),
-                  FileStatus::Ok);
+        std::vector<RowValues> values;
+        for (const auto& [f01, f02] : rows) values.push_back(test::Row({{0, f01}, {1, f02}}));
+        test::WriteDatabase(xml.substr(0, xml.size() - 4), {}, values);
     }
 
     // Stores the database ciphered, as a ciphered save leaves it.
@@ -917,7 +908,6 @@ TEST(DatabaseSession, PlaintextOfACipheredDatabaseIsForItsOwnerAndLeftoversGoAtC
 TEST(DatabaseSession, ValuesThatAreNotNumbersOpenEmptyWithOneMessage) {
     // What a retype answered Yes leaves: F05 a number field, some of its values typed text.
     World w;
-    fs::remove(w.xml);
     std::vector<RowValues> rows(3);
     rows[0][0] = "a";
     rows[0][4] = "abc";
@@ -925,13 +915,7 @@ TEST(DatabaseSession, ValuesThatAreNotNumbersOpenEmptyWithOneMessage) {
     rows[1][4] = "12,5";
     rows[2][0] = "c";
     rows[2][4] = "x";
-    ASSERT_EQ(BuildDataFile(test::DataDir() + "/Morvane_xml.ref", w.xml, RowsFrom(rows)), FileStatus::Ok);
-    {
-        BinaryFile f;
-        ASSERT_EQ(f.Open(w.xml, BinaryFile::Mode::ReadWrite), FileStatus::Ok);
-        ASSERT_EQ(WriteNumericDeclaration(f, 5), FileStatus::Ok);
-    }
-    ASSERT_EQ(WritePaddedLabel(w.par, 4, "Age"), FileStatus::Ok);
+    test::WriteDatabase(w.dir.File("B"), {{4, "Age", true}}, rows);
     ASSERT_EQ(w.session.OpenDatabase(w.xml), OpenOutcome::kOpened);
     ASSERT_EQ(w.io.shown.size(), 1u);
     EXPECT_EQ(w.io.shown[0].kind, MessageKind::Warning);

@@ -20,16 +20,10 @@
 #include "storage/binary_file.h"
 #include "storage/data_file.h"
 #include "storage/parameter_file.h"
+#include "support/small_database.h"
 #include "support/test_files.h"
 
 namespace morvane::test {
-
-struct FieldSpec {
-    int k;  // 0 = F01
-    std::string label;
-    bool number = false;
-    int width = 100;
-};
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -60,29 +54,13 @@ protected:
         return db_.File(name + ".xml");
     }
 
-    // A database from the templates: these fields labelled (the others
-    // empty), number fields declared as such, and these rows.
-    std::string MakeDatabase(const std::string& name, const std::vector<FieldSpec>& fields,
+    // A database in the scratch folder with only these fields labelled, their
+    // grid columns 100 pixels wide unless given.
+    std::string MakeDatabase(const std::string& name, std::vector<FieldSpec> fields,
                              const std::vector<storage::RowValues>& rows) {
-        const std::string par = db_.File(name + ".par"), xml = db_.File(name + ".xml");
-        std::filesystem::copy_file(DataDir() + "/Morvane_par.ref", par);
-        EXPECT_EQ(storage::BuildDataFile(DataDir() + "/Morvane_xml.ref", xml, storage::RowsFrom(rows)),
-                  storage::FileStatus::Ok);
-        storage::BinaryFile parFile, xmlFile;
-        EXPECT_EQ(parFile.Open(par, storage::BinaryFile::Mode::ReadWrite), storage::FileStatus::Ok);
-        EXPECT_EQ(xmlFile.Open(xml, storage::BinaryFile::Mode::ReadWrite), storage::FileStatus::Ok);
-        for (int k = 0; k < 22; ++k)
-            EXPECT_EQ(storage::WritePaddedLabel(parFile, k, ""), storage::FileStatus::Ok);
-        for (const FieldSpec& f : fields) {
-            EXPECT_EQ(storage::WritePaddedLabel(parFile, f.k, f.label), storage::FileStatus::Ok);
-            EXPECT_EQ(storage::WriteWidth(parFile, f.k, f.width), storage::FileStatus::Ok);
-            if (f.number) {
-                EXPECT_EQ(storage::WriteType(parFile, f.k, storage::FieldType::Number),
-                          storage::FileStatus::Ok);
-                EXPECT_EQ(storage::WriteNumericDeclaration(xmlFile, f.k + 1), storage::FileStatus::Ok);
-            }
-        }
-        return xml;
+        for (FieldSpec& f : fields)
+            if (!f.width) f.width = 100;
+        return WriteDatabase(db_.File(name), fields, rows, OtherLabels::Empty);
     }
 
     void SetMark(const std::string& dataPath, storage::Mark mark, char value) {

@@ -12,33 +12,18 @@
 #include "platform/dataset/dataset_error.h"
 #include "storage/binary_file.h"
 #include "storage/data_file.h"
+#include "support/small_database.h"
 #include "support/test_files.h"
 
 namespace morvane::view {
 namespace {
 
 using storage::RowValues;
-using test::DataDir;
 using test::ReadBytes;
+using test::Row;
 using test::TempDir;
 using test::WriteBytes;
-
-RowValues Row(std::initializer_list<std::pair<int, std::string>> set) {
-    RowValues r;
-    for (const auto& [field, value] : set) r[static_cast<std::size_t>(field - 1)] = value;
-    return r;
-}
-
-// A data file from the template; fields in numbers are declared as numbers.
-std::string Build(const TempDir& dir, const std::vector<RowValues>& rows, std::vector<int> numbers = {}) {
-    const std::string xml = dir.File("B.xml");
-    EXPECT_EQ(storage::BuildDataFile(DataDir() + "/Morvane_xml.ref", xml, storage::RowsFrom(rows)),
-              storage::FileStatus::Ok);
-    storage::BinaryFile file;
-    EXPECT_EQ(file.Open(xml, storage::BinaryFile::Mode::ReadWrite), storage::FileStatus::Ok);
-    for (int n : numbers) EXPECT_EQ(storage::WriteNumericDeclaration(file, n), storage::FileStatus::Ok);
-    return xml;
-}
+using test::WriteDatabase;
 
 std::vector<std::string> Values(const std::string& xml, const char* field) {
     return PickListValues(dataset::ReadDistinctColumnFile(xml, field));
@@ -46,12 +31,11 @@ std::vector<std::string> Values(const std::string& xml, const char* field) {
 
 TEST(PickListTest, DistinctNonEmptyValuesInTheFieldsOrder) {
     TempDir dir;
-    const std::string xml =
-        Build(dir,
-              {Row({{5, "Lyon"}, {9, "10"}}), Row({{9, "9"}}), Row({{5, "Paris"}, {9, "9.0"}}),
-               Row({{5, "Lyon"}, {9, "12,5"}}), Row({{5, "paris"}, {9, "-3"}}), Row({{5, "\xC9mile"}}),
-               Row({{5, "Emile"}}), Row({{5, "Lyon "}}), Row({{5, "a \"b\" <c> & d\\e"}})},
-              {9});
+    const std::string xml = WriteDatabase(
+        dir.File("B"), {{.k = 8, .number = true}},
+        {Row({{4, "Lyon"}, {8, "10"}}), Row({{8, "9"}}), Row({{4, "Paris"}, {8, "9.0"}}),
+         Row({{4, "Lyon"}, {8, "12,5"}}), Row({{4, "paris"}, {8, "-3"}}), Row({{4, "\xC9mile"}}),
+         Row({{4, "Emile"}}), Row({{4, "Lyon "}}), Row({{4, "a \"b\" <c> & d\\e"}})});
     EXPECT_EQ(Values(xml, "F05"), (std::vector<std::string>{"a \"b\" <c> & d\\e", "Emile", "\xC9mile", "Lyon",
                                                             "Lyon ", "paris", "Paris"}));
     EXPECT_EQ(Values(xml, "F09"), (std::vector<std::string>{"-3", "9", "10", "12.5"}));
@@ -74,8 +58,8 @@ TEST(PickListTest, SameValuesAsTheRecordEngineOnAFileItSaved) {
                            "N\xEEmes"};
     for (int i = 0; i < 400; ++i)
         rows.push_back(Row(
-            {{1, towns[i % 8]}, {2, std::to_string((i * 37) % 23) + (i % 3 ? "" : ".5")}, {23, "|a.jpg|b"}}));
-    const std::string built = Build(dir, rows, {2});
+            {{0, towns[i % 8]}, {1, std::to_string((i * 37) % 23) + (i % 3 ? "" : ".5")}, {22, "|a.jpg|b"}}));
+    const std::string built = WriteDatabase(dir.File("B"), {{.k = 1, .number = true}}, rows);
 
     dataset::Dataset ds;
     ds.LoadFromFile(built);
@@ -120,7 +104,8 @@ TEST(PickListTest, ReadsAnyLayoutTheLoaderAccepts) {
 
 TEST(PickListTest, CacheHoldsWhileTheFileOnDiskIsTheSame) {
     TempDir dir;
-    const std::string xml = Build(dir, {Row({{1, "Lyon"}, {2, "x"}}), Row({{1, "Paris"}})});
+    const std::string xml =
+        WriteDatabase(dir.File("B"), {}, {Row({{0, "Lyon"}, {1, "x"}}), Row({{0, "Paris"}})});
     PickListCache cache;
     EXPECT_EQ(cache.Values(xml, "F01"), (std::vector<std::string>{"Lyon", "Paris"}));
     EXPECT_EQ(cache.Values(xml, "F01").size(), 2u);

@@ -7,6 +7,7 @@
 #include "storage/cipher.h"
 #include "storage/data_file.h"
 #include "support/cli_run.h"
+#include "support/small_database.h"
 #include "support/test_files.h"
 
 namespace morvane::view {
@@ -15,28 +16,14 @@ namespace {
 namespace fs = std::filesystem;
 using storage::RowValues;
 using test::Cli;
-using test::DataDir;
+using test::Row;
 using test::TempDir;
 using test::WriteBytes;
 
-RowValues Row(std::initializer_list<std::pair<int, std::string>> set) {
-    RowValues r;
-    for (const auto& [field, value] : set) r[static_cast<std::size_t>(field - 1)] = value;
-    return r;
-}
-
 struct ViewCommands : ::testing::Test {
     TempDir dir;
-    // Base.par and Base.xml; the fields in numbers are declared as numbers.
-    std::string Build(const std::vector<RowValues>& rows, std::vector<int> numbers = {}) {
-        const std::string xml = dir.File("Base.xml");
-        fs::copy_file(DataDir() + "/Morvane_par.ref", dir.File("Base.par"));
-        EXPECT_EQ(storage::BuildDataFile(DataDir() + "/Morvane_xml.ref", xml, storage::RowsFrom(rows)),
-                  storage::FileStatus::Ok);
-        storage::BinaryFile file;
-        EXPECT_EQ(file.Open(xml, storage::BinaryFile::Mode::ReadWrite), storage::FileStatus::Ok);
-        for (int n : numbers) EXPECT_EQ(storage::WriteNumericDeclaration(file, n), storage::FileStatus::Ok);
-        return xml;
+    std::string Build(const std::vector<RowValues>& rows, const std::vector<test::FieldSpec>& fields = {}) {
+        return test::WriteDatabase(dir.File("Base"), fields, rows);
     }
 };
 
@@ -45,9 +32,9 @@ TEST_F(ViewCommands, PicturesListsEachEntryWithWhatItFinds) {
     WriteBytes(dir.File("p.png"), "\x89PNG\r\n\x1a\n....");
     WriteBytes(dir.File("b.doc"), "a letter");
     const std::string xml = Build({
-        Row({{1, "A"}, {23, "|a.jpg|b.doc|x|||||||gone.jpeg"}}),
-        Row({{1, "B"}, {23, "C:\\Photos\\p.png"}}),  // another machine's path: found by its name
-        Row({{1, "C"}}),
+        Row({{0, "A"}, {22, "|a.jpg|b.doc|x|||||||gone.jpeg"}}),
+        Row({{0, "B"}, {22, "C:\\Photos\\p.png"}}),  // another machine's path: found by its name
+        Row({{0, "C"}}),
     });
     const auto all = Cli({"pictures", xml});
     ASSERT_EQ(all.status, 0) << all.err;
@@ -66,9 +53,9 @@ TEST_F(ViewCommands, PicturesListsEachEntryWithWhatItFinds) {
 
 TEST_F(ViewCommands, ValuesAreThePickListOfTheSavedFile) {
     const std::string xml =
-        Build({Row({{5, "Lyon"}, {9, "10"}}), Row({{5, "Paris"}, {9, "9"}}), Row({{5, "Lyon"}, {9, "12,5"}}),
-               Row({{5, "\xC9mile"}}), Row({{9, "9.0"}})},
-              {9});
+        Build({Row({{4, "Lyon"}, {8, "10"}}), Row({{4, "Paris"}, {8, "9"}}), Row({{4, "Lyon"}, {8, "12,5"}}),
+               Row({{4, "\xC9mile"}}), Row({{8, "9.0"}})},
+              {{.k = 8, .number = true}});
     const auto town = Cli({"values", xml, "F05"});
     ASSERT_EQ(town.status, 0) << town.err;
     EXPECT_EQ(town.out, "\xC3\x89mile\nLyon\nParis\n");  // UTF-8 out
@@ -90,7 +77,7 @@ TEST_F(ViewCommands, ValuesAreThePickListOfTheSavedFile) {
 }
 
 TEST_F(ViewCommands, ACipheredDatabaseIsReadWithItsKey) {
-    const std::string xml = Build({Row({{1, "Dupont"}, {5, "Lyon"}})});
+    const std::string xml = Build({Row({{0, "Dupont"}, {4, "Lyon"}})});
     const std::string cip = dir.File("Base.cip");
     ASSERT_EQ(storage::EncipherFile(xml, cip, "abc123", {1, 8192}), storage::CipherStatus::kOk);
     fs::remove(xml);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "storage/data_file.h"
+#include "support/small_database.h"
 #include "support/test_files.h"
 
 namespace morvane::xmldoc {
@@ -13,33 +14,19 @@ namespace {
 
 using storage::RowValues;
 using test::TempDir;
+using test::WriteDatabase;
 
 std::string TemplatePath() {
     return test::DataDir() + "/Morvane_xml.ref";
-}
-
-// A data file written the way the importers write it.
-std::string BuildDataFile(const TempDir& dir, const std::vector<RowValues>& rows, int numericField = 0) {
-    const std::string path = dir.File("base.xml");
-    std::filesystem::remove(path);
-    EXPECT_TRUE(storage::CopyDataTemplate(TemplatePath(), path, false));
-    storage::BinaryFile f;
-    EXPECT_EQ(f.Open(path, storage::BinaryFile::Mode::ReadWrite), storage::FileStatus::Ok);
-    if (numericField) {
-        EXPECT_EQ(storage::WriteNumericDeclaration(f, numericField), storage::FileStatus::Ok);
-    }
-    EXPECT_EQ(f.Seek(storage::kTemplateRowsOffset), storage::FileStatus::Ok);
-    for (const auto& r : rows) EXPECT_EQ(storage::WriteRow(f, r), storage::FileStatus::Ok);
-    EXPECT_EQ(storage::WriteClosingTags(f), storage::FileStatus::Ok);
-    EXPECT_EQ(f.Close(), storage::FileStatus::Ok);
-    return path;
 }
 
 TEST(XmlDocument, ReadsTheStructureTheExportsUse) {
     TempDir dir;
     Document doc;
     std::string error;
-    ASSERT_TRUE(doc.Load(BuildDataFile(dir, {RowValues{}, RowValues{}}, 5), &error)) << error;
+    ASSERT_TRUE(doc.Load(
+        WriteDatabase(dir.File("base"), {{.k = 4, .number = true}}, {RowValues{}, RowValues{}}), &error))
+        << error;
     Element root = doc.DocumentElement();
     EXPECT_EQ(root.Name(), "DATAPACKET");
     EXPECT_EQ(root.Attribute("Version"), "2.0");
@@ -74,7 +61,7 @@ TEST(XmlDocument, ValuesComeBackAsTheBytesWritten) {
     r[22] = "C:\\photos\\a.jpg|  deux  espaces\ttab";
     TempDir dir;
     Document doc;
-    ASSERT_TRUE(doc.Load(BuildDataFile(dir, {r})));
+    ASSERT_TRUE(doc.Load(WriteDatabase(dir.File("base"), {}, {r})));
     Element row = doc.DocumentElement().Child(1).Child(0);
     EXPECT_EQ(row.Attribute("F01"), r[0]);
     EXPECT_EQ(row.Attribute("F02"), r[1]);
@@ -137,7 +124,7 @@ TEST(XmlDocument, ChildrenByIndexInAnyOrder) {
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i][0] = std::to_string(i);
     TempDir dir;
     Document doc;
-    ASSERT_TRUE(doc.Load(BuildDataFile(dir, rows)));
+    ASSERT_TRUE(doc.Load(WriteDatabase(dir.File("base"), {}, rows)));
     Element rowData = doc.DocumentElement().Child(1);
     ASSERT_EQ(rowData.ChildCount(), 500);
     for (int i : {0, 1, 2, 250, 499, 3, 498, 0, 17, 17})
