@@ -79,7 +79,7 @@ TEST_F(NewDatabaseWindow, NameAndFirstTwoLabelsAreRequiredBeforeTheDialog) {
         EXPECT_TRUE(Form2().isVisible());
         EXPECT_EQ(Form2().Edit25->text(), c.name);
     }
-    EXPECT_TRUE(std::filesystem::is_empty(work_.Path()));
+    EXPECT_TRUE(std::filesystem::is_empty(db_.Path()));
 }
 
 TEST_F(NewDatabaseWindow, CreatesTheFilesFromTheWindowAndReturnsToTheMainWindow) {
@@ -100,7 +100,7 @@ TEST_F(NewDatabaseWindow, CreatesTheFilesFromTheWindowAndReturnsToTheMainWindow)
     Box("Edit5")->setText("Ville");
     Box("Edit26")->setText("Cotisation");        // F12
     Box("Edit36")->setText("Notes de quinze!");  // F22, cut to the 15 characters the box takes
-    const std::string base = work_.File("Clients");
+    const std::string base = db_.File("Clients");
     dialogs_.QueueFileName(base);
     Form2().BitBtn1Click();
 
@@ -147,7 +147,7 @@ TEST_F(NewDatabaseWindow, ExistingDatabaseOrCancelledDialogWritesNothingAndKeeps
     Box("Edit1")->setText("Nom");
     Box("Edit2")->setText("Ville");
 
-    dialogs_.QueueFileName(work_.File("Clients"));
+    dialogs_.QueueFileName(db_.File("Clients"));
     Form2().BitBtn1Click();
     ASSERT_EQ(dialogs_.Messages().size(), 1u);
     EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Error);
@@ -161,7 +161,7 @@ TEST_F(NewDatabaseWindow, ExistingDatabaseOrCancelledDialogWritesNothingAndKeeps
     dialogs_.QueueFileCancel();
     Form2().BitBtn1Click();
     EXPECT_TRUE(dialogs_.Messages().empty());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work_.Path()), {}), 2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(db_.Path()), {}), 2);
     EXPECT_TRUE(Form2().isVisible());
 }
 

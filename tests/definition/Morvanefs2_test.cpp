@@ -85,9 +85,9 @@ TEST_F(RestructureWindow, NoDatabaseOrNoParameterFileShowsNothingToEdit) {
         std::string dataPath;
         std::vector<std::string> messages;
     };
-    const std::string lost = work_.File("Lost.xml");
+    const std::string lost = db_.File("Lost.xml");
     for (const Case& c :
-         {Case{"", {}}, Case{lost, {"Cannot open file :\n\n " + work_.File("Lost.par") + "\n\nError 31"}}}) {
+         {Case{"", {}}, Case{lost, {"Cannot open file :\n\n " + db_.File("Lost.par") + "\n\nError 31"}}}) {
         SCOPED_TRACE(c.dataPath);
         dialogs_.ClearTranscript();
         ShowFor(c.dataPath);

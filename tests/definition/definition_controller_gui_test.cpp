@@ -26,11 +26,11 @@ protected:
     void MakeFolder() {
         MakeDatabase("B", {{0, "Nom"}, {1, "Ville"}});
         for (const char* name : {"B.cip", "B.xml.bak", "B.xml.bak2", "B.cip.bak", "B.par.bak", "Other.xml"})
-            WriteBytes(work_.File(name), name);
+            WriteBytes(db_.File(name), name);
     }
     std::set<std::string> Folder() const {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(work_.Path()))
+        for (const auto& entry : fs::directory_iterator(db_.Path()))
             names.insert(entry.path().filename().string());
         return names;
     }
@@ -41,7 +41,7 @@ protected:
 TEST_F(DeleteCommand, OkRemovesExactlyTheDatabaseFilesAfterTheWarningSound) {
     TForm1& main = Start();
     MakeFolder();
-    dialogs_.QueueFileName(work_.File("B.xml"));
+    dialogs_.QueueFileName(db_.File("B.xml"));
     dialogs_.QueueAnswer(DialogAnswer::Ok);
     Commands().ToolButton3Click();
 
@@ -55,7 +55,7 @@ TEST_F(DeleteCommand, OkRemovesExactlyTheDatabaseFilesAfterTheWarningSound) {
     ASSERT_EQ(dialogs_.Messages().size(), 1u);
     EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Warning);
     EXPECT_EQ(dialogs_.Messages()[0].Buttons, MessageButtons::OkAbort);
-    EXPECT_EQ(dialogs_.Messages()[0].Text, FillIn(Text(TextId::DeleteQuestion, 'F'), work_.File("B.xml")));
+    EXPECT_EQ(dialogs_.Messages()[0].Text, FillIn(Text(TextId::DeleteQuestion, 'F'), db_.File("B.xml")));
     EXPECT_EQ(Commands().MediaPlayer1().FileName(), main.State().InstallFolder + "big-dog-barking.wav");
     EXPECT_TRUE(Commands().MediaPlayer1().IsOpen());
     EXPECT_EQ(main.State().ReadOnlyMark, ' ');
@@ -65,7 +65,7 @@ TEST_F(DeleteCommand, OkRemovesExactlyTheDatabaseFilesAfterTheWarningSound) {
 TEST_F(DeleteCommand, AbortProtectionOrMissingParameterFileLeavesEveryFile) {
     Start('E');
     MakeFolder();
-    const std::string par = work_.File("B.par");
+    const std::string par = db_.File("B.par");
     struct Case {
         const char* name;
         std::function<void()> prepare;
@@ -81,7 +81,7 @@ TEST_F(DeleteCommand, AbortProtectionOrMissingParameterFileLeavesEveryFile) {
          "B.xml",
          {DialogAnswer::Abort},
          MessageKind::Warning,
-         FillIn(Text(TextId::DeleteQuestion, 'E'), work_.File("B.xml")),
+         FillIn(Text(TextId::DeleteQuestion, 'E'), db_.File("B.xml")),
          ' '},
         {"protected, chosen as the ciphered file",
          [&] {
@@ -101,14 +101,14 @@ TEST_F(DeleteCommand, AbortProtectionOrMissingParameterFileLeavesEveryFile) {
          "Other.xml",
          {},
          MessageKind::Plain,
-         "Cannot open file :\n\n " + work_.File("Other.par") + "\n\nError 31",
+         "Cannot open file :\n\n " + db_.File("Other.par") + "\n\nError 31",
          'P'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.prepare();
         dialogs_.ClearTranscript();
-        dialogs_.QueueFileName(work_.File(c.chosen));
+        dialogs_.QueueFileName(db_.File(c.chosen));
         for (DialogAnswer a : c.answers) dialogs_.QueueAnswer(a);
         Commands().ToolButton3Click();
         EXPECT_EQ(Folder(), kAll);
@@ -137,7 +137,7 @@ TEST_F(DeleteCommand, SoundThatCannotBePlayedEndsTheCommandBeforeTheQuestion) {
         fs::remove(sound);
         if (c.bytes) WriteBytes(sound, *c.bytes);
         dialogs_.ClearTranscript();
-        dialogs_.QueueFileName(work_.File("B.xml"));
+        dialogs_.QueueFileName(db_.File("B.xml"));
         Commands().ToolButton3Click();
         ASSERT_EQ(dialogs_.Messages().size(), 1u);
         EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Error);
@@ -161,7 +161,7 @@ TEST_F(DeleteCommand, EveryCommandEndsWhenTheOpenDatabaseIsKept) {
              ++asked;
              return false;
          }});
-    main.State().DataFilePath = work_.File("B.xml");
+    main.State().DataFilePath = db_.File("B.xml");
     main.RadioGroup1->setEnabled(true);
     main.RadioGroup1->SetItemIndex(1);
     for (auto command : {&definition::DefinitionController::ToolButton2Click,
@@ -175,7 +175,7 @@ TEST_F(DeleteCommand, EveryCommandEndsWhenTheOpenDatabaseIsKept) {
          std::initializer_list<QWidget*>{&commands.Form2(), &commands.Form3(), &commands.Form6()})
         EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(dialogs_.FileRequests().empty());
-    EXPECT_EQ(main.State().DataFilePath, work_.File("B.xml"));
+    EXPECT_EQ(main.State().DataFilePath, db_.File("B.xml"));
     EXPECT_EQ(main.RadioGroup1->ItemIndex(), 1);
     EXPECT_TRUE(main.RadioGroup1->isEnabled());
     EXPECT_TRUE(main.State().SearchAbandon);

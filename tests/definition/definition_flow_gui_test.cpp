@@ -41,7 +41,7 @@ protected:
         Retype(form2.LabelBox(kAge), "Age");
         form2.TypeChoice(kAge)->Item(1)->click();
         Retype(form2.LabelBox(kNotes), "Notes");
-        const std::string base = work_.File("Clients");
+        const std::string base = db_.File("Clients");
         dialogs_.QueueFileName(base);
         dialogs_.ClearTranscript();
         form2.BitBtn1->click();
@@ -108,7 +108,7 @@ protected:
 
     std::set<std::string> Folder() const {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(work_.Path()))
+        for (const auto& entry : fs::directory_iterator(db_.Path()))
             names.insert(entry.path().filename().string());
         return names;
     }
@@ -222,7 +222,7 @@ TEST_F(DefinitionFlow, ProtectedDatabaseOpensReadOnlyAndCannotBeDeleted) {
     EXPECT_EQ(main.DBNavigator1->VisibleButtonCount(), 4);
 
     const std::set<std::string> files = Folder();
-    const std::string par = work_.File("Clients.par");
+    const std::string par = db_.File("Clients.par");
     const std::string parBytes = ReadBytes(par), xmlBytes = ReadBytes(xml);
     dialogs_.ClearTranscript();
     dialogs_.QueueFileName(xml);
@@ -254,7 +254,7 @@ TEST_F(DefinitionFlow, EveryCommandWorksInFoldersNamedOutsideWindows1252) {
     EXPECT_EQ(main.State().LanguageFlag, 'E');
     EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0];
 
-    const fs::path folder = work_.Path() / name;
+    const fs::path folder = db_.Path() / name;
     fs::create_directory(folder);
     const std::string base = (folder / "Base").string(), xml = base + ".xml", par = base + ".par";
     const auto exists = [](const std::string& path) { return fs::exists(path); };

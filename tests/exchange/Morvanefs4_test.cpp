@@ -11,7 +11,7 @@
 
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
-#include "view/main_window_fixture.h"
+#include "support/main_window_fixture.h"
 
 namespace morvane {
 namespace {

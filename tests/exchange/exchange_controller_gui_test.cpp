@@ -11,7 +11,7 @@
 #include "exchange/exchange_controller.h"
 #include "exchange_fixture.h"
 #include "platform/ui/qt_text.h"
-#include "view/main_window_fixture.h"
+#include "support/main_window_fixture.h"
 
 using namespace morvane;
 using namespace morvane::test;
@@ -23,11 +23,8 @@ class Exchange : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        for (const char* name : {"Morvane_par.ref", "Morvane_xml.ref"})
-            fs::copy_file(DataDir() + "/" + name, install_.File(name));
+        InstallDataFiles({"Morvane_par.ref", "Morvane_xml.ref"});
     }
-
-    std::string Install(const std::string& name) const { return install_.File(name); }
 
     // A delimited text file with these labels and rows, outside the installation folder.
     std::string TextFile(const std::string& name, const exchange::test_support::Labels& labels,
@@ -54,12 +51,6 @@ protected:
             barSeen_ = barSeen_ || form.ProgressBar1->isVisible();
             if (abandon) form.BitBtn27->click();
         };
-    }
-
-    void ExpectIdle() {
-        EXPECT_FALSE(Form().Label15->isVisible());
-        EXPECT_FALSE(Form().ProgressBar1->isVisible());
-        EXPECT_FALSE(Form().BitBtn27->isVisible());
     }
 
     std::vector<std::string> captions_;

@@ -18,7 +18,7 @@
 #include "platform/ui/radio_group.h"
 #include "platform/workbook/workbook.h"
 #include "sheet_fixture.h"
-#include "view/main_window_fixture.h"
+#include "support/main_window_fixture.h"
 
 using namespace morvane;
 using namespace morvane::test;
@@ -32,11 +32,8 @@ class Spreadsheet : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        for (const char* name : {"Morvane_par.ref", "Morvane_xml.ref"})
-            fs::copy_file(DataDir() + "/" + name, install_.File(name));
+        InstallDataFiles({"Morvane_par.ref", "Morvane_xml.ref"});
     }
-
-    std::string Install(const std::string& name) const { return install_.File(name); }
 
     std::string Workbook(const std::string& name, const SheetTexts& rows) {
         WriteSheet(db_.File(name), rows);
@@ -66,9 +63,7 @@ protected:
     static void Import(TForm5& chooser) { chooser.BitBtn1->click(); }
 
     void ExpectIdle() {
-        EXPECT_FALSE(Form().Label15->isVisible());
-        EXPECT_FALSE(Form().ProgressBar1->isVisible());
-        EXPECT_FALSE(Form().BitBtn27->isVisible());
+        MainWindowTest::ExpectIdle();
         EXPECT_FALSE(Form().Spreadsheet().Form5().isVisible());
     }
 

@@ -9,7 +9,7 @@
 
 #include "finding/filter_controller.h"
 #include "platform/ui/radio_group.h"
-#include "view/main_window_fixture.h"
+#include "support/main_window_fixture.h"
 
 using namespace morvane;
 using namespace morvane::test;

@@ -21,7 +21,7 @@
 #include "reports/Morvanefs6.h"
 #include "reports/Morvanetype_letter.h"
 #include "reports/report_controller.h"
-#include "view/main_window_fixture.h"
+#include "support/main_window_fixture.h"
 
 namespace morvane::test {
 namespace {

@@ -20,6 +20,7 @@
 #include "platform/os/registry.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/radio_group.h"
+#include "support/main_window_fixture.h"
 #include "support/test_files.h"
 
 using namespace morvane;
@@ -33,43 +34,9 @@ QString Q(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// An installation folder registered in a private registry file, with a
-// configuration file whose language and skin bytes the test chooses.
-class MainWindow : public ::testing::Test {
+class MainWindow : public test::MainWindowTest {
 protected:
-    void SetUp() override {
-        SetRegistryFile(registry_.File("registry.ini"));
-        ASSERT_TRUE(WriteRegistryString(kAppPathsKey, kAppPathsValue, install_.Path().string() + "/"));
-    }
-    void TearDown() override {
-        form_.reset();
-        SetRegistryFile("");
-    }
-
-    std::string ConfigFile() const { return install_.File(kConfigurationFileName); }
-    void WriteConfig(char language, char skin) {
-        std::string bytes(48, '-');
-        bytes[25] = language;
-        bytes[36] = skin;
-        WriteBytes(ConfigFile(), bytes);
-    }
-    char LanguageByte() const { return ReadBytes(ConfigFile()).at(25); }
-
-    TForm1& Start() {
-        form_ = std::make_unique<TForm1>(dialogs_);
-        form_->show();
-        return *form_;
-    }
-
-    std::vector<std::string> MessageTexts() const {
-        std::vector<std::string> texts;
-        for (const auto& m : dialogs_.Messages()) texts.push_back(m.Text);
-        return texts;
-    }
-
-    TempDir registry_, install_;
-    ScriptedDialogService dialogs_;
-    std::unique_ptr<TForm1> form_;
+    char LanguageByte() const { return ConfigByte(kLanguageFlagOffset); }
 };
 
 // Everything a language switch may change, keyed by control.
@@ -123,6 +90,7 @@ TEST_F(MainWindow, ConfigurationBytesChooseLanguageAndSkin) {
 }
 
 TEST_F(MainWindow, MissingConfigurationFile_EnglishMessageThenFrenchWithTheDesignedSkin) {
+    std::filesystem::remove(ConfigFile());
     TForm1& form = Start();
     EXPECT_EQ(MessageTexts(),
               (std::vector<std::string>{"Cannot open file \"Morvane_conf.ref\" for reading",

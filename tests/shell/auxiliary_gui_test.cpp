@@ -12,9 +12,9 @@
 #include "shell/Morvaneabout.h"
 #include "shell/Morvanefs8.h"
 #include "shell/auxiliary_controller.h"
+#include "support/main_window_fixture.h"
 #include "view/Morvanefs3.h"
 #include "view/Morvanefs7.h"
-#include "view/main_window_fixture.h"
 #include "view/picture_controller.h"
 
 using namespace morvane;
@@ -22,17 +22,10 @@ using namespace morvane::test;
 
 namespace {
 
-class Auxiliary : public MainWindowTest {
-protected:
-    char ConfigByte(long offset) const {
-        return ReadBytes(install_.File(kConfigurationFileName))[std::size_t(offset)];
-    }
-};
+class Auxiliary : public MainWindowTest {};
 
 TEST_F(Auxiliary, ElevenPressesGoRoundTheSkinsAndStoreEachOne) {
-    std::string config = ReadBytes(install_.File(kConfigurationFileName));
-    config[36] = '0';
-    WriteBytes(install_.File(kConfigurationFileName), config);
+    SetConfigByte(kSkinCharacterOffset, '0');
     TForm1& form = Start();
     EXPECT_EQ(form.BitBtn2->text(), "0");
     EXPECT_EQ(form.State().SkinIndex, 0);

@@ -16,7 +16,7 @@
 #include "base/texts.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/radio_group.h"
-#include "view/main_window_fixture.h"
+#include "support/main_window_fixture.h"
 
 namespace morvane::test {
 namespace {
@@ -144,9 +144,7 @@ TEST_F(LanguageSwitch, EveryWindowIsReached) {
 TEST_F(LanguageSwitch, TwoSwitchesGiveEveryTextOfEveryWindowBack) {
     for (const char start : {'F', 'E'}) {
         SCOPED_TRACE(std::string("starting in ") + start);
-        std::string config = ReadBytes(install_.File(kConfigurationFileName));
-        config[kLanguageFlagOffset] = start;
-        WriteBytes(install_.File(kConfigurationFileName), config);
+        SetConfigByte(kLanguageFlagOffset, start);
         TForm1& form = Start();
         const auto before = AllTexts(form);
         const std::string byte = ReadBytes(install_.File(kConfigurationFileName));
@@ -172,9 +170,7 @@ TEST_F(LanguageSwitch, TwoSwitchesGiveEveryTextOfEveryWindowBack) {
 }
 
 TEST_F(LanguageSwitch, OneSwitchFromEnglishShowsEachFrenchText) {
-    std::string config = ReadBytes(install_.File(kConfigurationFileName));
-    config[kLanguageFlagOffset] = 'E';
-    WriteBytes(install_.File(kConfigurationFileName), config);
+    SetConfigByte(kLanguageFlagOffset, 'E');
     TForm1& form = Start();
     ASSERT_EQ(form.State().LanguageFlag, 'E');
     form.BitBtn28Click();

@@ -6,7 +6,7 @@
 #include "platform/ui/radio_group.h"
 #include "storage/cipher.h"
 #include "storage/session_controller.h"
-#include "view/main_window_fixture.h"
+#include "support/main_window_fixture.h"
 
 using namespace morvane;
 using namespace morvane::test;

@@ -3,9 +3,9 @@
 #include <QPlainTextEdit>
 
 #include "platform/ui/pick_list_box.h"
+#include "support/main_window_fixture.h"
 #include "view/Morvaneedit.h"
 #include "view/field_editor_controller.h"
-#include "view/main_window_fixture.h"
 #include "view/pick_list_controller.h"
 
 using namespace morvane;

@@ -8,9 +8,9 @@
 
 #include "platform/os/external_file.h"
 #include "platform/ui/picture_box.h"
+#include "support/main_window_fixture.h"
 #include "view/Morvanefs3.h"
 #include "view/Morvanefs7.h"
-#include "view/main_window_fixture.h"
 #include "view/picture_controller.h"
 #include "view/picture_decoder_qt.h"
 
@@ -43,8 +43,7 @@ class Pictures : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        for (const char* name : {"Smiley.bmp", "Smiley.jpg", "Smiley2.bmp"})
-            std::filesystem::copy_file(DataDir() + "/" + name, install_.File(name));
+        InstallDataFiles({"Smiley.bmp", "Smiley.jpg", "Smiley2.bmp"});
         SetExternalFileLauncher(&launcher_);
     }
     void TearDown() override {

@@ -16,7 +16,7 @@
 #include "base/texts.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/radio_group.h"
-#include "view/main_window_fixture.h"
+#include "support/main_window_fixture.h"
 #include "view/record_view_controller.h"
 
 using namespace morvane;

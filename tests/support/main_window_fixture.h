@@ -1,14 +1,17 @@
 #pragma once
-// The main window started over a private registry and installation folder,
-// with dialogs answered by a script, and databases laid out in a scratch
-// folder: copies of the demo database, or small ones built row by row.
+// The main window started over a private registry and installation folder
+// (French, no skin, unless the test writes another configuration), with
+// dialogs answered by a script, and databases laid out in a scratch folder:
+// copies of the demo database, or small ones built row by row.
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTest>
 #include <QToolButton>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,10 +33,7 @@ protected:
     void SetUp() override {
         SetRegistryFile(registry_.File("registry.ini"));
         ASSERT_TRUE(WriteRegistryString(kAppPathsKey, kAppPathsValue, install_.Path().string() + "/"));
-        std::string config(48, '-');
-        config[25] = 'F';
-        config[36] = 'X';
-        WriteBytes(install_.File(kConfigurationFileName), config);
+        WriteConfig('F', 'X');
     }
     void TearDown() override {
         form_.reset();
@@ -46,6 +46,31 @@ protected:
         return *form_;
     }
     TForm1& Form() { return *form_; }
+
+    std::string ConfigFile() const { return install_.File(kConfigurationFileName); }
+    // The language and skin bytes the window reads at start.
+    void WriteConfig(char language, char skin) {
+        std::string bytes(48, '-');
+        bytes[static_cast<std::size_t>(kLanguageFlagOffset)] = language;
+        bytes[static_cast<std::size_t>(kSkinCharacterOffset)] = skin;
+        WriteBytes(ConfigFile(), bytes);
+    }
+    char ConfigByte(long offset) const {
+        return ReadBytes(ConfigFile()).at(static_cast<std::size_t>(offset));
+    }
+    void SetConfigByte(long offset, char value) {
+        std::string bytes = ReadBytes(ConfigFile());
+        bytes.at(static_cast<std::size_t>(offset)) = value;
+        WriteBytes(ConfigFile(), bytes);
+    }
+
+    // Files of the project's data folder copied into the installation folder.
+    void InstallDataFiles(std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            std::filesystem::copy_file(DataDir() + "/" + name, install_.Path() / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+    std::string Install(const std::string& name) const { return install_.File(name); }
 
     // The demo database copied as <name>.par and <name>.xml; the data file's path.
     std::string CopyDemo(const std::string& name = "Demo") {
@@ -72,6 +97,13 @@ protected:
     void Open(const std::string& path) {
         dialogs_.QueueFileName(path);
         form_->ToolButton1->click();
+    }
+
+    // No long operation shows: its caption, bar and abandon button hidden.
+    void ExpectIdle() {
+        EXPECT_FALSE(Form().Label15->isVisible());
+        EXPECT_FALSE(Form().ProgressBar1->isVisible());
+        EXPECT_FALSE(Form().BitBtn27->isVisible());
     }
 
     void TypeInto(QWidget* editor, const QString& text) {
