@@ -1,22 +1,16 @@
 // The open command at full size, through the same core session the main window
 // drives: the parameter file checked and read, the data file loaded, backed up
-// and ordered by F01;F02. The data file comes from MORVANE_BENCH_DATA; it is
-// linked beside a parameter file of its own in a scratch folder next to it.
+// and ordered by F01;F02, on the database of bench/open_database.h.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "base/session_state.h"
+#include "open_database.h"
 #include "platform/dataset/dataset.h"
-#include "storage/binary_file.h"
 #include "storage/database_session.h"
-#include "storage/parameter_file.h"
 
-namespace fs = std::filesystem;
 using namespace morvane;
 using namespace morvane::storage;
 
@@ -60,56 +54,8 @@ public:
     void CloseMainWindow() override {}
 };
 
-// B.xml (a link to the generated file) and its B.par, in a folder beside it.
-class Database {
-public:
-    Database() {
-        const char* data = std::getenv("MORVANE_BENCH_DATA");
-        if (!data || !fs::exists(data)) throw std::runtime_error("MORVANE_BENCH_DATA names no data file");
-        folder_ = fs::path(data).parent_path() / "open_bench";
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        std::error_code linkError;
-        fs::create_hard_link(data, folder_ / "B.xml", linkError);
-        if (linkError) fs::copy_file(data, folder_ / "B.xml");
-        WriteParameterFile(folder_ / "B.par");
-    }
-    ~Database() {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    std::string DataFile() const { return (folder_ / "B.xml").string(); }
-
-private:
-    // The generator's fields: contacts with three number fields.
-    static void WriteParameterFile(const fs::path& path) {
-        BinaryFile file;
-        if (file.Open(path, BinaryFile::Mode::Create) != FileStatus::Ok ||
-            file.Write(std::string(kParameterFileSize, ' ')) != FileStatus::Ok ||
-            file.WriteAt(0, kIdentifier) != FileStatus::Ok)
-            throw std::runtime_error("cannot write " + path.string());
-        FileStatus s = FileStatus::Ok;
-        auto keep = [&s](FileStatus step) {
-            if (s == FileStatus::Ok) s = step;
-        };
-        for (int k = 0; k < kFieldCount; ++k) {
-            const int field = k + 1;
-            keep(WriteType(file, k,
-                           field == 9 || field == 10 || field == 14 ? FieldType::Number : FieldType::Text));
-            keep(WritePaddedLabel(file, k,
-                                  field <= 16 || field == 22 ? "Champ " + std::to_string(field) : ""));
-            keep(WriteWidth(file, k, kDefaultWidth));
-        }
-        keep(WritePaddedLabel(file, kFieldCount - 1, "Photo"));
-        keep(file.Close());
-        if (s != FileStatus::Ok) throw std::runtime_error("cannot write " + path.string());
-    }
-
-    fs::path folder_;
-};
-
 void BM_OpenDatabase(benchmark::State& state) {
-    Database database;
+    bench::OpenDatabase database;
     SessionState session;
     dataset::Dataset dataset;
     Unattended user;

@@ -15,7 +15,7 @@ RESULTS="$ROOT/bench/results"
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_BUILD_TESTS=OFF
 fi
-cmake --build "$BUILD" --target morvane-bench-gen morvane-bench
+cmake --build "$BUILD" --target morvane-bench-gen morvane-bench morvane-first-paint-bench
 
 mkdir -p "$DATA" "$RESULTS"
 for n in 10000 100000 1000000 "$RECORDS"; do
@@ -80,3 +80,16 @@ for label in normal hugetlb; do
   echo "== ratios, $label allocator, $RECORDS records"
   ratios "$RESULTS/$label.json"
 done
+
+# The main window's open to its first painted grid beside the core open, in one
+# process; the median of five damps the first run's fresh memory.
+echo "== first paint, $RECORDS records"
+MORVANE_BENCH_DATA="$DATA/contacts_$RECORDS.xml" "$BUILD/bin/morvane-first-paint-bench" --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true --benchmark_out="$RESULTS/first_paint.json" --benchmark_out_format=json
+python3 - "$RESULTS/first_paint.json" <<'PY'
+import json, sys
+runs = {b["run_name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name") == "median"}
+w, c = runs["BM_FirstPaint"], runs["BM_OpenDatabase"]
+print("first paint / core open       : %.3f (wall)   %.0f ms vs %.0f ms, window's own %.0f ms (paint after the open %.0f ms)" % (
+    w["real_time"] / c["real_time"], w["real_time"], c["real_time"], w["real_time"] - c["real_time"], w["paint_ms"]))
+PY

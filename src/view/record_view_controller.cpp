@@ -67,8 +67,8 @@ void RecordViewController::SetUpRecordView(const storage::ParameterSummary& summ
     DbGrid& grid = *controls_.DBGrid1;
     DbGridModel& model = grid.Model();
 
-    context_.Data.SetIndexFieldNames("F01;F02");
-
+    // The session has just ordered the records by F01;F02: ordering them again
+    // here would sort every record a second time before the first paint.
     for (int i = 0; i < kUserFieldCount; ++i) {
         const FieldControls& row = Field(i);
         const std::string& label = summary.labels[static_cast<std::size_t>(i)];
