@@ -31,8 +31,7 @@ class Unattended : public ScriptedDialogService {
 public:
     DialogAnswer Message(MessageKind, const std::string& text, MessageButtons buttons) override {
         lastMessage = text;
-        return buttons == MessageButtons::Yes || buttons == MessageButtons::YesCancel ? DialogAnswer::Yes
-                                                                                      : DialogAnswer::Ok;
+        return bench::FirstAnswer(buttons);
     }
     void ProcessEvents() override { QCoreApplication::processEvents(); }
     std::string lastMessage;

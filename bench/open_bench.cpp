@@ -21,8 +21,7 @@ class Unattended : public Interaction {
 public:
     DialogAnswer Message(MessageKind, const std::string& text, MessageButtons buttons) override {
         lastMessage = text;
-        return buttons == MessageButtons::Yes || buttons == MessageButtons::YesCancel ? DialogAnswer::Yes
-                                                                                      : DialogAnswer::Ok;
+        return bench::FirstAnswer(buttons);
     }
     void Beep(BeepKind) override {}
     void ProcessEvents() override {}

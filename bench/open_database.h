@@ -5,7 +5,15 @@
 #include <filesystem>
 #include <string>
 
+#include "base/interaction.h"
+
 namespace morvane::bench {
+
+// Nobody is there to answer: a box takes its first answer.
+inline DialogAnswer FirstAnswer(MessageButtons buttons) {
+    return buttons == MessageButtons::Yes || buttons == MessageButtons::YesCancel ? DialogAnswer::Yes
+                                                                                  : DialogAnswer::Ok;
+}
 
 class OpenDatabase {
 public:
