@@ -8,26 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "reports/record_rows.h"
 #include "reports/report_dispatch.h"
 #include "support/test_files.h"
 
 namespace morvane::reports {
 namespace {
 
-class Records : public report::RecordSource {
-public:
-    explicit Records(std::vector<std::vector<std::string>> rows) : rows_(std::move(rows)) {}
-    int RecordCount() const override { return static_cast<int>(rows_.size()); }
-    std::string_view Text(int record, int field) const override {
-        const auto& row = rows_.at(static_cast<std::size_t>(record));
-        return static_cast<std::size_t>(field) < row.size()
-                   ? std::string_view(row[static_cast<std::size_t>(field)])
-                   : std::string_view();
-    }
-
-private:
-    std::vector<std::vector<std::string>> rows_;
-};
+using test::Records;
 
 FieldLabels Labels(std::vector<std::string> first) {
     FieldLabels labels;

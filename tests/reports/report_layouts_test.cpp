@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/report/pagination.h"
+#include "reports/record_rows.h"
 #include "support/test_files.h"
 
 namespace morvane::reports {
@@ -19,30 +20,7 @@ using report::Page;
 using report::PlacedBand;
 using report::ReportLayout;
 
-class Records : public report::RecordSource {
-public:
-    explicit Records(std::vector<std::vector<std::string>> rows) : rows_(std::move(rows)) {}
-    static Records Numbered(int count) {
-        std::vector<std::vector<std::string>> rows;
-        for (int i = 0; i < count; ++i) {
-            std::vector<std::string> row(23);
-            for (int f = 0; f < 22; ++f)
-                row[static_cast<std::size_t>(f)] = "r" + std::to_string(i) + "f" + std::to_string(f + 1);
-            rows.push_back(row);
-        }
-        return Records(rows);
-    }
-    int RecordCount() const override { return static_cast<int>(rows_.size()); }
-    std::string_view Text(int record, int field) const override {
-        const auto& row = rows_.at(static_cast<std::size_t>(record));
-        return static_cast<std::size_t>(field) < row.size()
-                   ? std::string_view(row[static_cast<std::size_t>(field)])
-                   : std::string_view();
-    }
-
-private:
-    std::vector<std::vector<std::string>> rows_;
-};
+using test::Records;
 
 class TableProbe : public PictureProbe {
 public:
