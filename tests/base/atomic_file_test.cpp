@@ -14,16 +14,10 @@ namespace morvane {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FolderNames;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
-
-std::vector<std::string> Names(const TempDir& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 unsigned Mode(const std::string& path) {
     struct stat st {};
@@ -51,7 +45,7 @@ TEST(AtomicFile, ReplaceWritesEveryByteAndKeepsTheReplacedFilesPermissions) {
     ASSERT_TRUE(file.Commit().Ok());
     EXPECT_EQ(ReadBytes(target), expected);
     EXPECT_EQ(Mode(target), 0640u);
-    EXPECT_EQ(Names(dir), std::vector<std::string>{"T.xml"});
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"T.xml"});
 }
 
 TEST(AtomicFile, RequestedPermissionsHoldFromTheTemporaryOn) {
@@ -84,7 +78,7 @@ TEST(AtomicFile, AnAbandonedOrDestroyedWriteLeavesTheTargetAndNoTemporary) {
         ASSERT_TRUE(file.Write("moved").Ok());
         moved = std::move(file);
     }
-    EXPECT_EQ(Names(dir).size(), 2u) << "the moved-from writer keeps nothing to remove";
+    EXPECT_EQ(FolderNames(dir.Path()).size(), 2u) << "the moved-from writer keeps nothing to remove";
     ASSERT_TRUE(moved.Commit().Ok());
     EXPECT_EQ(ReadBytes(target), "moved");
     AtomicFile abandoned;
@@ -92,7 +86,7 @@ TEST(AtomicFile, AnAbandonedOrDestroyedWriteLeavesTheTargetAndNoTemporary) {
     abandoned.Abandon();
     EXPECT_FALSE(abandoned.Commit().Ok());
     EXPECT_EQ(ReadBytes(target), "moved");
-    EXPECT_EQ(Names(dir), std::vector<std::string>{"T.xml"});
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"T.xml"});
 }
 
 TEST(AtomicFile, CreateNewRefusesAnExistingFileEvenOneThatAppearsWhileWriting) {
@@ -116,7 +110,7 @@ TEST(AtomicFile, CreateNewRefusesAnExistingFileEvenOneThatAppearsWhileWriting) {
     ASSERT_TRUE(fresh.Write("new").Ok());
     ASSERT_TRUE(fresh.Commit().Ok());
     EXPECT_EQ(ReadBytes(dir.File("N.txt")), "new");
-    EXPECT_EQ(Names(dir), (std::vector<std::string>{"E.txt", "L.txt", "N.txt"}));
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"E.txt", "L.txt", "N.txt"}));
 }
 
 TEST(AtomicFile, ALinkIsFollowedAndStaysALink) {
@@ -128,7 +122,7 @@ TEST(AtomicFile, ALinkIsFollowedAndStaysALink) {
     ASSERT_TRUE(WriteFileAtomically(dir.File("T.xml"), "new").Ok());
     EXPECT_TRUE(fs::is_symlink(dir.Path() / "T.xml"));
     EXPECT_EQ(ReadBytes(real), "new");
-    EXPECT_EQ(Names(dir), (std::vector<std::string>{"T.xml", "real"}));
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"T.xml", "real"}));
 }
 
 TEST(AtomicFile, RefusesWhatItMustNotReplace) {
@@ -153,7 +147,7 @@ TEST(AtomicFile, RefusesWhatItMustNotReplace) {
         EXPECT_FALSE(s.Reason().empty());
     }
     EXPECT_EQ(ReadBytes(readOnly), "keep");
-    EXPECT_EQ(Names(dir), (std::vector<std::string>{"D.xml", "F.xml", "R.xml", "loop"}));
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"D.xml", "F.xml", "R.xml", "loop"}));
 }
 
 TEST(AtomicFile, ACopyIsWholeStaysApartFromItsSourceAndNeedsARegularSource) {
@@ -185,7 +179,7 @@ TEST(AtomicFile, ACopyIsWholeStaysApartFromItsSourceAndNeedsARegularSource) {
         EXPECT_EQ(s.Step(), WriteStep::kReadSource) << bad;
         EXPECT_EQ(ReadBytes(backup), bytes) << bad;
     }
-    EXPECT_EQ(Names(dir), (std::vector<std::string>{"B.xml", "B.xml.bak", "fifo", "joined"}));
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"B.xml", "B.xml.bak", "fifo", "joined"}));
 }
 
 TEST(AtomicFile, StaleTemporariesGoButOneInUseStays) {
@@ -204,7 +198,7 @@ TEST(AtomicFile, StaleTemporariesGoButOneInUseStays) {
     ASSERT_TRUE(busy.Write("whole").Ok());
     ASSERT_TRUE(busy.Commit().Ok());
     EXPECT_EQ(ReadBytes(target), "whole");
-    EXPECT_EQ(Names(dir).size(), 5u);
+    EXPECT_EQ(FolderNames(dir.Path()).size(), 5u);
 }
 
 }  // namespace

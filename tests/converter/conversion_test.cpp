@@ -25,15 +25,6 @@ namespace {
 
 const std::string kKey = "ab12";
 
-// Every file of a folder, by name, with its bytes.
-std::map<std::string, std::string> Snapshot(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[entry.path().filename().string()] = test::ReadBytes(entry.path().string());
-    return files;
-}
-
 // The main window's side of an open, doing nothing.
 class NoView : public storage::SessionView {
 public:
@@ -206,7 +197,7 @@ TEST_F(ConversionTest, PlainDatabaseConvertsWithEveryValueInPlace) {
         ExpectConverted(Base() + ".xml", old);
         // Nothing else appears beside the database.
         std::set<std::string> names;
-        for (const auto& [name, bytes] : Snapshot(dir.Path())) names.insert(name);
+        for (const auto& [name, bytes] : test::FolderFiles(dir.Path())) names.insert(name);
         EXPECT_EQ(names, (std::set<std::string>{"Clients.par", "Clients.xml", "Clients.par.bak",
                                                 "Clients.xml.bak"}));
 
@@ -343,7 +334,7 @@ TEST_F(ConversionTest, RefusedChoicesLeaveEveryFileAsItWas) {
         for (const char* bak : {".xml.bak", ".par.bak", ".cip.bak"})
             test::WriteBytes(Base() + bak, "earlier");
         c.setUp(*this);
-        const auto before = Snapshot(dir.Path());
+        const auto before = test::FolderFiles(dir.Path());
         dialogs.ClearTranscript();
 
         EXPECT_EQ(Choose(Base() + c.chosen, c.key), c.outcome);
@@ -352,7 +343,7 @@ TEST_F(ConversionTest, RefusedChoicesLeaveEveryFileAsItWas) {
         const std::string& expected = Text(c.message, 'E');
         EXPECT_EQ(dialogs.Messages()[0].Text.rfind(expected.substr(0, expected.find("%s")), 0), 0u)
             << dialogs.Messages()[0].Text;
-        EXPECT_EQ(Snapshot(dir.Path()), before);
+        EXPECT_EQ(test::FolderFiles(dir.Path()), before);
         EXPECT_FALSE(source.Accepted());
         EXPECT_FALSE(data.Active());
         EXPECT_EQ(Convert().outcome, ConvertOutcome::kNotAccepted);
@@ -402,7 +393,7 @@ TEST_F(ConversionTest, AbandonedConversionsLeaveTheDatabaseAsItWas) {
                   ChooseOutcome::kAccepted);
         const fs::path working = source.DataFile();
         c.spoil(*this);
-        auto before = Snapshot(dir.Path());
+        auto before = test::FolderFiles(dir.Path());
         if (c.ciphered) before.erase(working.filename().string());
 
         const std::size_t shown = dialogs.Messages().size();
@@ -414,7 +405,7 @@ TEST_F(ConversionTest, AbandonedConversionsLeaveTheDatabaseAsItWas) {
             EXPECT_NE(dialogs.Messages().back().Kind, MessageKind::Information);
         }
         progress.StopAtAdvance(0);
-        auto after = Snapshot(dir.Path());
+        auto after = test::FolderFiles(dir.Path());
         if (c.ciphered) after.erase(working.filename().string());
         EXPECT_EQ(after, before);
         EXPECT_TRUE(source.Accepted());
@@ -431,10 +422,10 @@ TEST_F(ConversionTest, FieldsEndBeyondItsPlaceStopsTheConversion) {
     test::WriteBytes(Base() + ".xml", xml);
     CopyTemplatesTo(install.Path());
     ASSERT_EQ(Choose(Base() + ".xml"), ChooseOutcome::kAccepted) << LastMessage();
-    const auto before = Snapshot(dir.Path());
+    const auto before = test::FolderFiles(dir.Path());
     EXPECT_EQ(Convert().outcome, ConvertOutcome::kFieldsEndMissing);
     EXPECT_EQ(LastMessage(), "Error !!!");
-    EXPECT_EQ(Snapshot(dir.Path()), before);
+    EXPECT_EQ(test::FolderFiles(dir.Path()), before);
 }
 
 }  // namespace

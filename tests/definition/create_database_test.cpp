@@ -16,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using storage::FieldType;
+using test::FolderNames;
 using test::ReadBytes;
 using test::TempDir;
 using test_support::TemplateBytes;
@@ -31,13 +32,6 @@ std::string Padded(const std::string& label) {
     slot.replace(0, label.size(), label);
     if (label.size() < 15) slot[label.size()] = '\0';
     return slot;
-}
-
-std::vector<std::string> FilesIn(const TempDir& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(CreateDatabase, WritesLabelsWidthsTypesAndDeclarationsOverTheTemplates) {
@@ -138,14 +132,14 @@ TEST(CreateDatabase, RefusalsWriteNothing) {
         request.labels[0] = "Nom";
         request.labels[1] = "Ville";
         c.setUp(request, dir);
-        const auto before = FilesIn(dir);
+        const auto before = FolderNames(dir.Path());
         std::map<std::string, std::string> bytes;
         for (const auto& name : before)
             if (fs::is_regular_file(dir.Path() / name)) bytes[name] = ReadBytes(dir.File(name));
 
         const CreateResult result = CreateDatabase(request);
         EXPECT_EQ(result.status, c.status);
-        EXPECT_EQ(FilesIn(dir), before);
+        EXPECT_EQ(FolderNames(dir.Path()), before);
         for (const auto& [name, content] : bytes) EXPECT_EQ(ReadBytes(dir.File(name)), content) << name;
         if (*c.named) {
             EXPECT_EQ(result.path, dir.File(c.named));

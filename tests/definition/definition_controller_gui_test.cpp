@@ -29,10 +29,8 @@ protected:
             WriteBytes(db_.File(name), name);
     }
     std::set<std::string> Folder() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(db_.Path()))
-            names.insert(entry.path().filename().string());
-        return names;
+        const auto names = test::FolderNames(db_.Path());
+        return {names.begin(), names.end()};
     }
     const std::set<std::string> kAll = {"B.xml",      "B.par",     "B.cip",     "B.xml.bak",
                                         "B.xml.bak2", "B.cip.bak", "B.par.bak", "Other.xml"};

@@ -107,10 +107,8 @@ protected:
     }
 
     std::set<std::string> Folder() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(db_.Path()))
-            names.insert(entry.path().filename().string());
-        return names;
+        const auto names = test::FolderNames(db_.Path());
+        return {names.begin(), names.end()};
     }
 };
 

@@ -12,15 +12,9 @@ namespace morvane::definition {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FolderNames;
 using test::TempDir;
 using test::WriteBytes;
-
-std::vector<std::string> Remaining(const TempDir& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 void WriteParameterFile(const std::string& path, char readOnlyMark) {
     WriteBytes(path, test::ReadBytes(test::DataDir() + "/Morvane_par.ref"));
@@ -45,7 +39,7 @@ TEST(DeleteDatabase, RemovesTheListedFilesOfTheBaseNameAndNothingElse) {
                                             dir.File("B.xml.bak2"), dir.File("B.cip.bak")};
     EXPECT_EQ(result.deleted, order);
     EXPECT_TRUE(result.notDeleted.empty());
-    EXPECT_EQ(Remaining(dir),
+    EXPECT_EQ(FolderNames(dir.Path()),
               (std::vector<std::string>{"B.cip.bak2", "B.par.bak", "B.txt", "BB.xml", "C.par", "C.xml"}));
 }
 
@@ -74,7 +68,7 @@ TEST(DeleteDatabase, ChecksTheChosenDatabasesParameterFile) {
               "WARNING !!! This data base :\n" + dir.File("Lone.xml") +
                   "\nwill be detroyed.\n-----------------------------------------\nIt will not be "
                   "possible to restore it.\n-----------------------------------------");
-    EXPECT_EQ(Remaining(dir), (std::vector<std::string>{"Lone.par", "Lone.xml", "P.par", "P.xml"}));
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"Lone.par", "Lone.xml", "P.par", "P.xml"}));
 }
 
 TEST(DeleteDatabase, AFileThatCannotBeRemovedIsReportedAndTheOthersStillGo) {

@@ -23,13 +23,6 @@ using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
 
-std::map<std::string, std::string> Snapshot(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::directory_iterator(folder))
-        if (e.is_regular_file()) files[e.path().filename().string()] = ReadBytes(e.path().string());
-    return files;
-}
-
 // "B" with F05 "Age" still text and F06 "Prix" a number field, rows saved by the engine.
 class RetypeTest : public ::testing::Test {
 protected:
@@ -112,7 +105,7 @@ TEST_F(RetypeTest, ValuesThatAreNotNumbersAreCountedAndCancelWritesNothing) {
                                      {{0, "c"}, {4, " 7"}},
                                      {{0, "d"}, {4, "1E3"}},
                                      {{0, "e"}, {6, "x"}}});
-    const auto before = Snapshot(folder);
+    const auto before = test::FolderFiles(folder);
     const std::string oldXml = ReadBytes(Xml());
 
     Retyping request = Request({{4, FieldType::Number}, {5, FieldType::Number}, {6, FieldType::Number}});
@@ -123,7 +116,7 @@ TEST_F(RetypeTest, ValuesThatAreNotNumbersAreCountedAndCancelWritesNothing) {
     EXPECT_EQ(asked.nonNumbers[0].count, 1);
     EXPECT_EQ(asked.nonNumbers[1].field, 6);
     EXPECT_EQ(asked.nonNumbers[1].count, 2);  // "B7" and "x"
-    EXPECT_EQ(Snapshot(folder), before);
+    EXPECT_EQ(test::FolderFiles(folder), before);
 
     const Report question = NonNumberQuestion(asked.nonNumbers[0], 'E');
     EXPECT_EQ(question.kind, MessageKind::Confirmation);
@@ -182,10 +175,10 @@ TEST_F(RetypeTest, RefusalsBeforeTheRenameWriteNothing) {
         fs::create_directory(dir.Path() / c.what);
         Build(dir.Path() / c.what);
         c.setUp();
-        const auto before = Snapshot(folder);
+        const auto before = test::FolderFiles(folder);
         const RetypeResult result = RetypeDatabase(Request({{4, FieldType::Number}}));
         EXPECT_EQ(result.status, c.status);
-        EXPECT_EQ(Snapshot(folder), before);
+        EXPECT_EQ(test::FolderFiles(folder), before);
         EXPECT_FALSE(DescribeRetype(result, 'E').text.empty());
     }
 }

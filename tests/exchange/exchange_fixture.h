@@ -21,6 +21,7 @@ namespace morvane::exchange::test_support {
 using Labels = std::array<std::string, 22>;
 using Rows = std::vector<storage::RowValues>;
 
+using test::FolderNames;
 using test::Row;
 
 // base.par with these labels (empty = undefined) and base.xml with these rows.
@@ -50,15 +51,6 @@ inline std::array<std::string, 23> ReadLabels(const std::string& par) {
         EXPECT_EQ(storage::ReadLabel(FsPath(par), k, labels[static_cast<std::size_t>(k)]),
                   storage::FileStatus::Ok);
     return labels;
-}
-
-// The names in a folder, sorted, to show what a command left behind.
-inline std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A dBase III table of the given character fields, one record per row.

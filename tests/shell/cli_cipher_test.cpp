@@ -44,14 +44,6 @@ protected:
         ASSERT_NE(plainRows.find("Dupont"), std::string::npos);
     }
 
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir.Path()))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     test::TempDir dir;
     std::string par = dir.File("B.par"), xml = dir.File("B.xml"), cip = dir.File("B.cip");
     std::string plainRows;
@@ -65,7 +57,7 @@ TEST_F(CliCipherTest, CipherAndDecipherDoWhatASaveDoesAndLeaveNoStaleForm) {
     char mark = 0;
     ASSERT_EQ(ReadMark(par, Mark::Cipher, mark), FileStatus::Ok);
     EXPECT_EQ(mark, 'C');
-    EXPECT_EQ(Names(), (std::vector<std::string>{"B.cip", "B.par"}));
+    EXPECT_EQ(test::FolderNames(dir.Path()), (std::vector<std::string>{"B.cip", "B.par"}));
     EXPECT_EQ(Cli({"rows", cip, "--key", "ab12"}).out, plainRows);
 
     test::WriteBytes(cip + ".bak", "copy taken at an open");
@@ -73,7 +65,7 @@ TEST_F(CliCipherTest, CipherAndDecipherDoWhatASaveDoesAndLeaveNoStaleForm) {
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(ReadMark(par, Mark::Cipher, mark), FileStatus::Ok);
     EXPECT_EQ(mark, ' ');
-    EXPECT_EQ(Names(), (std::vector<std::string>{"B.par", "B.xml"}));
+    EXPECT_EQ(test::FolderNames(dir.Path()), (std::vector<std::string>{"B.par", "B.xml"}));
     EXPECT_EQ(Cli({"rows", xml}).out, plainRows);
     struct stat st {};
     ASSERT_EQ(::stat(xml.c_str(), &st), 0);
@@ -102,7 +94,7 @@ TEST_F(CliCipherTest, CipherAndDecipherDoWhatASaveDoesAndLeaveNoStaleForm) {
     }
     EXPECT_EQ(Cli({"cipher", cip, "--key", "ab12"}).status, 2);
     EXPECT_EQ(Cli({"decipher", dir.File("B.CIP"), "--key", "ab12"}).status, 2);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"B.cip", "B.par"}));
+    EXPECT_EQ(test::FolderNames(dir.Path()), (std::vector<std::string>{"B.cip", "B.par"}));
     EXPECT_EQ(test::ReadBytes(cip), ciphered);
 }
 
@@ -116,7 +108,7 @@ TEST_F(CliCipherTest, NothingIsReplacedOrDeletedBeforeTheNewFormPassedEveryCheck
     EXPECT_EQ(r.err.rfind("The database\n\"" + xml + "\"\nis incorrectly formatted.\nbyte 0: ", 0), 0u)
         << r.err;
     EXPECT_EQ(test::ReadBytes(xml), "\n" + good);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"B.par", "B.xml"}));
+    EXPECT_EQ(test::FolderNames(dir.Path()), (std::vector<std::string>{"B.par", "B.xml"}));
 
     // A ciphered file that authenticates but holds no data file, beside a plain one.
     ASSERT_EQ(EncipherFile(par, cip, "ab12", kMinKdfLimits), CipherStatus::kOk);
@@ -133,7 +125,7 @@ TEST_F(CliCipherTest, NothingIsReplacedOrDeletedBeforeTheNewFormPassedEveryCheck
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("is incorrectly formatted.\n"), std::string::npos) << r.err;
     EXPECT_EQ(test::ReadBytes(xml), "\n" + good);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"B.cip", "B.par", "B.xml"}));
+    EXPECT_EQ(test::FolderNames(dir.Path()), (std::vector<std::string>{"B.cip", "B.par", "B.xml"}));
     char mark = 0;
     ASSERT_EQ(ReadMark(par, Mark::Cipher, mark), FileStatus::Ok);
     EXPECT_EQ(mark, ' ');
@@ -159,7 +151,8 @@ TEST_F(CliCipherTest, NoPlaintextReachesTheDiskAndLeftoversAreSwept) {
                                                  {"search", cip, "jean", "--key", "ab12"}}) {
         Result r = Cli(args);
         EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
-        EXPECT_EQ(Names(), (std::vector<std::string>{"B.cip", "B.par", "B.xml.notes"})) << args[0];
+        EXPECT_EQ(test::FolderNames(dir.Path()), (std::vector<std::string>{"B.cip", "B.par", "B.xml.notes"}))
+            << args[0];
         EXPECT_TRUE(fs::is_empty(tmp.Path())) << args[0];
     }
     if (oldTmp)
@@ -180,7 +173,7 @@ TEST_F(CliCipherTest, ReadingCommandsReadACipheredFileWithItsKey) {
     EXPECT_NE(r.out.find("records: 2\n"), std::string::npos);
     EXPECT_EQ(Cli({"search", cip, "jean", "--key", "ab12"}).out, "1\tDupont\n");
     // The plaintext never appears beside the database.
-    EXPECT_EQ(Names(), (std::vector<std::string>{"B.cip", "B.par"}));
+    EXPECT_EQ(test::FolderNames(dir.Path()), (std::vector<std::string>{"B.cip", "B.par"}));
 
     r = Cli({"rows", cip, "--key", "Ab12"});
     EXPECT_EQ(r.status, 1);
@@ -218,11 +211,11 @@ TEST_F(CliCipherTest, SaveFollowsTheCipherMark) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, kSaveKeyInvalid);
     EXPECT_EQ(test::ReadBytes(xml), plain);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"B.par", "B.xml", "B.xml.bak"}));
+    EXPECT_EQ(test::FolderNames(dir.Path()), (std::vector<std::string>{"B.par", "B.xml", "B.xml.bak"}));
 
     r = Cli({"save", xml, "--key", "ab12"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Names(), (std::vector<std::string>{"B.cip", "B.par"}));
+    EXPECT_EQ(test::FolderNames(dir.Path()), (std::vector<std::string>{"B.cip", "B.par"}));
     EXPECT_EQ(Cli({"rows", cip, "--key", "ab12"}).out, plainRows);
     char mark = 0;
     ASSERT_EQ(ReadMark(par, Mark::SavePending, mark), FileStatus::Ok);
@@ -232,7 +225,7 @@ TEST_F(CliCipherTest, SaveFollowsTheCipherMark) {
     const std::string before = test::ReadBytes(cip);
     ASSERT_EQ(Cli({"save", cip, "--key", "ab12"}).status, 0);
     EXPECT_NE(test::ReadBytes(cip), before);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"B.cip", "B.par"}));
+    EXPECT_EQ(test::FolderNames(dir.Path()), (std::vector<std::string>{"B.cip", "B.par"}));
     EXPECT_EQ(Cli({"rows", cip, "--key", "ab12"}).out, plainRows);
 
     // The mark removed: the plain file becomes the database again.
@@ -240,7 +233,7 @@ TEST_F(CliCipherTest, SaveFollowsTheCipherMark) {
     ASSERT_EQ(WriteMark(par, Mark::Cipher, ' '), FileStatus::Ok);
     r = Cli({"save", cip, "--key", "ab12"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Names(), (std::vector<std::string>{"B.par", "B.xml"}));
+    EXPECT_EQ(test::FolderNames(dir.Path()), (std::vector<std::string>{"B.par", "B.xml"}));
     EXPECT_EQ(Cli({"rows", xml}).out, plainRows);
 }
 

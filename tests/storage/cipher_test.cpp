@@ -52,9 +52,8 @@ std::string Pattern(std::size_t size) {
 }
 
 std::set<std::string> Listing(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-    return names;
+    const auto names = morvane::test::FolderNames(folder);
+    return {names.begin(), names.end()};
 }
 
 void PutLe(std::string& bytes, std::size_t at, uint64_t v, std::size_t width) {

@@ -3,26 +3,18 @@
 // memory, to a stream and to a file agree, leaving nothing on failure.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "../../fuzz/ciphered_file_harness.h"
+#include "support/test_files.h"
 
 namespace {
 
 TEST(CipheredFileCorpusTest, EveryInputIsJudgedAlikeByEveryWayOfDeciphering) {
-    const std::filesystem::path dir = std::filesystem::path(MORVANE_SOURCE_DIR) / "fuzz/corpus/ciphered_file";
-    ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
     int inputs = 0, headers = 0, deciphered = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto result =
-            morvane::fuzz::RunCipherInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        EXPECT_TRUE(result.consistent) << entry.path();
+    for (const auto& input : morvane::test::CorpusInputs("ciphered_file")) {
+        const auto result = morvane::fuzz::RunCipherInput(input.Data(), input.bytes.size());
+        EXPECT_TRUE(result.consistent) << input.path;
         ++inputs;
         headers += result.headerAccepted;
         deciphered += result.deciphered;

@@ -183,11 +183,7 @@ struct World {
                 e.is_directory() ? "<dir>" : test::ReadBytes(e.path().string());
         return files;
     }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& [name, bytes] : Files()) names.push_back(name);
-        return names;
-    }
+    std::vector<std::string> Names() const { return test::FolderNames(dir.Path()); }
 
     void Edit(const std::string& f01) {
         data.First();

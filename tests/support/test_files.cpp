@@ -1,5 +1,8 @@
 #include "support/test_files.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -38,6 +41,32 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot write " + path);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> FolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = ReadBytes(entry.path().string());
+    return files;
+}
+
+std::vector<CorpusInput> CorpusInputs(const std::string& target) {
+    const fs::path dir = fs::path(MORVANE_SOURCE_DIR) / "fuzz/corpus" / target;
+    std::vector<CorpusInput> inputs;
+    EXPECT_TRUE(fs::is_directory(dir)) << dir;
+    if (!fs::is_directory(dir)) return inputs;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.is_regular_file()) inputs.push_back({entry.path(), ReadBytes(entry.path().string())});
+    return inputs;
 }
 
 std::string DataDir() {

@@ -2,27 +2,18 @@
 // fuzzer, so that every input that once found a fault stays covered without libFuzzer.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "../../../fuzz/filter_expression_harness.h"
+#include "support/test_files.h"
 
 namespace {
 
 TEST(FilterCorpusTest, EveryInputRunsAndNegationStaysConsistent) {
-    const std::filesystem::path dir =
-        std::filesystem::path(MORVANE_SOURCE_DIR) / "fuzz/corpus/filter_expression";
-    ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
     int inputs = 0, parsed = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto result =
-            morvane::fuzz::RunFilterInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        EXPECT_TRUE(result.consistent) << entry.path();
+    for (const auto& input : morvane::test::CorpusInputs("filter_expression")) {
+        const auto result = morvane::fuzz::RunFilterInput(input.Data(), input.bytes.size());
+        EXPECT_TRUE(result.consistent) << input.path;
         ++inputs;
         parsed += result.parsed;
     }

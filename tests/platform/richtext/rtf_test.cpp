@@ -183,13 +183,9 @@ TEST(RtfWriterTest, ExternalFilesSurviveOurWriter) {
 }
 
 TEST(RtfCorpusTest, EveryFuzzInputRoundTrips) {
-    const fs::path dir = fs::path(MORVANE_SOURCE_DIR) / "fuzz/corpus/rtf";
-    ASSERT_TRUE(fs::is_directory(dir)) << dir;
     int inputs = 0;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        std::string bytes = test::ReadBytes(entry.path().string());
-        EXPECT_TRUE(fuzz::RunRtfInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
-            << entry.path();
+    for (const auto& input : test::CorpusInputs("rtf")) {
+        EXPECT_TRUE(fuzz::RunRtfInput(input.Data(), input.bytes.size())) << input.path;
         ++inputs;
     }
     EXPECT_GT(inputs, 50);

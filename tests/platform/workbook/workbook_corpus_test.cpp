@@ -3,12 +3,10 @@
 // without libFuzzer.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "../../../fuzz/workbook_harness.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -22,15 +20,8 @@ struct Replay {
 
 Replay ReplayCorpus(const char* name, WorkbookKind kind) {
     Replay replay;
-    const std::filesystem::path dir = std::filesystem::path(MORVANE_SOURCE_DIR) / "fuzz/corpus" / name;
-    EXPECT_TRUE(std::filesystem::is_directory(dir)) << dir;
-    if (!std::filesystem::is_directory(dir)) return replay;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto result = morvane::fuzz::RunWorkbookInput(
-            kind, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    for (const auto& input : morvane::test::CorpusInputs(name)) {
+        const auto result = morvane::fuzz::RunWorkbookInput(kind, input.Data(), input.bytes.size());
         ++replay.inputs;
         replay.opened += result.opened;
         replay.cells += result.cells;
