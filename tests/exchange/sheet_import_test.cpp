@@ -6,7 +6,7 @@
 #include "base/scripted_progress.h"
 #include "exchange/exchange_fixture.h"
 #include "exchange/sheet_export.h"
-#include "exchange/sheet_fixture.h"
+#include "support/sheet_files.h"
 #include "support/test_files.h"
 
 namespace morvane::exchange {

@@ -17,8 +17,8 @@
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
 #include "platform/workbook/workbook.h"
-#include "sheet_fixture.h"
 #include "support/main_window_fixture.h"
+#include "support/sheet_files.h"
 
 using namespace morvane;
 using namespace morvane::test;

@@ -7,6 +7,7 @@
 
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/workbook_writer.h"
+#include "support/sheet_files.h"
 #include "support/soffice.h"
 #include "support/test_files.h"
 
@@ -68,13 +69,7 @@ TEST(WorkbookWithLibreOffice, ReadsOurWorkbookWithTheSameTexts) {
         {"", "tab\there", "x"},
     };
     const auto path = dir.Path() / "ours.xlsx";
-    WorkbookWriter writer;
-    ASSERT_TRUE(writer.Begin(path, false, nullptr));
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t c = 0; c < rows[r].size(); ++c)
-            ASSERT_TRUE(writer.WriteText(static_cast<std::uint32_t>(r + 1), static_cast<std::uint32_t>(c + 1),
-                                         rows[r][c], nullptr));
-    ASSERT_TRUE(writer.Save(nullptr));
+    ASSERT_NO_FATAL_FAILURE(test::WriteSheet(path, rows));
     const std::string csv = test::SofficeCsv(path);
     ASSERT_FALSE(csv.empty()) << "soffice could not convert our workbook";
     const auto read = ReadCsv(csv);
