@@ -2,25 +2,17 @@
 
 #include "finding/filtering.h"
 #include "finding/record_search.h"
-#include "storage/parameter_file.h"
+#include "support/small_database.h"
 
 using namespace morvane;
 using namespace morvane::finding;
 using dataset::Dataset;
-using dataset::FieldDef;
-using dataset::FieldKind;
 
 namespace {
 
 // 23 fields, F05 a number; rows given as (field, text) pairs.
 void Fill(Dataset& data, const std::vector<std::vector<std::pair<int, std::string>>>& rows) {
-    std::vector<FieldDef> fields;
-    for (int f = 1; f <= 23; ++f) {
-        const std::string name = storage::FieldName(f - 1);
-        fields.push_back(
-            {name, f == 5 ? FieldKind::Number : FieldKind::Text, f == 5 ? 0 : (f == 23 ? 9000 : 4000)});
-    }
-    data.CreateDataset(fields);
+    data.CreateDataset(test::TemplateFields({4}));
     for (const auto& row : rows) {
         data.Append();
         for (const auto& [field, text] : row) data.SetFieldText(field, text);

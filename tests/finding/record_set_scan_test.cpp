@@ -9,13 +9,11 @@
 
 #include "finding/filtering.h"
 #include "finding/record_search.h"
-#include "storage/parameter_file.h"
+#include "support/small_database.h"
 
 using namespace morvane;
 using namespace morvane::finding;
 using dataset::Dataset;
-using dataset::FieldDef;
-using dataset::FieldKind;
 
 namespace {
 
@@ -30,12 +28,7 @@ std::vector<int> StorageColumns() {
 // Record i (storage order) has F01 = kRecords - i, so that row r holds record
 // kRecords - 1 - r once ordered by F01; F03 holds "needle" for the ids given.
 void Fill(Dataset& data, const std::vector<int>& needles) {
-    std::vector<FieldDef> fields;
-    for (int f = 1; f <= 23; ++f) {
-        const std::string name = storage::FieldName(f - 1);
-        fields.push_back({name, FieldKind::Text, f == 23 ? 9000 : 4000});
-    }
-    data.CreateDataset(fields);
+    data.CreateDataset(test::TemplateFields());
     std::vector<bool> needle(kRecords, false);
     for (int id : needles) needle[static_cast<std::size_t>(id)] = true;
     for (int i = 0; i < kRecords; ++i) {

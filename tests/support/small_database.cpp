@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/field_rows.h"
@@ -40,6 +41,17 @@ std::string WriteDatabase(const std::string& base, const std::vector<FieldSpec>&
         }
     }
     return xml;
+}
+
+std::vector<dataset::FieldDef> TemplateFields(std::initializer_list<int> numberFields) {
+    std::vector<dataset::FieldDef> fields;
+    for (int k = 0; k < kFieldCount; ++k) {
+        if (std::find(numberFields.begin(), numberFields.end(), k) != numberFields.end())
+            fields.push_back({FieldName(k), dataset::FieldKind::Number, 0});
+        else
+            fields.push_back({FieldName(k), dataset::FieldKind::Text, k == kFieldCount - 1 ? 9000 : 4000});
+    }
+    return fields;
 }
 
 storage::RowValues Row(std::initializer_list<std::pair<int, std::string>> values) {

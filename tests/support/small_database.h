@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dataset/dataset.h"
 #include "storage/data_file.h"
 
 namespace morvane::test {
@@ -27,6 +28,10 @@ enum class OtherLabels { Template, Empty };
 std::string WriteDatabase(const std::string& base, const std::vector<FieldSpec>& fields,
                           const std::vector<storage::RowValues>& rows,
                           OtherLabels others = OtherLabels::Template);
+
+// F01..F23 as the data template declares them (text 4000 wide, F23 9000),
+// these fields (0 = F01) numbers instead.
+std::vector<dataset::FieldDef> TemplateFields(std::initializer_list<int> numberFields = {});
 
 // A row with these values by field index (0 = F01), the others empty.
 storage::RowValues Row(std::initializer_list<std::pair<int, std::string>> values);

@@ -9,20 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "base/field_rows.h"
 #include "platform/dataset/ansi_fold.h"
+#include "support/small_database.h"
 
 namespace morvane::dataset {
 namespace {
 
 // F01..F23 of a database whose F05 and F06 are of type Nombre.
 std::vector<FieldDef> MainFields() {
-    std::vector<FieldDef> fields;
-    for (int k = 0; k < kFieldCount; ++k) {
-        const bool number = k == 4 || k == 5;
-        fields.push_back({FieldName(k), number ? FieldKind::Number : FieldKind::Text, number ? 0 : 4000});
-    }
-    return fields;
+    return test::TemplateFields({4, 5});
 }
 
 class TestRecord : public RecordAccess {

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "base/field_rows.h"
 #include "base/scripted_dialog_service.h"
 #include "platform/dataset/dataset.h"
 #include "platform/ui/data_source.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/db_memo.h"
 #include "platform/ui/navigator_link.h"
 #include "platform/ui/qt_text.h"
+#include "support/small_database.h"
 #include "support/test_files.h"
 
 using namespace morvane;
@@ -33,16 +33,8 @@ namespace {
 
 constexpr int kNumberField = 2;  // F03
 
-// F01..F23 as the data template declares them, with F03 a number field.
 std::vector<FieldDef> Fields() {
-    std::vector<FieldDef> fields;
-    for (int k = 0; k < kFieldCount; ++k) {
-        if (k == kNumberField)
-            fields.push_back({FieldName(k), FieldKind::Number, 0});
-        else
-            fields.push_back({FieldName(k), FieldKind::Text, k == 22 ? 9000 : 4000});
-    }
-    return fields;
+    return test::TemplateFields({kNumberField});
 }
 
 struct Row {
