@@ -101,13 +101,12 @@ bool RecordSearch::Matches(const dataset::StoredRecord& record) const {
     // Without a blank a match lies inside one value, so the record's bytes can be
     // scanned as one run; a hit that straddles two values is no hit.
     const std::string_view bytes = record.Bytes();
-    const char* data = record.Data();
     const int fields = static_cast<int>(columns_.size());
     std::size_t pos = 0;
     while ((pos = word_.Find(bytes, pos)) != std::string_view::npos) {
         std::size_t start = 0;
         for (int f = 0; f < fields; ++f) {
-            const std::size_t end = start + dataset::StoredLength(data, f);
+            const std::size_t end = start + record.Length(f);
             if (pos < end) {
                 if (pos + word_.Size() <= end &&
                     std::find(columns_.begin(), columns_.end(), f) != columns_.end())

@@ -122,6 +122,15 @@ TEST(RecordSearch, MatchesAcrossBlanksCaseAndFields) {
     RecordSearch swapped("jean dup", moved);
     EXPECT_EQ(swapped.FindRow(data, 0, data.RecordCount()), 1);  // ab, DUPONT, Nombre, Zola
     EXPECT_EQ(swapped.FindRow(data, 2, data.RecordCount()), -1);
+
+    // Past a long value the fields keep their bounds.
+    data.Append();
+    data.SetFieldText(0, "Long");
+    data.SetFieldText(1, std::string(300, 'x') + "ab");
+    data.SetFieldText(2, "c");
+    data.Post();
+    EXPECT_EQ(rowsMatching("abc"), (std::vector<std::string>{}));
+    EXPECT_EQ(rowsMatching("xab c"), (std::vector<std::string>{"Long"}));
 }
 
 TEST(RecordSearch, WalksOnlyTheFilteredRecordSet) {

@@ -855,14 +855,16 @@ private:
                 w += len;
             }
         }
-        for (int f = 0; f < n; ++f) {
-            std::memcpy(rec + 2 * f, &lengths_[static_cast<std::size_t>(f)], sizeof(std::uint16_t));
-            if (int slot = layout.NumberSlot(f); slot >= 0) {
-                double v =
-                    lengths_[static_cast<std::size_t>(f)] ? numbers_[static_cast<std::size_t>(f)] : 0.0;
-                std::memcpy(rec + 2 * n + sizeof(double) * static_cast<std::size_t>(slot), &v, sizeof v);
-            }
+        if (const std::size_t header = HeaderSizeFor(layout, lengths_.data()); header > layout.HeaderSize()) {
+            // Long values have their lengths in the header: the values move up to make room.
+            const std::size_t values = static_cast<std::size_t>(out - rec) - layout.HeaderSize();
+            const std::size_t grow = header - layout.HeaderSize();
+            arena.SetTop(out);
+            arena.Reserve(grow, &rec);
+            std::memmove(rec + header, rec + layout.HeaderSize(), values);
+            out = rec + header + values;
         }
+        WriteHeader(layout, rec, lengths_.data(), numbers_.data());
         arena.SetTop(out);
         store_.Add(rec);
     }

@@ -112,10 +112,10 @@ void WriteDatapacket(const RecordStore& store, const std::function<void(std::str
     for (std::uint32_t id = 0; id < store.Slots(); ++id) {
         if (!store.IsLive(id)) continue;
         StoredRecord rec = store.Record(id);
-        const char* bytes = rec.Data() + layout.HeaderSize();
+        const char* bytes = rec.Bytes().data();
         out += "<ROW";
         for (int f = 0; f < n; ++f) {
-            std::size_t len = StoredLength(rec.Data(), f);
+            const std::size_t len = rec.Length(f);
             if (!len) continue;
             out += prefixes[static_cast<std::size_t>(f)];
             AppendEscaped(out, std::string_view(bytes, len));

@@ -20,35 +20,84 @@ RecordLayout::RecordLayout(const std::vector<FieldDef>& fields)
     : fieldCount_(static_cast<int>(fields.size())), slots_(fields.size(), -1) {
     for (std::size_t f = 0; f < fields.size(); ++f)
         if (fields[f].kind == FieldKind::Number) slots_[f] = numberCount_++;
-    headerSize_ = 2 * fields.size() + sizeof(double) * static_cast<std::size_t>(numberCount_);
+    lengthsAt_ = sizeof(double) * static_cast<std::size_t>(numberCount_);
+    headerSize_ = lengthsAt_ + 1 + fields.size();
+}
+
+std::size_t HeaderSizeFor(const RecordLayout& layout, const std::uint16_t* lengths) {
+    std::size_t size = layout.HeaderSize();
+    for (int f = 0; f < layout.FieldCount(); ++f)
+        if (lengths[f] >= kLongLength) size += 2;
+    return size;
+}
+
+std::size_t WriteHeader(const RecordLayout& layout, char* record, const std::uint16_t* lengths,
+                        const double* numbers) {
+    char* longs = record + layout.HeaderSize();
+    auto* bytes = reinterpret_cast<unsigned char*>(record + layout.LengthsAt());
+    unsigned char count = 0;
+    for (int f = 0; f < layout.FieldCount(); ++f) {
+        const std::uint16_t len = lengths[f];
+        if (len >= kLongLength) {
+            std::memcpy(longs + 2 * count++, &len, sizeof len);
+            bytes[1 + f] = kLongLength;
+        } else {
+            bytes[1 + f] = static_cast<unsigned char>(len);
+        }
+        if (int slot = layout.NumberSlot(f); slot >= 0) {
+            const double v = len ? numbers[f] : 0.0;
+            std::memcpy(record + sizeof(double) * static_cast<std::size_t>(slot), &v, sizeof v);
+        }
+    }
+    bytes[0] = count;
+    return layout.HeaderSize() + 2 * std::size_t{count};
 }
 
 std::string_view StoredRecord::Text(int field) const {
     if (!Has(field)) return {};
+    const auto* lengths = reinterpret_cast<const unsigned char*>(data_ + layout_->LengthsAt() + 1);
     std::size_t offset = layout_->HeaderSize();
-    for (int f = 0; f < field; ++f) offset += StoredLength(data_, f);
-    return {data_ + offset, StoredLength(data_, field)};
+    if (LongCount() == 0) {
+        for (int f = 0; f < field; ++f) offset += lengths[f];
+        return {data_ + offset, lengths[field]};
+    }
+    offset += 2 * std::size_t{LongCount()};
+    int nth = 0;
+    for (int f = 0; f < field; ++f) offset += lengths[f] == kLongLength ? LongLength(nth++) : lengths[f];
+    return {data_ + offset, lengths[field] == kLongLength ? LongLength(nth) : lengths[field]};
+}
+
+std::size_t StoredRecord::Length(int field) const {
+    if (!Has(field)) return 0;
+    const std::uint8_t len = LengthByte(field);
+    if (len != kLongLength) return len;
+    int nth = 0;
+    for (int f = 0; f < field; ++f) nth += LengthByte(f) == kLongLength;
+    return LongLength(nth);
 }
 
 double StoredRecord::Number(int field) const {
     int slot = Has(field) ? layout_->NumberSlot(field) : -1;
     if (slot < 0) return 0;
     double v;
-    std::memcpy(&v, data_ + 2 * layout_->FieldCount() + sizeof(double) * static_cast<std::size_t>(slot),
-                sizeof v);
+    std::memcpy(&v, data_ + sizeof(double) * static_cast<std::size_t>(slot), sizeof v);
     return v;
 }
 
 std::string_view StoredRecord::Bytes() const {
+    const auto* lengths = reinterpret_cast<const unsigned char*>(data_ + layout_->LengthsAt() + 1);
+    const std::size_t longs = LongCount();
     std::size_t total = 0;
-    for (int f = 0; f < layout_->FieldCount(); ++f) total += StoredLength(data_, f);
-    return {data_ + layout_->HeaderSize(), total};
+    for (int f = 0; f < layout_->FieldCount(); ++f) total += lengths[f];
+    // Each long length was counted as its marker.
+    for (std::size_t nth = 0; nth < longs; ++nth) total += LongLength(static_cast<int>(nth)) - kLongLength;
+    return {data_ + layout_->HeaderSize() + 2 * longs, total};
 }
 
 std::size_t StoredSize(const RecordLayout& layout, const char* record) {
-    std::size_t total = layout.HeaderSize();
-    for (int f = 0; f < layout.FieldCount(); ++f) total += StoredLength(record, f);
-    return total;
+    const StoredRecord r(&layout, record);
+    const std::string_view bytes = r.Bytes();
+    return static_cast<std::size_t>(bytes.data() + bytes.size() - record);
 }
 
 void Arena::Free::operator()(char* p) const {
@@ -115,22 +164,18 @@ void RecordStore::Reset(std::vector<FieldDef> fields) {
 }
 
 const char* RecordStore::Build(const std::vector<std::string>& texts, const std::vector<double>& numbers) {
-    std::size_t size = layout_.HeaderSize();
-    for (int f = 0; f < layout_.FieldCount(); ++f) size += texts[static_cast<std::size_t>(f)].size();
-    arena_.Reserve(size);
+    std::vector<std::uint16_t> lengths(static_cast<std::size_t>(layout_.FieldCount()));
+    std::size_t values = 0;
+    for (std::size_t f = 0; f < lengths.size(); ++f) {
+        lengths[f] = static_cast<std::uint16_t>(std::min(texts[f].size(), kMaxFieldBytes));
+        values += lengths[f];
+    }
+    arena_.Reserve(HeaderSizeFor(layout_, lengths.data()) + values);
     char* out = arena_.Top();
-    char* bytes = out + layout_.HeaderSize();
-    for (int f = 0; f < layout_.FieldCount(); ++f) {
-        const std::string& t = texts[static_cast<std::size_t>(f)];
-        auto len = static_cast<std::uint16_t>(std::min(t.size(), kMaxFieldBytes));
-        std::memcpy(out + 2 * f, &len, sizeof len);
-        std::memcpy(bytes, t.data(), len);
-        bytes += len;
-        if (int slot = layout_.NumberSlot(f); slot >= 0) {
-            double v = len ? numbers[static_cast<std::size_t>(f)] : 0.0;
-            std::memcpy(out + 2 * layout_.FieldCount() + sizeof(double) * static_cast<std::size_t>(slot), &v,
-                        sizeof v);
-        }
+    char* bytes = out + WriteHeader(layout_, out, lengths.data(), numbers.data());
+    for (std::size_t f = 0; f < lengths.size(); ++f) {
+        std::memcpy(bytes, texts[f].data(), lengths[f]);
+        bytes += lengths[f];
     }
     arena_.SetTop(bytes);
     return out;

@@ -2,9 +2,12 @@
 // Compact in-memory storage of the records of the open database.
 //
 // A stored record is one run of memory, written once and never changed:
-//   uint16 length of each field's value (0 = null)
 //   double value of each number field, in field order
+//   uint8  count of long values (255 bytes or more)
+//   uint8  length of each field's value (0 = null, 255 = long)
+//   uint16 length of each long value, in field order
 //   the value bytes, field after field (a number field holds its text form)
+// Most values are short, so one byte per length keeps the header small.
 // An edit writes a new run and drops the old one; Compact() gives the space back.
 #include <cstdint>
 #include <cstring>
@@ -19,6 +22,8 @@ namespace morvane::dataset {
 
 // A value's length must fit the record header.
 constexpr std::size_t kMaxFieldBytes = 65535;
+// A length byte of this value: the length is among the long ones.
+constexpr std::uint8_t kLongLength = 255;
 
 class RecordLayout {
 public:
@@ -28,20 +33,25 @@ public:
     int NumberCount() const { return numberCount_; }
     // Index of a number field among the number fields, -1 for a text field.
     int NumberSlot(int field) const { return slots_[static_cast<std::size_t>(field)]; }
+    // Where the count of long values lies; the length bytes follow it.
+    std::size_t LengthsAt() const { return lengthsAt_; }
+    // The header of a record without long values; each long one adds two bytes.
     std::size_t HeaderSize() const { return headerSize_; }
 
 private:
     int fieldCount_ = 0;
     int numberCount_ = 0;
     std::vector<int> slots_;
+    std::size_t lengthsAt_ = 0;
     std::size_t headerSize_ = 0;
 };
 
-inline std::uint16_t StoredLength(const char* record, int field) {
-    std::uint16_t v;
-    std::memcpy(&v, record + 2 * field, sizeof v);
-    return v;
-}
+// Writes the header of a record whose values, lengths[f] bytes each, follow it.
+// Returns the header's size.
+std::size_t WriteHeader(const RecordLayout& layout, char* record, const std::uint16_t* lengths,
+                        const double* numbers);
+// The header's size for these lengths.
+std::size_t HeaderSizeFor(const RecordLayout& layout, const std::uint16_t* lengths);
 
 class StoredRecord final : public RecordAccess {
 public:
@@ -51,8 +61,9 @@ public:
     // A field number outside the layout reads as null, so that a stale filter
     // cannot read past a record.
     std::string_view Text(int field) const override;
-    bool IsNull(int field) const override { return !Has(field) || StoredLength(data_, field) == 0; }
+    bool IsNull(int field) const override { return !Has(field) || LengthByte(field) == 0; }
     double Number(int field) const override;
+    std::size_t Length(int field) const;
     // Every value byte of the record, field after field, without separators.
     std::string_view Bytes() const;
     const char* Data() const { return data_; }
@@ -60,6 +71,15 @@ public:
 private:
     bool Has(int field) const {
         return static_cast<unsigned>(field) < static_cast<unsigned>(layout_->FieldCount());
+    }
+    std::uint8_t LongCount() const { return static_cast<std::uint8_t>(data_[layout_->LengthsAt()]); }
+    std::uint8_t LengthByte(int field) const {
+        return static_cast<std::uint8_t>(data_[layout_->LengthsAt() + 1 + static_cast<std::size_t>(field)]);
+    }
+    std::size_t LongLength(int nth) const {
+        std::uint16_t v;
+        std::memcpy(&v, data_ + layout_->HeaderSize() + 2 * static_cast<std::size_t>(nth), sizeof v);
+        return v;
     }
 
     const RecordLayout* layout_ = nullptr;

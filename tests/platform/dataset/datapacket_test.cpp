@@ -152,6 +152,74 @@ TEST(Datapacket, EmptyAndMissingAttributesAreBothNull) {
     }
 }
 
+TEST(Datapacket, ValuesOfEveryLengthKeepTheirPlaceAndNumbers) {
+    // Records hold short lengths in one byte and long ones apart: lengths on
+    // both sides of that line, long values before and after the numbers, and
+    // attributes out of field order (the loader puts the bytes back in order).
+    const std::size_t lengths[] = {0, 1, 254, 255, 256, 4000, 65535};
+    const int kinds[] = {0, 1, 0, 0, 1, 0};  // 1: a number field
+    std::string fields;
+    for (int f = 0; f < 6; ++f)
+        fields += "<FIELD attrname=\"" + FieldName(f) + "\" fieldtype=\"" + (kinds[f] ? "r8" : "string") +
+                  "\" WIDTH=\"9000\"/>";
+    std::vector<std::vector<std::string>> expected;
+    std::string rows;
+    for (std::size_t r = 0; r < 14; ++r) {
+        std::vector<std::string> values(6);
+        std::string row = "<ROW";
+        for (int step = 0; step < 6; ++step) {
+            const int f = r % 2 ? 5 - step : step;
+            std::string& v = values[static_cast<std::size_t>(f)];
+            const std::size_t at = r + static_cast<std::size_t>(f);
+            if (kinds[f]) {
+                v = at % 3 ? std::to_string(at * 10) : "";
+            } else {
+                // A capital first, so that a value read from the wrong place shows.
+                v = std::string(lengths[at % 7], static_cast<char>('a' + f));
+                if (!v.empty()) v.front() = static_cast<char>('A' + f);
+            }
+            row += " " + FieldName(f) + "=\"" + v + "\"";
+        }
+        rows += row + "/>";
+        expected.push_back(values);
+    }
+    auto check = [&](const Dataset& ds, const char* how) {
+        ASSERT_EQ(AllValues(ds), expected) << how;
+        for (int r = 0; r < ds.RecordCount(); ++r) {
+            const StoredRecord rec = ds.Record(r);
+            std::string joined;
+            for (int f = 0; f < 6; ++f) {
+                const std::string& v = expected[static_cast<std::size_t>(r)][static_cast<std::size_t>(f)];
+                joined += v;
+                EXPECT_EQ(rec.Length(f), v.size()) << how << " " << r << " " << f;
+                EXPECT_EQ(rec.IsNull(f), v.empty()) << how << " " << r << " " << f;
+                if (kinds[f] && !v.empty()) {
+                    EXPECT_EQ(rec.Number(f), std::stod(v)) << how << " " << r;
+                }
+            }
+            EXPECT_EQ(rec.Bytes(), joined) << how << " " << r;
+        }
+    };
+    Dataset ds;
+    ds.LoadFromBytes(Packet(fields, rows));
+    check(ds, "loaded");
+
+    // The same records typed in, and saved and read back.
+    Dataset typed;
+    typed.CreateDataset(ds.Fields());
+    for (const auto& values : expected) {
+        typed.Append();
+        for (int f = 0; f < 6; ++f) typed.SetFieldText(f, values[static_cast<std::size_t>(f)]);
+        typed.Post();
+    }
+    check(typed, "typed");
+    test::TempDir dir;
+    typed.SaveToFile(dir.File("L.xml"));
+    Dataset reread;
+    reread.LoadFromFile(dir.File("L.xml"));
+    check(reread, "saved");
+}
+
 TEST(Datapacket, ReferencesAndEntitiesDecodeToSingleBytes) {
     struct Case {
         const char* raw;
