@@ -102,6 +102,32 @@ TEST(PickListTest, ReadsAnyLayoutTheLoaderAccepts) {
         EXPECT_THROW(dataset::ReadDistinctColumn(broken, "F01"), dataset::DatasetError) << broken;
 }
 
+TEST(PickListTest, AFileReadInBlocksGivesWhatItsBytesGive) {
+    // Some 12 MiB: values, references, comments and the declarations' comment
+    // fall across the blocks the file is read in.
+    std::string bytes = ReadBytes(test::DataDir() + "/Morvane_xml.ref");
+    bytes.resize(storage::kTemplateRowsOffset);
+    bytes.insert(bytes.find("<FIELDS"), "<!--" + std::string(5 << 20, '-') + "-->");
+    for (int i = 0; i < 40000; ++i) {
+        RowValues r;
+        r[0] = "Nom&#233; " + std::to_string(i % 997);
+        r[1] = std::string(static_cast<std::size_t>(i % 300), static_cast<char>('a' + i % 26));
+        r[21] = std::to_string(i % 13) + std::string(static_cast<std::size_t>(i % 40), 'x');
+        storage::AppendRow(bytes, r);
+        if (i % 1000 == 7) bytes += "<!-- <ROW F01=\"hidden\"/> -->";
+    }
+    bytes += "</ROWDATA></DATAPACKET>";
+    TempDir dir;
+    const std::string xml = dir.File("T.xml");
+    WriteBytes(xml, bytes);
+    for (const char* field : {"F01", "F02", "F22"}) {
+        const auto fromFile = Values(xml, field);
+        EXPECT_EQ(fromFile, PickListValues(dataset::ReadDistinctColumn(bytes, field))) << field;
+        EXPECT_GT(fromFile.size(), 12u) << field;
+    }
+    EXPECT_EQ(Values(xml, "F01").size(), 997u);
+}
+
 TEST(PickListTest, CacheHoldsWhileTheFileOnDiskIsTheSame) {
     TempDir dir;
     const std::string xml =

@@ -1,18 +1,12 @@
 #include "platform/dataset/datapacket_column.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <unordered_set>
 
-#if defined(__unix__) || defined(__APPLE__)
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
+#include "platform/dataset/block_reader.h"
 #include "platform/dataset/dataset_error.h"
 
 namespace morvane::dataset {
@@ -22,22 +16,45 @@ inline bool IsSpace(char c) {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
+// Thrown where a piece runs past the bytes read so far; it is read again once
+// more bytes are in.
+struct NeedMore {};
+
 // Walks the tags of a datapacket: only what finding one attribute needs, since
-// values hold neither their quote nor '<'.
+// values hold neither their quote nor '<'. Over a window of a file that is not
+// final, running out of bytes throws NeedMore, and Mark() tells where the
+// piece being read starts.
 class Scanner {
 public:
-    explicit Scanner(std::string_view bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+    explicit Scanner(std::string_view bytes, bool final = true) {
+        Reset(bytes.data(), bytes.data() + bytes.size(), final);
+    }
+    void Reset(const char* begin, const char* end, bool final) {
+        p_ = mark_ = begin;
+        end_ = end;
+        final_ = final;
+    }
+    const char* Position() const { return p_; }
+    void MoveTo(const char* p) { p_ = p; }
+    const char* Mark() const { return mark_; }
+    const char* End() const { return end_; }
+    bool Final() const { return final_; }
 
     // Moves just past the next "<name" followed by a blank, '/' or '>'; false
     // at the end.
     bool NextTag(std::string_view name) {
         for (;;) {
+            mark_ = p_;
             const void* lt = std::memchr(p_, '<', static_cast<std::size_t>(end_ - p_));
             if (!lt) {
-                p_ = end_;
-                return false;
+                p_ = mark_ = end_;
+                if (final_) return false;
+                throw NeedMore{};
             }
-            p_ = static_cast<const char*>(lt) + 1;
+            mark_ = static_cast<const char*>(lt);
+            p_ = mark_ + 1;
+            if (!final_ && static_cast<std::size_t>(end_ - p_) <= std::max<std::size_t>(3, name.size()))
+                throw NeedMore{};
             if (At("!--")) {
                 SkipComment();
                 continue;
@@ -56,19 +73,21 @@ public:
     // Inside a start tag: the next attribute, or false at the tag's end.
     bool NextAttribute(std::string_view& name, std::string_view& value) {
         while (p_ < end_ && IsSpace(*p_)) ++p_;
-        if (p_ == end_) Fail("unterminated element");
+        if (p_ == end_) RanOut("unterminated element");
         if (*p_ == '/' || *p_ == '>') return false;
         const char* start = p_;
         while (p_ < end_ && !IsSpace(*p_) && *p_ != '=' && *p_ != '/' && *p_ != '>') ++p_;
         name = std::string_view(start, static_cast<std::size_t>(p_ - start));
         while (p_ < end_ && IsSpace(*p_)) ++p_;
-        if (p_ == end_ || *p_ != '=' || name.empty()) Fail("expected an attribute");
+        if (p_ == end_) RanOut("expected an attribute");
+        if (*p_ != '=' || name.empty()) Fail("expected an attribute");
         ++p_;
         while (p_ < end_ && IsSpace(*p_)) ++p_;
-        if (p_ == end_ || (*p_ != '"' && *p_ != '\'')) Fail("expected a quoted value");
+        if (p_ == end_) RanOut("expected a quoted value");
+        if (*p_ != '"' && *p_ != '\'') Fail("expected a quoted value");
         const char quote = *p_++;
         const void* close = std::memchr(p_, quote, static_cast<std::size_t>(end_ - p_));
-        if (!close) Fail("unterminated value");
+        if (!close) RanOut("unterminated value");
         value = std::string_view(p_, static_cast<std::size_t>(static_cast<const char*>(close) - p_));
         p_ = static_cast<const char*>(close) + 1;
         return true;
@@ -81,14 +100,21 @@ private:
     void SkipComment() {
         const std::string_view rest(p_, static_cast<std::size_t>(end_ - p_));
         const std::size_t close = rest.find("-->");
+        if (close == std::string_view::npos && !final_) throw NeedMore{};
         p_ = close == std::string_view::npos ? end_ : p_ + close + 3;
+    }
+    [[noreturn]] void RanOut(const char* what) const {
+        if (!final_) throw NeedMore{};
+        Fail(what);
     }
     [[noreturn]] static void Fail(const char* what) {
         throw DatasetError(std::string("Datapacket not readable: ") + what);
     }
 
-    const char* p_;
-    const char* end_;
+    const char* p_ = nullptr;
+    const char* end_ = nullptr;
+    const char* mark_ = nullptr;
+    bool final_ = true;
 };
 
 bool IsNumberType(std::string_view type) {
@@ -145,75 +171,127 @@ std::string Decode(std::string_view raw) {
     return out;
 }
 
+// Raw values seen so far, looked up by views into the window.
+struct ViewHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+};
+using SeenValues = std::unordered_set<std::string, ViewHash, std::equal_to<>>;
+
+// The bytes in memory, or a file read in blocks: the same scan over both.
+class ColumnReader {
+public:
+    explicit ColumnReader(std::string_view bytes) : scan_(bytes) {}
+    explicit ColumnReader(BlockReader& blocks) : blocks_(&blocks), scan_({}, false) {
+        Refill(blocks.Begin());
+    }
+
+    DistinctColumn Read(std::string_view fieldName) {
+        DistinctColumn column;
+        Scanner header(Declarations());
+        std::string_view name, value;
+        while (header.NextTag("FIELD")) {
+            std::string_view attrname, type;
+            while (header.NextAttribute(name, value)) {
+                if (name == "attrname") attrname = value;
+                if (name == "fieldtype") type = value;
+            }
+            if (attrname == fieldName) {
+                column.FieldDeclared = true;
+                column.Kind = IsNumberType(type) ? FieldKind::Number : FieldKind::Text;
+            }
+        }
+        Piece([&] {
+            if (!scan_.NextTag("ROWDATA")) throw DatasetError("Datapacket not readable: no ROWDATA");
+        });
+        if (!column.FieldDeclared) return column;
+
+        // Most values repeat: compare raw bytes first and decode each one once.
+        SeenValues seen;
+        for (bool more = true; more;) {
+            Piece([&] {
+                if (!scan_.NextTag("ROW")) {
+                    more = false;
+                    return;
+                }
+                while (scan_.NextAttribute(name, value)) {
+                    if (name != fieldName) continue;
+                    if (!value.empty() && seen.find(value) == seen.end()) {
+                        seen.emplace(value);
+                        column.Values.push_back(Decode(value));
+                    }
+                    // The rest of the row cannot hide another row: values hold no '<'.
+                    break;
+                }
+            });
+        }
+        if (blocks_) blocks_->CheckWhole();
+        return column;
+    }
+
+private:
+    // Runs a piece of the scan again over a window that reaches further, as
+    // long as it runs out of bytes.
+    template <typename Step>
+    void Piece(Step step) {
+        for (;;) {
+            try {
+                step();
+                return;
+            } catch (const NeedMore&) {
+                if (static_cast<std::size_t>(scan_.End() - scan_.Mark()) > kMaxPieceBytes)
+                    throw DatasetError("Datapacket not readable: a row longer than a data file holds");
+                Refill(scan_.Mark());
+            }
+        }
+    }
+    void Refill(const char* keepFrom) {
+        blocks_->Refill(keepFrom);
+        scan_.Reset(blocks_->Begin(), blocks_->End(), blocks_->Final());
+    }
+
+    // What lies between "<FIELDS" and "</FIELDS"; the scan then goes on from there.
+    std::string_view Declarations() {
+        static constexpr std::string_view kOpen = "<FIELDS", kClose = "</FIELDS";
+        const auto noFields = [] { return DatasetError("Datapacket not readable: no field declarations"); };
+        const char* at = scan_.Position();
+        for (;;) {
+            const std::string_view rest(at, static_cast<std::size_t>(scan_.End() - at));
+            if (const std::size_t found = rest.find(kOpen); found != std::string_view::npos) {
+                at += found;
+                break;
+            }
+            if (scan_.Final()) throw noFields();
+            // An opening cut by the block's end is found whole in the next window.
+            Refill(scan_.End() - std::min(rest.size(), kOpen.size() - 1));
+            at = scan_.Position();
+        }
+        for (std::size_t searched = 0;;) {
+            const std::string_view rest(at, static_cast<std::size_t>(scan_.End() - at));
+            if (const std::size_t found = rest.find(kClose, searched); found != std::string_view::npos) {
+                scan_.MoveTo(at + found);
+                return rest.substr(1, found - 1);
+            }
+            if (scan_.Final() || rest.size() > kMaxPieceBytes) throw noFields();
+            searched = rest.size() - std::min(rest.size(), kClose.size() - 1);
+            Refill(at);
+            at = scan_.Position();
+        }
+    }
+
+    BlockReader* blocks_ = nullptr;
+    Scanner scan_;
+};
+
 }  // namespace
 
 DistinctColumn ReadDistinctColumn(std::string_view bytes, std::string_view fieldName) {
-    DistinctColumn column;
-    const std::size_t fieldsAt = bytes.find("<FIELDS");
-    const std::size_t fieldsEnd = bytes.find("</FIELDS", fieldsAt == std::string_view::npos ? 0 : fieldsAt);
-    if (fieldsAt == std::string_view::npos || fieldsEnd == std::string_view::npos)
-        throw DatasetError("Datapacket not readable: no field declarations");
-    Scanner header(bytes.substr(fieldsAt + 1, fieldsEnd - fieldsAt - 1));
-    std::string_view name, value;
-    while (header.NextTag("FIELD")) {
-        std::string_view attrname, type;
-        while (header.NextAttribute(name, value)) {
-            if (name == "attrname") attrname = value;
-            if (name == "fieldtype") type = value;
-        }
-        if (attrname == fieldName) {
-            column.FieldDeclared = true;
-            column.Kind = IsNumberType(type) ? FieldKind::Number : FieldKind::Text;
-        }
-    }
-    Scanner scan(bytes.substr(fieldsEnd));
-    if (!scan.NextTag("ROWDATA")) throw DatasetError("Datapacket not readable: no ROWDATA");
-    if (!column.FieldDeclared) return column;
-
-    // Most values repeat: compare raw bytes first and decode each one once.
-    std::unordered_set<std::string_view> seen;
-    while (scan.NextTag("ROW")) {
-        while (scan.NextAttribute(name, value)) {
-            if (name != fieldName) continue;
-            if (!value.empty() && seen.insert(value).second) column.Values.push_back(Decode(value));
-            // The rest of the row cannot hide another row: values hold no '<'.
-            break;
-        }
-    }
-    return column;
+    return ColumnReader(bytes).Read(fieldName);
 }
 
 DistinctColumn ReadDistinctColumnFile(const std::filesystem::path& file, std::string_view fieldName) {
-#if defined(__unix__) || defined(__APPLE__)
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw DatasetError("Cannot open file " + file.string());
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw DatasetError("Cannot read file " + file.string());
-    }
-    const auto size = static_cast<std::size_t>(st.st_size);
-    if (size == 0) {
-        ::close(fd);
-        return ReadDistinctColumn({}, fieldName);
-    }
-    // Mapped: a value is found and the rest of its row skipped, so most bytes are
-    // never touched by the scan itself.
-    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (map == MAP_FAILED) throw DatasetError("Cannot read file " + file.string());
-    struct Unmap {
-        void* p;
-        std::size_t n;
-        ~Unmap() { ::munmap(p, n); }
-    } unmap{map, size};
-    return ReadDistinctColumn(std::string_view(static_cast<const char*>(map), size), fieldName);
-#else
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw DatasetError("Cannot open file " + file.string());
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return ReadDistinctColumn(bytes, fieldName);
-#endif
+    BlockReader blocks(file.string());
+    return ColumnReader(blocks).Read(fieldName);
 }
 
 }  // namespace morvane::dataset

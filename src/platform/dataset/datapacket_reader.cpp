@@ -2,36 +2,21 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <memory>
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#define MORVANE_POSIX_FILES 1
-#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "platform/dataset/block_reader.h"
 #include "platform/dataset/dataset_error.h"
 #include "platform/dataset/number_text.h"
 
 namespace morvane::dataset {
 namespace {
 
-// The file goes through one buffer of this size; a piece that spans two
-// blocks is carried over to the front before the next block is read.
-constexpr std::size_t kBufferBytes = std::size_t{4} << 20;
-// More than the longest row a file of ours can hold (23 values of 65535 bytes,
-// six bytes each once escaped): a piece still unfinished after this many bytes
-// is refused as the file stands.
-constexpr std::size_t kMaxPieceBytes = std::size_t{16} << 20;
 // A start tag of this format has a handful of attributes.
 constexpr std::size_t kMaxAttributes = 64;
 constexpr int kMaxDepth = 32;
@@ -78,84 +63,6 @@ int FieldNumber(std::string_view name) {
 // is read again once more bytes are in.
 struct NeedMore {};
 
-// A regular file read from start to end with plain reads.
-class Source {
-public:
-    explicit Source(const std::string& path) : path_(path) {
-#if MORVANE_POSIX_FILES
-        // Non-blocking, so that a FIFO or a device of that name cannot hang the open.
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd_ < 0) Throw("cannot open the file");
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0) Throw("cannot read the file");
-        if (!S_ISREG(st.st_mode)) Throw("this is not a regular file", 0);
-        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-#if defined(POSIX_FADV_SEQUENTIAL)
-        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
-        size_ = static_cast<std::uint64_t>(st.st_size);
-#else
-        file_ = std::fopen(path.c_str(), "rb");
-        if (!file_) Throw("cannot open the file");
-        std::error_code ec;
-        size_ = std::filesystem::file_size(path, ec);
-        if (ec) Throw("cannot read the file");
-#endif
-    }
-    ~Source() {
-#if MORVANE_POSIX_FILES
-        if (fd_ >= 0) ::close(fd_);
-#else
-        if (file_) std::fclose(file_);
-#endif
-    }
-    Source(const Source&) = delete;
-    Source& operator=(const Source&) = delete;
-
-    // Up to max bytes; 0 at the end of the file.
-    std::size_t Read(char* into, std::size_t max) {
-#if MORVANE_POSIX_FILES
-        for (;;) {
-            ssize_t n = ::read(fd_, into, max);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) Throw("cannot read the file");
-            read_ += static_cast<std::uint64_t>(n);
-            return static_cast<std::size_t>(n);
-        }
-#else
-        std::size_t n = std::fread(into, 1, max, file_);
-        if (n == 0 && std::ferror(file_)) Throw("cannot read the file");
-        read_ += n;
-        return n;
-#endif
-    }
-
-    // A file that shrinks or grows while it is read is not the file that was opened.
-    void CheckWhole() const {
-        if (read_ != size_) Throw("the file changed while it was read", 0);
-    }
-
-    std::uint64_t Size() const {
-        return size_;
-    }
-
-private:
-    [[noreturn]] void Throw(const char* what, int error = -1) const {
-        std::string text = std::string(what) + ": " + path_;
-        if (error != 0 && errno != 0) text += " (" + std::string(std::strerror(errno)) + ")";
-        throw DatasetError(text);
-    }
-
-    std::string path_;
-#if MORVANE_POSIX_FILES
-    int fd_ = -1;
-#else
-    std::FILE* file_ = nullptr;
-#endif
-    std::uint64_t size_ = 0;
-    std::uint64_t read_ = 0;
-};
-
 struct Attribute {
     std::string name;
     std::string value;
@@ -178,12 +85,9 @@ public:
     Parser(std::string_view bytes, RecordStore& store)
         : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), store_(store) {}
 
-    Parser(Source& source, RecordStore& store) : source_(&source), store_(store) {
-        capacity_ = static_cast<std::size_t>(std::min<std::uint64_t>(source.Size() + 1, kBufferBytes));
-        buffer_ = std::make_unique<char[]>(capacity_);
-        begin_ = p_ = end_ = buffer_.get();
+    Parser(BlockReader& blocks, RecordStore& store) : blocks_(&blocks), store_(store) {
+        begin_ = p_ = end_ = mark_ = blocks.Begin();
         final_ = false;
-        mark_ = p_;
         Refill();
     }
 
@@ -199,7 +103,7 @@ public:
             mark_ = p_;
             Refill();
         }
-        if (source_) source_->CheckWhole();
+        if (blocks_) blocks_->CheckWhole();
         if (report) {
             report->notNumbers.clear();
             const auto& fields = store_.Fields();
@@ -235,31 +139,11 @@ private:
     // Keeps the bytes from mark_ on, moves them to the front and reads more
     // after them; p_ is back at the mark.
     void Refill() {
-        const std::size_t keep = static_cast<std::size_t>(end_ - mark_);
-        char* buffer = buffer_.get();
-        if (keep * 2 > capacity_) {
-            // A piece longer than half the buffer: give it room to end.
-            std::size_t bigger = capacity_ * 2;
-            auto grown = std::make_unique<char[]>(bigger);
-            std::memcpy(grown.get(), mark_, keep);
-            buffer_ = std::move(grown);
-            capacity_ = bigger;
-            buffer = buffer_.get();
-        } else if (keep) {
-            std::memmove(buffer, mark_, keep);
-        }
-        base_ += static_cast<std::uint64_t>(mark_ - begin_);
-        begin_ = p_ = mark_ = buffer;
-        char* end = buffer + keep;
-        while (end < buffer + capacity_) {
-            std::size_t got = source_->Read(end, static_cast<std::size_t>(buffer + capacity_ - end));
-            if (got == 0) {
-                final_ = true;
-                break;
-            }
-            end += got;
-        }
-        end_ = end;
+        blocks_->Refill(mark_);
+        begin_ = p_ = mark_ = blocks_->Begin();
+        end_ = blocks_->End();
+        final_ = blocks_->Final();
+        base_ = blocks_->Offset();
     }
 
     // The reason, and where: the record being read, or the byte. Within a piece
@@ -869,9 +753,7 @@ private:
         store_.Add(rec);
     }
 
-    Source* source_ = nullptr;
-    std::unique_ptr<char[]> buffer_;
-    std::size_t capacity_ = 0;
+    BlockReader* blocks_ = nullptr;
     const char* begin_ = nullptr;  // first byte of the window
     const char* p_ = nullptr;
     const char* end_ = nullptr;
@@ -908,8 +790,8 @@ void ReadDatapacket(std::string_view bytes, RecordStore& store, LoadReport* repo
 void ReadDatapacketFile(const std::string& path, RecordStore& store, LoadReport* report) {
     store.Reset({});
     try {
-        Source source(path);
-        Parser(source, store).Run(report);
+        BlockReader blocks(path);
+        Parser(blocks, store).Run(report);
         store.Shrink();
     } catch (...) {
         store.Reset({});
