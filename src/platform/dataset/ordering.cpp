@@ -65,16 +65,31 @@ inline std::uint64_t Mix(std::uint64_t h) {
     return h;
 }
 
+inline std::uint64_t Load64(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+inline std::uint64_t Load32(const char* p) {
+    std::uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
 inline std::uint64_t HashBytes(std::string_view s) {
     std::uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
-        h = Mix(h ^ w) * 0x9E3779B97F4A7C15ull;
-    }
+    const char* p = s.data();
+    std::size_t n = s.size();
+    for (; n > 8; p += 8, n -= 8) h = Mix(h ^ Load64(p)) * 0x9E3779B97F4A7C15ull;
+    // The last one to eight bytes in whole-word loads that stay inside the
+    // value: a copy into a word on the stack stalls the load that follows it.
     std::uint64_t tail = 0;
-    std::memcpy(&tail, s.data() + i, s.size() - i);
+    if (n >= 4)
+        tail = (Load32(p) << 32) | Load32(p + n - 4);
+    else if (n > 0)
+        tail = (std::uint64_t{static_cast<unsigned char>(p[0])} << 16) |
+               (std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8) |
+               static_cast<unsigned char>(p[n - 1]);
     return Mix(h ^ tail);
 }
 
@@ -83,9 +98,9 @@ inline std::uint64_t HashBytes(std::string_view s) {
 // in cache instead of reaching back into the records.
 class DistinctTexts {
 public:
-    std::uint32_t Find(std::string_view v) {
+    // h is HashBytes(v).
+    std::uint32_t Find(std::string_view v, std::uint64_t h) {
         if (2 * (entries_.size() + 1) > table_.size()) Grow();
-        std::uint64_t h = HashBytes(v);
         std::size_t mask = table_.size() - 1;
         for (std::size_t slot = h & mask;; slot = (slot + 1) & mask) {
             std::uint32_t d = table_[slot];
@@ -107,12 +122,25 @@ public:
                 return d - 1;
         }
     }
+    // The slot a value of this hash starts from, and the entry found there:
+    // asked for ahead of the lookups, whose misses then overlap.
+    void PrefetchSlot(std::uint64_t h) const {
+        if (!table_.empty()) __builtin_prefetch(&table_[h & (table_.size() - 1)]);
+    }
+    void PrefetchEntry(std::uint64_t h) const {
+        if (table_.empty()) return;
+        if (const auto d = static_cast<std::uint32_t>(table_[h & (table_.size() - 1)]))
+            __builtin_prefetch(&entries_[d - 1]);
+    }
     std::size_t Count() const { return entries_.size(); }
     std::string_view Value(std::size_t d) const { return {Bytes(entries_[d]), entries_[d].size}; }
 
 private:
+    // A table slot holds the high half of the value's hash above its entry
+    // number plus one (0: free), so that probing past other values stays in the table.
+    static constexpr std::uint64_t kTagBits = 0xFFFFFFFF00000000ull;
     struct Entry {
-        std::uint32_t hash;  // low half; the table is indexed by the low bits too
+        std::uint32_t hash;  // low half; the table is indexed by the low bits
         std::uint32_t size;
         char inline_[16];  // the value, or where it starts in the pool
     };
@@ -154,14 +182,28 @@ public:
             distinctOf_.resize(count);
     }
 
-    void Collect(std::size_t i, const StoredRecord& r) {
+    // The pass over the records goes in three steps, each a few records ahead
+    // of the next: Stage reads the record, Touch asks for the table entry its
+    // value will meet, Collect looks the value up.
+    void Stage(std::size_t i, const StoredRecord& r) {
         if (number_) {
             keys_[i] = r.IsNull(field_) ? 0 : OrderedNumberKey(r.Number(field_));
-        } else {
-            std::string_view v = r.Text(field_);
-            distinctOf_[i] = v.empty() ? kNull : texts_.Find(v);
+            return;
         }
+        Pending& p = pending_[i % kPending];
+        p.value = r.Text(field_);
+        p.hash = HashBytes(p.value);
+        texts_.PrefetchSlot(p.hash);
     }
+    void Touch(std::size_t i) const {
+        if (!number_) texts_.PrefetchEntry(pending_[i % kPending].hash);
+    }
+    void Collect(std::size_t i) {
+        if (number_) return;
+        const Pending& p = pending_[i % kPending];
+        distinctOf_[i] = p.value.empty() ? kNull : texts_.Find(p.value, p.hash);
+    }
+    static constexpr std::size_t kPending = 16;
 
     std::vector<std::uint32_t> Finish(std::uint32_t* maxRank) {
         return number_ ? FinishNumbers(maxRank) : FinishTexts(maxRank);
@@ -261,8 +303,14 @@ private:
         return rank;
     }
 
+    struct Pending {
+        std::string_view value;
+        std::uint64_t hash = 0;
+    };
+
     int field_;
     bool number_;
+    Pending pending_[kPending];
     std::vector<std::uint64_t> keys_;
     std::vector<std::uint32_t> distinctOf_;
     DistinctTexts texts_;
@@ -281,16 +329,30 @@ std::vector<std::uint32_t> SortedIds(const RecordStore& store, const std::vector
     for (int field : keys)
         rankers.emplace_back(field, store.Fields()[static_cast<std::size_t>(field)].kind == FieldKind::Number,
                              ids.size());
-    // One pass over the records, a few hundred bytes apart in storage order: fetch ahead.
-    constexpr std::size_t kAhead = 12;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (i + kAhead < ids.size()) {
-            const char* ahead = store.Record(ids[i + kAhead]).Data();
+    // One pass over the records, a few hundred bytes apart in storage order:
+    // each record is fetched, then staged, then its entry touched ahead of the
+    // lookup, so that the waits on memory overlap.
+    constexpr std::size_t kStage = 8, kTouch = 4, kFetch = kStage + 8;
+    static_assert(kStage < FieldRanker::kPending && kTouch < kStage);
+    const std::size_t n = ids.size();
+    auto stage = [&](std::size_t i) {
+        const StoredRecord r = store.Record(ids[i]);
+        for (auto& ranker : rankers) ranker.Stage(i, r);
+    };
+    for (std::size_t i = 0; i < std::min(n, kFetch); ++i) __builtin_prefetch(store.Record(ids[i]).Data());
+    for (std::size_t i = 0; i < std::min(n, kStage); ++i) stage(i);
+    for (std::size_t i = 0; i < std::min(n, kTouch); ++i)
+        for (auto& ranker : rankers) ranker.Touch(i);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kFetch < n) {
+            const char* ahead = store.Record(ids[i + kFetch]).Data();
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + 64);  // the first values lie past the header
         }
-        StoredRecord r = store.Record(ids[i]);
-        for (auto& ranker : rankers) ranker.Collect(i, r);
+        if (i + kStage < n) stage(i + kStage);
+        if (i + kTouch < n)
+            for (auto& ranker : rankers) ranker.Touch(i + kTouch);
+        for (auto& ranker : rankers) ranker.Collect(i);
     }
     std::vector<std::vector<std::uint32_t>> ranks;
     std::vector<int> bits;
