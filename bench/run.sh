@@ -4,6 +4,15 @@
 # ratios against the reference tools.
 #   MORVANE_BENCH_BUILD  build folder (default: build-bench at the repository root)
 #   MORVANE_BENCH_RECORDS  records of the measured database (default: 1000000)
+# Benchmarks share the machine: run one case while studying it, and note the
+# load average (uptime) beside every figure.
+#   build-bench/bin/morvane-bench --benchmark_filter=BM_OrderText
+# Profiling one case with Linux perf (Debian package linux-perf; these
+# machines give no hardware counters, so sample the cpu-clock):
+#   MORVANE_BENCH_DATA=bench/data/contacts_1000000.xml perf record -e cpu-clock -F 499 -g \
+#     build-bench/bin/morvane-bench --benchmark_filter=BM_OrderText --benchmark_repetitions=6
+#   perf report --stdio --no-children --sort symbol
+#   perf annotate --stdio -s 'morvane::dataset::SortedIds'   # where inside one function
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -65,6 +74,8 @@ print("filter F02='paul*' / LIKE     :", ratio("BM_FilterPrefix", "BM_SqliteFilt
       same_records("BM_FilterPrefix", "BM_SqliteFilterPrefix"))
 print("filter like '%aul%' / LIKE    :", ratio("BM_FilterContains", "BM_SqliteFilterContains") +
       same_records("BM_FilterContains", "BM_SqliteFilterContains"))
+print("pick list F01 / sqlite DISTINCT:", ratio("BM_PickListFirstF01", "BM_SqlitePickListF01"))
+print("pick list F05 / sqlite DISTINCT:", ratio("BM_PickListFirstF05", "BM_SqlitePickListF05"))
 print("search, no hit / sqlite instr :", ratio("BM_SearchMissing", "BM_SqliteSearchMissing"))
 print("convert 16 fields / file copy :", ratio("BM_Convert16", "BM_CopyDataFile"))
 print("export text / sqlite3 .once    :", shell_ratio("BM_ExportText", "BM_SqliteExportText"))
