@@ -40,14 +40,20 @@ public:
 };
 
 fs::path Work() {
-    static const fs::path folder = [] {
-        fs::path f = fs::temp_directory_path() / ("morvane-bench-exchange-" + std::to_string(::getpid()));
-        fs::remove_all(f);
-        for (const char* sub : {"export", "source", "import"}) fs::create_directories(f / sub);
-        std::atexit([] { fs::remove_all(Work()); });
+    // Never destroyed: the exit handler registered while it is made runs after
+    // its destructor would have, and still needs it.
+    static const fs::path* folder = [] {
+        auto* f = new fs::path(fs::temp_directory_path() /
+                               ("morvane-bench-exchange-" + std::to_string(::getpid())));
+        fs::remove_all(*f);
+        for (const char* sub : {"export", "source", "import"}) fs::create_directories(*f / sub);
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(Work(), ignored);
+        });
         return f;
     }();
-    return folder;
+    return *folder;
 }
 
 // The generated data file, seen under a name in folder (its text file goes there).
