@@ -712,8 +712,14 @@ private:
                     }
                 }
             } else {
+                // The decoded value is no longer than its raw bytes: room for
+                // those (or for the longest value, when they run past the
+                // window) and for the decoder's last 16-byte store.
+                const void* q = std::memchr(p_, quote, static_cast<std::size_t>(end_ - p_));
+                const std::size_t raw =
+                    q ? static_cast<std::size_t>(static_cast<const char*>(q) - p_) : kMaxFieldBytes;
                 arena.SetTop(out);
-                arena.Reserve(kMaxFieldBytes + 32, &rec);
+                arena.Reserve(std::min(raw, kMaxFieldBytes) + 32, &rec);
                 out = arena.Top();
                 start = static_cast<std::size_t>(out - rec);
                 out = DecodeText(quote, out, def);

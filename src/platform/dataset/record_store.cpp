@@ -12,7 +12,6 @@ namespace morvane::dataset {
 namespace {
 
 constexpr std::size_t kChunkBytes = std::size_t{8} << 20;
-constexpr std::size_t kMaxChunkBytes = std::size_t{64} << 20;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 }  // namespace
@@ -122,10 +121,7 @@ Arena::Chunk Arena::NewChunk(std::size_t size) {
 void Arena::Reserve(std::size_t n, char** keepFrom) {
     if (static_cast<std::size_t>(limit_ - top_) >= n) return;
     std::size_t kept = keepFrom ? static_cast<std::size_t>(top_ - *keepFrom) : 0;
-    // Chunks grow with the store: the room a reader asks for and leaves unused
-    // at each chunk's end (up to a value's longest) is then lost fewer times.
-    const std::size_t wanted = std::clamp(allocated_ / 2, kChunkBytes, kMaxChunkBytes);
-    std::size_t size = std::max(wanted, kept + n) + kHugePage - 1;
+    std::size_t size = std::max(kChunkBytes, kept + n) + kHugePage - 1;
     size -= size % kHugePage;
     Chunk chunk = NewChunk(size);
     char* base = chunk.get();
