@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "base/cli_command.h"
+#include "base/field_rows.h"
 #include "base/file_path.h"
 #include "base/private_folder.h"
 #include "base/text_codec.h"
@@ -138,18 +139,18 @@ int Pictures(const ViewArgs& a, CliContext& cli) {
 }
 
 // "F05", "f05" or "5": one of the 22 fields of a record.
-std::string FieldName(const std::string& typed) {
+std::string TypedFieldName(const std::string& typed) {
     std::string digits = typed;
     if (!digits.empty() && (digits[0] == 'F' || digits[0] == 'f')) digits.erase(0, 1);
     int number = 0;
     if (digits.empty() || digits.size() > 2 || digits.find_first_not_of("0123456789") != std::string::npos ||
-        (number = std::stoi(digits)) < 1 || number > 22)
+        (number = std::stoi(digits)) < 1 || number > kUserFieldCount)
         throw std::invalid_argument("FIELD: F01 to F22, or 1 to 22");
-    return (number < 10 ? "F0" : "F") + std::to_string(number);
+    return morvane::FieldName(number - 1);
 }
 
 int Values(const ViewArgs& a, CliContext& cli) {
-    const std::string field = FieldName(a.field);
+    const std::string field = TypedFieldName(a.field);
     std::optional<PrivateFolder> folder;
     const fs::path plain = PlainDataFile(a, cli.language, folder);
     std::vector<std::string> values;

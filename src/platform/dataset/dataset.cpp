@@ -86,6 +86,7 @@ void Dataset::CreateDataset(std::vector<FieldDef> fields) {
 void Dataset::Opened() {
     state_ = DatasetState::Browse;
     order_.clear();
+    orderBuilt_ = false;
     view_.clear();
     row_ = -1;
     bufferModified_ = false;
@@ -124,6 +125,7 @@ void Dataset::Close() {
     state_ = DatasetState::Inactive;
     store_.Reset({});
     order_ = {};
+    orderBuilt_ = false;
     view_ = {};
     bufferText_.clear();
     bufferNumber_.clear();
@@ -387,9 +389,13 @@ void Dataset::SetIndexFieldNames(std::string_view names) {
     indexFieldNames_ = std::string(names);
     if (!Active()) return;  // kept for the next open
     CheckBrowseMode();
-    indexFields_ = std::move(fields);
     std::uint32_t keep = CurrentId();
-    BuildOrder();
+    // Edits keep order_ sorted on (keys, id), as a sort does: the same keys again
+    // (each open sets the order the previous one kept) need no second sort.
+    if (!orderBuilt_ || fields != indexFields_) {
+        indexFields_ = std::move(fields);
+        BuildOrder();
+    }
     BuildView(keep);
     Notify([](DatasetObserver& o) { o.RecordSetChanged(); });
     Notify([](DatasetObserver& o) { o.CurrentChanged(); });
@@ -397,6 +403,7 @@ void Dataset::SetIndexFieldNames(std::string_view names) {
 
 void Dataset::BuildOrder() {
     order_ = SortedIds(store_, indexFields_);
+    orderBuilt_ = true;
 }
 
 bool Dataset::Passes(const RecordAccess& record) const {

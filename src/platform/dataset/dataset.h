@@ -164,6 +164,7 @@ private:
     LoadReport loadReport_;
     DatasetState state_ = DatasetState::Inactive;
     std::vector<std::uint32_t> order_;  // live ids in index order
+    bool orderBuilt_ = false;           // order_ is sorted on indexFields_
     std::vector<std::uint32_t> view_;   // ids of order_ that pass the filter
     std::vector<int> indexFields_;
     std::string indexFieldNames_;

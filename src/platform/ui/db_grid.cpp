@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 
+#include "base/field_rows.h"
 #include "platform/ui/qt_text.h"
 
 namespace morvane {
@@ -15,8 +16,7 @@ namespace {
 
 std::vector<std::string> DefaultFieldNames() {
     std::vector<std::string> names;
-    for (int i = 1; i <= DbGridModel::kDefaultColumnCount; ++i)
-        names.push_back((i < 10 ? "F0" : "F") + std::to_string(i));
+    for (int k = 0; k < DbGridModel::kDefaultColumnCount; ++k) names.push_back(FieldName(k));
     return names;
 }
 

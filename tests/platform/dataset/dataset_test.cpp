@@ -163,6 +163,43 @@ TEST(Ordering, SecondKeyThenStorageOrderBreakTies) {
     EXPECT_EQ(ds.RecNo(), 1);
 }
 
+// Setting the order it already has does not sort again, so edits must leave the
+// rows exactly where a fresh sort puts them, ties included.
+TEST(Ordering, EditsLeaveTheOrderAFreshSortGives) {
+    std::mt19937 random(7);
+    auto pick = [&](const char* letters) { return std::string(1, letters[random() % 3]); };
+    Dataset ds;
+    std::vector<std::tuple<std::string, std::string, std::string>> rows;
+    for (int i = 0; i < 40; ++i) rows.emplace_back(pick("abc"), pick("xyz"), std::to_string(i));
+    Fill(ds, rows);
+    ds.SetIndexFieldNames("F01;F02");
+    for (int step = 0; step < 60; ++step) {
+        ds.SetRecNo(static_cast<int>(random() % static_cast<unsigned>(ds.RecordCount())) + 1);
+        switch (step % 3) {
+            case 0:
+                ds.Edit();
+                ds.SetFieldText(0, pick("abc"));
+                ds.Post();
+                break;
+            case 1:
+                ds.Insert();
+                ds.SetFieldText(0, pick("abc"));
+                ds.SetFieldText(1, pick("xyz"));
+                ds.SetFieldText(2, std::to_string(100 + step));
+                ds.Post();
+                break;
+            default:
+                ds.Delete();
+                break;
+        }
+    }
+    ds.SetIndexFieldNames("F01;F02");
+    const std::vector<std::string> kept = Column(ds, 2);
+    ds.SetIndexFieldNames("");
+    ds.SetIndexFieldNames("F01;F02");
+    EXPECT_EQ(kept, Column(ds, 2));
+}
+
 TEST(Ordering, RankedSortAgreesWithDirectComparison) {
     std::mt19937 rng(99);
     const char* pieces[] = {"e", "E", "\xE9", "\xC9", "a", "b", "", "z", " ", "1"};
