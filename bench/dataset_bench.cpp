@@ -99,7 +99,14 @@ void BM_Save(benchmark::State& state) {
 
 void Order(benchmark::State& state, const char* names) {
     Dataset& ds = Loaded();
-    for (auto _ : state) ds.SetIndexFieldNames(names);
+    for (auto _ : state) {
+        // The order the dataset already has is not sorted again: start each
+        // sort from storage order.
+        state.PauseTiming();
+        ds.SetIndexFieldNames("");
+        state.ResumeTiming();
+        ds.SetIndexFieldNames(names);
+    }
     state.counters["records"] = ds.RecordCount();
 }
 void BM_OrderText(benchmark::State& state) {

@@ -105,17 +105,34 @@ void Arena::Free::operator()(char* p) const {
 }
 
 // Whole passes over the records (order, filter, search) touch every chunk; huge
-// pages spare them most TLB misses. Only the whole huge pages inside the chunk
-// are asked for, so that no memory is spent on alignment.
-Arena::Chunk Arena::NewChunk(std::size_t size) {
-    void* p = std::malloc(std::max<std::size_t>(size, 1));
-    if (!p) throw std::bad_alloc();
+// pages spare them most TLB misses. Only the whole huge pages inside a chunk are
+// asked for, so that no memory is spent on alignment.
+static void AdviseHugePagesIn(char* p, std::size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     auto begin = (reinterpret_cast<std::uintptr_t>(p) + kHugePage - 1) / kHugePage * kHugePage;
     auto end = (reinterpret_cast<std::uintptr_t>(p) + size) / kHugePage * kHugePage;
     if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)size;
 #endif
+}
+
+Arena::Chunk Arena::NewChunk(std::size_t size) const {
+    void* p = std::malloc(std::max<std::size_t>(size, 1));
+    if (!p) throw std::bad_alloc();
+    if (hugePages_) AdviseHugePagesIn(static_cast<char*>(p), size);
     return Chunk(static_cast<char*>(p));
+}
+
+// Asked for while loading, huge pages made a load several times slower where
+// each one is a fresh 2 MiB to clear (and, in a virtual machine, to fault in
+// from the host). Asked for once the load is done, the kernel gathers the
+// chunks into huge pages in the background, and the chunks of later edits get
+// them at once.
+void Arena::AdviseHugePages() {
+    hugePages_ = true;
+    for (std::size_t i = 0; i < chunks_.size(); ++i) AdviseHugePagesIn(chunks_[i].get(), sizes_[i]);
 }
 
 void Arena::Reserve(std::size_t n, char** keepFrom) {
@@ -128,6 +145,7 @@ void Arena::Reserve(std::size_t n, char** keepFrom) {
     if (kept) std::memcpy(base, *keepFrom, kept);
     if (keepFrom) *keepFrom = base;
     chunks_.push_back(std::move(chunk));
+    sizes_.push_back(size);
     allocated_ += size;
     top_ = base + kept;
     limit_ = base + size;
@@ -145,11 +163,14 @@ bool Arena::TrimLast(const char** oldBase, std::size_t* used, const char** newBa
     allocated_ = allocated_ - size + *used;
     top_ = limit_ = exact.get() + *used;
     chunks_.back() = std::move(exact);
+    sizes_.back() = *used;
     return true;
 }
 
 void Arena::Clear() {
     chunks_.clear();
+    sizes_.clear();
+    hugePages_ = false;
     top_ = limit_ = nullptr;
     allocated_ = 0;
 }
@@ -209,13 +230,15 @@ void RecordStore::Shrink() {
     const char* oldBase = nullptr;
     const char* newBase = nullptr;
     std::size_t used = 0;
-    if (!arena_.TrimLast(&oldBase, &used, &newBase)) return;
-    // oldBase is freed: compare addresses as integers only.
-    auto lo = reinterpret_cast<std::uintptr_t>(oldBase);
-    for (auto& r : records_) {
-        auto at = reinterpret_cast<std::uintptr_t>(r);
-        if (r && at >= lo && at < lo + used) r = newBase + (at - lo);
+    if (arena_.TrimLast(&oldBase, &used, &newBase)) {
+        // oldBase is freed: compare addresses as integers only.
+        auto lo = reinterpret_cast<std::uintptr_t>(oldBase);
+        for (auto& r : records_) {
+            auto at = reinterpret_cast<std::uintptr_t>(r);
+            if (r && at >= lo && at < lo + used) r = newBase + (at - lo);
+        }
     }
+    arena_.AdviseHugePages();
 }
 
 void RecordStore::Compact() {

@@ -99,6 +99,8 @@ public:
     void SetTop(char* top) { top_ = top; }
     std::size_t AllocatedBytes() const { return allocated_; }
     void Clear();
+    // Asks for huge pages for every chunk, present and to come.
+    void AdviseHugePages();
     // Moves the used part of the last chunk into a chunk of its own size when that
     // gives much back, and tells where the old part was and where it went.
     bool TrimLast(const char** oldBase, std::size_t* used, const char** newBase);
@@ -108,9 +110,11 @@ private:
         void operator()(char* p) const;
     };
     using Chunk = std::unique_ptr<char[], Free>;
-    static Chunk NewChunk(std::size_t size);
+    Chunk NewChunk(std::size_t size) const;
 
     std::vector<Chunk> chunks_;
+    std::vector<std::size_t> sizes_;  // of each chunk
+    bool hugePages_ = false;
     char* top_ = nullptr;
     char* limit_ = nullptr;
     std::size_t allocated_ = 0;
@@ -143,7 +147,7 @@ public:
     std::size_t GarbageBytes() const { return garbage_; }
     // Copies the live records into fresh chunks; ids do not change.
     void Compact();
-    // Gives back spare room once a load is complete.
+    // Gives back spare room once a load is complete, and asks for huge pages.
     void Shrink();
 
 private:
