@@ -7,6 +7,8 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <optional>
 #include <system_error>
 
 #include "base/atomic_file.h"
@@ -41,14 +43,37 @@ void RemoveFile(const std::string& path) {
 }
 
 // The backup keeps the permissions of what it copies, or is for the owner only.
-bool CopyReplacing(const std::string& from, const std::string& to, bool ownerOnly) {
-    AtomicFileOptions options = AtomicFileOptions().WithoutSync();
-    std::error_code ec;
-    const fs::file_status source = fs::status(FsPath(from), ec);
-    if (ec) return false;
-    options.With(ownerOnly ? kOwnerOnly : source.permissions() & fs::perms::mask);
-    return CopyFileAtomically(FsPath(from), FsPath(to), options).Ok();
-}
+// A copy made on a thread of its own while the caller goes on: Commit puts it in
+// the target's place; dropped uncommitted, it leaves the target as it was.
+class BackgroundCopy {
+public:
+    BackgroundCopy(const std::string& from, const std::string& to, bool ownerOnly) {
+        AtomicFileOptions options = AtomicFileOptions().WithoutSync();
+        std::error_code ec;
+        const fs::file_status source = fs::status(FsPath(from), ec);
+        if (ec) return;
+        options.With(ownerOnly ? kOwnerOnly : source.permissions() & fs::perms::mask);
+        if (!file_.Open(FsPath(to), options).Ok()) return;
+        auto copy = [this, path = FsPath(from)] { return file_.CopyFrom(path).Ok(); };
+        try {
+            copied_ = std::async(std::launch::async, copy);
+        } catch (const std::system_error&) {
+            copied_ = std::async(std::launch::deferred, copy);  // no thread to be had: copy at Commit
+        }
+    }
+    BackgroundCopy(const BackgroundCopy&) = delete;
+    BackgroundCopy& operator=(const BackgroundCopy&) = delete;
+    // The copy ends before the temporary is removed.
+    ~BackgroundCopy() {
+        if (copied_.valid()) copied_.wait();
+    }
+
+    [[nodiscard]] bool Commit() { return copied_.valid() && copied_.get() && file_.Commit().Ok(); }
+
+private:
+    AtomicFile file_;
+    std::future<bool> copied_;
+};
 
 }  // namespace
 
@@ -353,6 +378,14 @@ OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
 
     view_.SetGridFixedColour(state_.CipheredOpen);
     state_.DataFilePath = state_.OpenedPath;
+    // The backup of what was opened is copied while the file loads, and takes
+    // the old one's place only once the file has loaded, so that a failed open
+    // leaves the files as they were.
+    // A plain copy of a database to be ciphered is for its owner only.
+    const std::string& opened = state_.CipheredOpen ? chosen : state_.DataFilePath;
+    std::optional<BackgroundCopy> backup;
+    if (state_.CipheredOpen || HasSuffix(chosen, ".xml"))
+        backup.emplace(opened, opened + ".bak", !state_.CipheredOpen && cipherMark == 'C');
     try {
         dataset_.LoadFromFile(Native(state_.DataFilePath));
         // Every record engine load comes without a change log: nothing to switch off.
@@ -366,13 +399,7 @@ OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
     state_.Modified = false;
     view_.EnableSave(false);
 
-    // The backup of what was opened; taken once the file has loaded, so that a
-    // failed open leaves the files as they were.
-    // A plain copy of a database to be ciphered is for its owner only.
-    const std::string& opened = state_.CipheredOpen ? chosen : state_.DataFilePath;
-    if ((state_.CipheredOpen || HasSuffix(chosen, ".xml")) &&
-        !CopyReplacing(opened, opened + ".bak", !state_.CipheredOpen && cipherMark == 'C'))
-        interaction_.Beep(BeepKind::Warning);
+    if (backup && !backup->Commit()) interaction_.Beep(BeepKind::Warning);
 
     view_.SetCaption(T(TextId::MainCaptionWithPath), state_.DataFilePath);
 
