@@ -23,6 +23,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,10 @@ struct CliContext {
 using CliCommandAdder = void (*)(CLI::App&, CliContext&);
 void RegisterCliCommands(CliCommandAdder adder);
 const std::vector<CliCommandAdder>& RegisteredCliCommands();
+
+// A value on one line of tab-separated output: tabs, line breaks and
+// backslashes written as \t, \n, \r and \\.
+std::string TsvField(std::string_view utf8);
 
 // A failure a command reports with one of the program's messages.
 struct CliFailure {

@@ -34,24 +34,6 @@ const char* StateName(workbook::SheetState state) {
     return "";
 }
 
-// Tabs and line breaks in a name would break the line it is printed on.
-std::string OneField(const std::string& utf8) {
-    std::string out;
-    for (char c : utf8) {
-        if (c == '\t')
-            out += "\\t";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\\')
-            out += "\\\\";
-        else
-            out += c;
-    }
-    return out;
-}
-
 SheetWorkbook OpenOrFail(const std::string& utf8Path, char language) {
     SheetWorkbook opened = OpenSheetWorkbook(utf8Path, language);
     if (!opened.book) throw CliFailure{opened.failure};
@@ -62,7 +44,7 @@ int ListSheets(const SheetArgs& a, CliContext& cli) {
     const SheetWorkbook opened = OpenOrFail(a.workbook, cli.language);
     const auto& sheets = opened.book->Sheets();
     for (std::size_t i = 0; i < sheets.size(); ++i)
-        cli.out << (i + 1) << "\t" << OneField(sheets[i].name) << "\t" << StateName(sheets[i].state) << "\n";
+        cli.out << (i + 1) << "\t" << TsvField(sheets[i].name) << "\t" << StateName(sheets[i].state) << "\n";
     return 0;
 }
 

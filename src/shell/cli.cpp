@@ -218,29 +218,6 @@ void JsonString(std::ostream& out, std::string_view utf8) {
     out << '"';
 }
 
-std::string TsvEscape(std::string_view utf8) {
-    std::string s;
-    for (char c : utf8) {
-        switch (c) {
-            case '\t':
-                s += "\\t";
-                break;
-            case '\n':
-                s += "\\n";
-                break;
-            case '\r':
-                s += "\\r";
-                break;
-            case '\\':
-                s += "\\\\";
-                break;
-            default:
-                s += c;
-        }
-    }
-    return s;
-}
-
 // Loads the database and sets the order and the filters the options ask for,
 // as the main window's commands would.
 void LoadRecordSet(Dataset& data, const RecordSetArgs& a, CliContext& cli) {
@@ -312,7 +289,7 @@ int Rows(const RecordSetArgs& a, CliContext& cli) {
         for (int f = 0; f < fields; ++f) {
             std::string_view text = data.DisplayText(row, f);
             if (format == "tsv") {
-                out << (f ? "\t" : "") << TsvEscape(AnsiToUtf8(text));
+                out << (f ? "\t" : "") << TsvField(AnsiToUtf8(text));
                 continue;
             }
             if (f) out << ',';

@@ -39,24 +39,6 @@ std::string Fill(std::string text, const std::string& value) {
     return text;
 }
 
-// Tabs and line breaks in a value would break the line it is printed on.
-std::string OneField(std::string_view ansi) {
-    std::string out;
-    for (char c : AnsiToUtf8(ansi)) {
-        if (c == '\t')
-            out += "\\t";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\\')
-            out += "\\\\";
-        else
-            out += c;
-    }
-    return out;
-}
-
 // The data file as last saved, as a plain file: the .xml itself, or the .cip
 // deciphered into a private folder that lives as long as `folder`.
 fs::path PlainDataFile(const ViewArgs& a, char language, std::optional<PrivateFolder>& folder) {
@@ -131,8 +113,8 @@ int Pictures(const ViewArgs& a, CliContext& cli) {
             const std::string& entry = entries[static_cast<std::size_t>(k - 1)];
             if (entry.empty()) continue;
             const PictureEntryFile file = ClassifyPictureEntry(entry, databaseFolder);
-            cli.out << row + 1 << "\t" << k << "\t" << OneField(entry) << "\t" << KindName(file) << "\t"
-                    << OneField(PathToAnsi(PathString(file.Path))) << "\n";
+            cli.out << row + 1 << "\t" << k << "\t" << TsvField(AnsiToUtf8(entry)) << "\t" << KindName(file)
+                    << "\t" << TsvField(AnsiToUtf8(PathToAnsi(PathString(file.Path)))) << "\n";
         }
     }
     return 0;
@@ -159,7 +141,7 @@ int Values(const ViewArgs& a, CliContext& cli) {
     } catch (const dataset::DatasetError&) {
         throw Unreadable(a, cli.language);
     }
-    for (const std::string& value : values) cli.out << OneField(value) << "\n";
+    for (const std::string& value : values) cli.out << TsvField(AnsiToUtf8(value)) << "\n";
     return 0;
 }
 
