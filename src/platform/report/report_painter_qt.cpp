@@ -44,6 +44,19 @@ QString PathString(const std::filesystem::path& file) {
 
 }  // namespace
 
+// The sides of a frame that are asked for; k turns millimetres into device units.
+void DrawFrame(QPainter& painter, const Frame& frame, const QRectF& rect, double k) {
+    painter.save();
+    QPen pen(ToQColor(frame.LineColour));
+    pen.setWidthF(UnitsToMillimetres(frame.Width) * k);
+    painter.setPen(pen);
+    if (frame.Top) painter.drawLine(rect.topLeft(), rect.topRight());
+    if (frame.Bottom) painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+    if (frame.Left) painter.drawLine(rect.topLeft(), rect.bottomLeft());
+    if (frame.Right) painter.drawLine(rect.topRight(), rect.bottomRight());
+    painter.restore();
+}
+
 QFont ToQFont(const FontSpec& style) {
     QFont font(FamilyFor(style.Family));
     font.setPointSizeF(style.Points);
@@ -90,18 +103,7 @@ void PagePainter::DrawBand(QPainter& painter, const PlacedBand& band) {
     const QRectF rect(band.X * k, band.Y * k, band.Width * k, design.Height * k);
     if (design.Background) painter.fillRect(rect, ToQColor(*design.Background));
     for (const PlacedElement& placed : band.Elements) DrawElement(painter, band, placed);
-    const Frame& frame = design.Border;
-    if (frame.Any()) {
-        painter.save();
-        QPen pen(ToQColor(frame.LineColour));
-        pen.setWidthF(UnitsToMillimetres(frame.Width) * k);
-        painter.setPen(pen);
-        if (frame.Top) painter.drawLine(rect.topLeft(), rect.topRight());
-        if (frame.Bottom) painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-        if (frame.Left) painter.drawLine(rect.topLeft(), rect.bottomLeft());
-        if (frame.Right) painter.drawLine(rect.topRight(), rect.bottomRight());
-        painter.restore();
-    }
+    if (design.Border.Any()) DrawFrame(painter, design.Border, rect, k);
 }
 
 void PagePainter::DrawElement(QPainter& painter, const PlacedBand& band, const PlacedElement& placed) {
@@ -165,16 +167,7 @@ void PagePainter::DrawElement(QPainter& painter, const PlacedBand& band, const P
             }
         }
     }
-    const Frame& frame = design.Border;
-    if (frame.Any() && !rect.isEmpty()) {
-        QPen pen(ToQColor(frame.LineColour));
-        pen.setWidthF(UnitsToMillimetres(frame.Width) * k);
-        painter.setPen(pen);
-        if (frame.Top) painter.drawLine(rect.topLeft(), rect.topRight());
-        if (frame.Bottom) painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-        if (frame.Left) painter.drawLine(rect.topLeft(), rect.bottomLeft());
-        if (frame.Right) painter.drawLine(rect.topRight(), rect.bottomRight());
-    }
+    if (design.Border.Any() && !rect.isEmpty()) DrawFrame(painter, design.Border, rect, k);
     painter.restore();
 }
 
