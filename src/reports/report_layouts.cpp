@@ -24,12 +24,18 @@ constexpr int kF22 = 21;
 constexpr int kF21 = 20;
 constexpr int kF23 = 22;
 
-Element Label(std::string name, double x, double y, std::string caption = {}) {
+// An element of a kind, placed at x, y (millimetres from its band's corner).
+Element Placed(std::string name, ElementKind kind, double x, double y) {
     Element e;
     e.Name = std::move(name);
-    e.Kind = ElementKind::StaticText;
+    e.Kind = kind;
     e.X = x;
     e.Y = y;
+    return e;
+}
+
+Element Label(std::string name, double x, double y, std::string caption = {}) {
+    Element e = Placed(std::move(name), ElementKind::StaticText, x, y);
     e.Caption = std::move(caption);
     return e;
 }
@@ -43,32 +49,20 @@ Element Fixed(Element e, double width, double height = 0) {
 }
 
 Element Value(std::string name, int field, double x, double y) {
-    Element e;
-    e.Name = std::move(name);
-    e.Kind = ElementKind::FieldText;
+    Element e = Placed(std::move(name), ElementKind::FieldText, x, y);
     e.Field = field;
-    e.X = x;
-    e.Y = y;
     return e;
 }
 
 Element SysData(std::string name, SystemDataKind kind, double x, double y) {
-    Element e;
-    e.Name = std::move(name);
-    e.Kind = ElementKind::SystemData;
+    Element e = Placed(std::move(name), ElementKind::SystemData, x, y);
     e.System = kind;
-    e.X = x;
-    e.Y = y;
     return e;
 }
 
 Element Picture(std::string name, double x, double y, double side) {
-    Element e;
-    e.Name = std::move(name);
-    e.Kind = ElementKind::Picture;
+    Element e = Placed(std::move(name), ElementKind::Picture, x, y);
     e.AutoSize = false;
-    e.X = x;
-    e.Y = y;
     e.Width = side;
     e.Height = side;
     return e;
