@@ -1,39 +1,31 @@
 #include "storage/data_file.h"
 
-#include <cstdio>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "platform/dataset/datapacket_writer.h"
+
 namespace morvane::storage {
 namespace {
 
+// The engine's escaping, so that every byte the database can hold comes back
+// as it went in. Four rows differ, as the program's writers always wrote them
+// and files compared byte for byte expect: a control byte becomes "?", CR and
+// LF stay as they are, the backslash is a reference, DEL stays.
 struct EscapeTable {
     std::array<std::string, 256> text;
     EscapeTable() {
         for (int b = 0; b < 256; ++b) {
             std::string& t = text[b];
-            if (b == 0x0A || b == 0x0D) {
+            if (b == 0x0A || b == 0x0D || b == 0x7F)
                 t = std::string(1, static_cast<char>(b));
-            } else if (b < 0x20 || (b >= 0x81 && b <= 0xA0)) {
+            else if (b < 0x20)
                 t = "?";
-            } else if (b == '"') {
-                t = "&quot;";
-            } else if (b == '&') {
-                t = "&amp;";
-            } else if (b == '\'') {
-                t = "&apos;";
-            } else if (b == '<') {
-                t = "&lt;";
-            } else if (b == '>') {
-                t = "&gt;";
-            } else if (b == '\\' || b >= 0x80) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "&#%03d;", b);
-                t = buf;
-            } else {
-                t = std::string(1, static_cast<char>(b));
-            }
+            else if (b == '\\')
+                t = "&#092;";
+            else
+                t = dataset::EscapedByte(static_cast<unsigned char>(b));
         }
     }
 };

@@ -75,6 +75,11 @@ void AppendEscaped(std::string& out, std::string_view value) {
     }
 }
 
+std::string_view EscapedByte(unsigned char c) {
+    const Escape& e = kEscapes[c];
+    return {e.bytes, e.size};
+}
+
 std::string DatapacketHeader(const std::vector<FieldDef>& fields) {
     std::string h =
         "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";

@@ -16,6 +16,8 @@ std::string DatapacketHeader(const std::vector<FieldDef>& fields);
 // Appends value escaped the engine's way: markup characters as named entities,
 // every control byte and every byte above 0x7E as a three-digit character reference.
 void AppendEscaped(std::string& out, std::string_view value);
+// The engine's form of one byte, as AppendEscaped writes it.
+std::string_view EscapedByte(unsigned char c);
 
 // The whole packet, handed to sink in pieces of a few MiB.
 void WriteDatapacket(const RecordStore& store, const std::function<void(std::string_view)>& sink);
