@@ -132,11 +132,11 @@ void Load(Dataset& data, const DatabaseArgs& d, char language) {
     LoadChecked(path, language, [&] { data.LoadFromBytes(plain.Bytes()); });
 }
 
-// The values the load took as empty, told on stderr as the open tells them.
-void TellNotNumbers(const Dataset& data, const storage::ParameterSummary& par, CliContext& cli) {
+// The values the load took as empty or cut, told on stderr as the open tells them.
+void TellLoadReport(const Dataset& data, const storage::ParameterSummary& par, CliContext& cli) {
     const dataset::LoadReport& report = data.LastLoadReport();
-    if (!report.notNumbers.empty())
-        cli.err << AnsiToUtf8(storage::NotNumbersMessage(report, par.labels, cli.language)) << "\n";
+    if (!report.Empty())
+        cli.err << AnsiToUtf8(storage::LoadReportMessage(report, par.labels, cli.language)) << "\n";
 }
 
 // The engine's bytes, ciphered on their way to the disk.
@@ -170,7 +170,7 @@ int Info(const DatabaseArgs& d, CliContext& cli) {
     storage::ParameterSummary par = CheckParameterFile(d.path, cli.language);
     Dataset data;
     Load(data, d, cli.language);
-    TellNotNumbers(data, par, cli);
+    TellLoadReport(data, par, cli);
     out << "identifier: " << AnsiToUtf8(par.identifier) << "\n";
     out << "read-only mark: " << MarkText(par.readOnlyMark) << "\n";
     out << "cipher mark: " << MarkText(par.cipherMark) << "\n";
@@ -224,7 +224,7 @@ void LoadRecordSet(Dataset& data, const RecordSetArgs& a, CliContext& cli) {
     const char language = cli.language;
     const storage::ParameterSummary par = CheckParameterFile(a.database.path, language);
     Load(data, a.database, language);
-    TellNotNumbers(data, par, cli);
+    TellLoadReport(data, par, cli);
     try {
         data.SetIndexFieldNames(Utf8ToAnsi(a.order));
     } catch (const DatasetError& e) {
@@ -379,7 +379,7 @@ int Cipher(const DatabaseArgs& d, CliContext& cli) {
     if (!fs::exists(path, ec)) throw CliFailure{Text(TextId::CannotReopenXml, language)};
     Dataset data;
     Load(data, d, language);
-    TellNotNumbers(data, par, cli);
+    TellLoadReport(data, par, cli);
     SaveCiphered(data, storage::CompanionPath(path, "cip"), key, language);
     const std::string parPath = storage::CompanionPath(path, "par");
     if (storage::WriteMark(parPath, storage::Mark::Cipher, 'C') != storage::FileStatus::Ok)

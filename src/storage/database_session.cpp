@@ -209,20 +209,60 @@ WorkingFileStatus DecipherDataInMemory(const fs::path& cipheredPath, std::string
     return WorkingFileStatus::kOk;
 }
 
+namespace {
+
+// "Label" (F05), or F05 for a field without a label.
+std::string NamedField(const std::string& field, const std::array<std::string, 23>& labels) {
+    const int k = std::atoi(field.c_str() + 1) - 1;
+    if (k >= 0 && k < 23 && !labels[static_cast<std::size_t>(k)].empty())
+        return "\"" + labels[static_cast<std::size_t>(k)] + "\" (" + field + ")";
+    return field;
+}
+
+// The line with its first "%s" filled with name and its second with value,
+// in order, so that a label holding "%s" stays as it is.
+std::string LineFor(TextId id, char languageFlag, const std::string& name, const std::string& value) {
+    const std::string& line = Text(id, languageFlag);
+    const std::size_t at = line.find("%s");
+    return line.substr(0, at) + name + FillIn(line.substr(at + 2), value);
+}
+
+std::string CutValuesMessage(const dataset::LoadReport& report, const std::array<std::string, 23>& labels,
+                             char languageFlag) {
+    // A few lines say which values; a file of many says how many more.
+    constexpr std::size_t kLinesShown = 10;
+    std::string lines;
+    const auto& cut = report.cutValues;
+    for (std::size_t i = 0; i < cut.size() && i < kLinesShown; ++i)
+        lines += LineFor(TextId::ValueCutLine, languageFlag, NamedField(cut[i].field, labels),
+                         std::to_string(cut[i].record));
+    if (cut.size() > kLinesShown)
+        lines += FillIn(Text(TextId::ValuesCutMore, languageFlag), std::to_string(cut.size() - kLinesShown));
+    std::string text =
+        FillIn(Text(TextId::ValuesCutAtLoad, languageFlag), std::to_string(dataset::kMaxFieldBytes));
+    return FillIn(std::move(text), lines);
+}
+
+}  // namespace
+
 std::string NotNumbersMessage(const dataset::LoadReport& report, const std::array<std::string, 23>& labels,
                               char languageFlag) {
     std::string lines;
-    for (const auto& field : report.notNumbers) {
-        std::string name = field.field;
-        const int k = std::atoi(name.c_str() + 1) - 1;
-        if (k >= 0 && k < 23 && !labels[static_cast<std::size_t>(k)].empty())
-            name = "\"" + labels[static_cast<std::size_t>(k)] + "\" (" + field.field + ")";
-        // Filled in order, so that a label holding "%s" stays as it is.
-        const std::string& line = Text(TextId::NotNumbersFieldLine, languageFlag);
-        const std::size_t at = line.find("%s");
-        lines += line.substr(0, at) + name + FillIn(line.substr(at + 2), std::to_string(field.count));
-    }
+    for (const auto& field : report.notNumbers)
+        lines += LineFor(TextId::NotNumbersFieldLine, languageFlag, NamedField(field.field, labels),
+                         std::to_string(field.count));
     return FillIn(Text(TextId::NotNumbersReadAsEmpty, languageFlag), lines);
+}
+
+std::string LoadReportMessage(const dataset::LoadReport& report, const std::array<std::string, 23>& labels,
+                              char languageFlag) {
+    std::string text;
+    if (!report.notNumbers.empty()) text = NotNumbersMessage(report, labels, languageFlag);
+    if (!report.cutValues.empty()) {
+        if (!text.empty()) text += "\n\n";
+        text += CutValuesMessage(report, labels, languageFlag);
+    }
+    return text;
 }
 
 DatabaseSession::DatabaseSession(SessionState& state, dataset::Dataset& dataset, Interaction& interaction,
@@ -448,9 +488,9 @@ OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
     state_.FilterActive = false;
     state_.PicturesOnly = false;
     view_.ResetFiltering();
-    if (const dataset::LoadReport& report = dataset_.LastLoadReport(); !report.notNumbers.empty())
+    if (const dataset::LoadReport& report = dataset_.LastLoadReport(); !report.Empty())
         interaction_.Message(MessageKind::Warning,
-                             NotNumbersMessage(report, parameters.labels, state_.LanguageFlag),
+                             LoadReportMessage(report, parameters.labels, state_.LanguageFlag),
                              MessageButtons::Ok);
     return OpenOutcome::kOpened;
 }

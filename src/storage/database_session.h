@@ -187,6 +187,11 @@ WorkingFileStatus DecipherDataInMemory(const std::filesystem::path& cipheredPath
 // numbers: each field by its label, and how many.
 std::string NotNumbersMessage(const dataset::LoadReport& report, const std::array<std::string, 23>& labels,
                               char languageFlag);
+// Everything a load took as sound as it could (values that are not numbers,
+// values cut to what a field holds, each naming its field and record); empty
+// when the report is.
+std::string LoadReportMessage(const dataset::LoadReport& report, const std::array<std::string, 23>& labels,
+                              char languageFlag);
 
 // The program's message for a failed decipher or encipher.
 std::string WorkingFileMessage(WorkingFileStatus status, char languageFlag);

@@ -901,6 +901,23 @@ TEST(DatabaseSession, PlaintextOfACipheredDatabaseIsForItsOwnerAndLeftoversGoAtC
     ::umask(oldMask);
 }
 
+TEST(DatabaseSession, AValueLongerThanAFieldHoldsOpensCutWithOneMessage) {
+    World w;
+    std::vector<RowValues> rows(2);
+    rows[0][0] = "a";
+    rows[1][0] = std::string(70000, 'b');
+    rows[1][1] = "kept";
+    test::WriteDatabase(w.dir.File("B"), {{0, "Nom"}}, rows);
+    ASSERT_EQ(w.session.OpenDatabase(w.xml), OpenOutcome::kOpened);
+    ASSERT_EQ(w.io.shown.size(), 1u);
+    EXPECT_EQ(w.io.shown[0].kind, MessageKind::Warning);
+    EXPECT_EQ(
+        w.io.shown[0].text,
+        "Some values were longer than the 65535 bytes a field can hold; they have been read cut to that "
+        "length:\n\n\"Nom\" (F01), record 2\n\nThe next save will store them cut.");
+    EXPECT_EQ(w.state.RecordCount, 2);
+}
+
 TEST(DatabaseSession, ValuesThatAreNotNumbersOpenEmptyWithOneMessage) {
     // What a retype answered Yes leaves: F05 a number field, some of its values typed text.
     World w;

@@ -109,6 +109,7 @@ public:
             const auto& fields = store_.Fields();
             for (std::size_t f = 0; f < fields.size(); ++f)
                 if (notNumbers_[f] > 0) report->notNumbers.push_back({fields[f].name, notNumbers_[f]});
+            report->cutValues = cuts_;
         }
     }
 
@@ -543,7 +544,8 @@ private:
                 if (mask == 0) {
                     p_ += 16;
                     out += 16;
-                    if (static_cast<std::size_t>(out - start) > kMaxFieldBytes) TooLong(def);
+                    if (static_cast<std::size_t>(out - start) > kMaxFieldBytes)
+                        return CutText(quote, start, def);
                     continue;
                 }
                 unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
@@ -571,15 +573,42 @@ private:
             } else {
                 Fail("control byte inside a value");
             }
-            if (static_cast<std::size_t>(out - start) > kMaxFieldBytes) TooLong(def);
+            if (static_cast<std::size_t>(out - start) > kMaxFieldBytes) return CutText(quote, start, def);
         }
-        if (static_cast<std::size_t>(out - start) > kMaxFieldBytes) TooLong(def);
+        // The last run before the quote may pass the limit too.
+        if (static_cast<std::size_t>(out - start) > kMaxFieldBytes) return Cut(start, def);
         return out;
     }
 
-    [[noreturn]] void TooLong(const FieldDef& def) const {
-        Fail("the value of " + def.name + " is longer than the " + std::to_string(kMaxFieldBytes) +
-             " bytes a field can hold");
+    // A value longer than a field holds: its first kMaxFieldBytes bytes are
+    // kept, the rest is read through to the closing quote, checked as any
+    // value, and the cut is told rather than the whole database refused.
+    char* CutText(char quote, char* start, const FieldDef& def) {
+        for (;;) {
+            const char* stop = p_;
+            while (stop < end_ && *stop != quote && !kSpecial[static_cast<unsigned char>(*stop)]) ++stop;
+            p_ = stop;
+            if (p_ == end_) Fail("unterminated value");
+            const auto u = static_cast<unsigned char>(*p_);
+            if (u == static_cast<unsigned char>(quote)) {
+                ++p_;
+                break;
+            }
+            if (u == '&')
+                DecodeReference(end_);
+            else if (u == '<')
+                Fail("'<' inside a value");
+            else if (u >= 0x80)
+                Fail("byte above 127 inside a value (such bytes must be written as references)");
+            else
+                Fail("control byte inside a value");
+        }
+        return Cut(start, def);
+    }
+
+    char* Cut(char* start, const FieldDef& def) {
+        rowCuts_.push_back({def.name, record_});
+        return start + kMaxFieldBytes;
     }
 
     // ---- rows ----
@@ -641,6 +670,7 @@ private:
         int expected = 0, last = -1;
         bool inOrder = true;
         ++rowStamp_;
+        rowCuts_.clear();
         for (;;) {
             int f = -1;
             char quote = '"';
@@ -757,6 +787,7 @@ private:
         WriteHeader(layout, rec, lengths_.data(), numbers_.data());
         arena.SetTop(out);
         store_.Add(rec);
+        cuts_.insert(cuts_.end(), rowCuts_.begin(), rowCuts_.end());
     }
 
     BlockReader* blocks_ = nullptr;
@@ -771,6 +802,8 @@ private:
 
     RecordStore& store_;
     std::vector<std::int64_t> notNumbers_;
+    std::vector<LoadReport::CutValue> cuts_;
+    std::vector<LoadReport::CutValue> rowCuts_;  // of the row being read, kept once it is added
     std::vector<std::uint16_t> lengths_;
     std::vector<std::uint32_t> starts_;
     std::vector<double> numbers_;

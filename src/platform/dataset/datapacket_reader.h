@@ -5,8 +5,9 @@
 // What it accepts: a file that starts with the XML declaration, whose fields
 // are among F01..F23, each declared once, and that ends with the packet (blanks
 // after it aside). What it takes as sound as it can rather than refuse: a text
-// longer than its declared width, and a number field's value that is not a
-// number, which loads empty and is counted in the LoadReport.
+// longer than its declared width; a text longer than a field can hold, which
+// loads cut to kMaxFieldBytes; and a number field's value that is not a
+// number, which loads empty. The last two are told in the LoadReport.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +25,14 @@ struct LoadReport {
     };
     // Values of number fields that are not numbers and loaded empty, by field.
     std::vector<NotNumbers> notNumbers;
+    struct CutValue {
+        std::string field;        // "F05"
+        std::int64_t record = 0;  // from 1, in file order
+    };
+    // Text values longer than a field holds, loaded cut, in file order.
+    std::vector<CutValue> cutValues;
+
+    bool Empty() const { return notNumbers.empty() && cutValues.empty(); }
 };
 
 // Replaces the store's fields and records with those of the packet. Throws

@@ -249,23 +249,32 @@ TEST(Datapacket, BlanksQuotesAndTheDeclaredWidth) {
     ds.LoadFromBytes(Packet(kTwoText, "<ROW\n F01 = \"1\"\tF02='2' /><ROW  F02=\"y\"  F01=\"x\"  ></ROW >"));
     EXPECT_EQ(AllValues(ds), (std::vector<std::vector<std::string>>{{"1", "2"}, {"x", "y"}}));
     // The declared width never refuses a file: the importers write F22 up to
-    // 9000 bytes under the template's WIDTH 4000. Only what a field cannot hold is
-    // refused, with the record and the field.
+    // 9000 bytes under the template's WIDTH 4000. What a field cannot hold
+    // loads cut, told with the record and the field; nothing else is lost.
     const std::string f22 = "<FIELD attrname=\"F22\" fieldtype=\"string\" WIDTH=\"4000\"/>";
+    const std::string f23 = "<FIELD attrname=\"F23\" fieldtype=\"string\" WIDTH=\"9000\"/>";
     const std::string notes(9000, 'n');
     ds.LoadFromBytes(Packet(f22, "<ROW F22=\"short\"/><ROW F22=\"" + notes + "\"/>"));
     EXPECT_EQ(ds.DisplayText(1, 0), notes);
+    EXPECT_TRUE(ds.LastLoadReport().Empty());
     std::string escaped;
     for (int i = 0; i < 65535; ++i) escaped += "&#233;";
     ds.LoadFromBytes(Packet(f22, "<ROW F22=\"" + escaped + "\"/>"));
     EXPECT_EQ(ds.DisplayText(0, 0).size(), 65535u);
-    try {
-        ds.LoadFromBytes(Packet(f22, "<ROW/><ROW F22=\"" + escaped + "x\"/>"));
-        ADD_FAILURE() << "a value longer than a field can hold was taken";
-    } catch (const DatasetError& e) {
-        EXPECT_NE(std::string(e.what()).find("record 2"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("F22"), std::string::npos) << e.what();
-    }
+    EXPECT_TRUE(ds.LastLoadReport().Empty());
+
+    ds.LoadFromBytes(Packet(f22 + f23, "<ROW/><ROW F22=\"" + escaped + "x&amp;" + std::string(70000, 'y') +
+                                           "\" F23=\"after\"/><ROW F22=\"z\"/>"));
+    ASSERT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(ds.DisplayText(1, 0), std::string(65535, '\xE9'));
+    EXPECT_EQ(ds.DisplayText(1, 1), "after");
+    EXPECT_EQ(ds.DisplayText(2, 0), "z");
+    const auto& cut = ds.LastLoadReport().cutValues;
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].field, "F22");
+    EXPECT_EQ(cut[0].record, 2);
+    // What lies past the cut is still read as a value: markup there is refused.
+    EXPECT_THROW(ds.LoadFromBytes(Packet(f22, "<ROW F22=\"" + escaped + "x<y\"/>")), DatasetError);
 }
 
 TEST(Datapacket, WriterEscapesEveryByteLosslessly) {
