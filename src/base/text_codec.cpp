@@ -36,6 +36,12 @@ std::string AnsiToUtf8(std::string_view ansi) {
 }
 
 std::string Utf8ToAnsi(std::string_view utf8) {
+    bool lost = false;
+    return Utf8ToAnsi(utf8, lost);
+}
+
+std::string Utf8ToAnsi(std::string_view utf8, bool& lost) {
+    lost = false;
     std::string out;
     out.reserve(utf8.size());
     std::size_t i = 0;
@@ -49,6 +55,7 @@ std::string Utf8ToAnsi(std::string_view utf8) {
         int extra = (c >= 0xF0 && c < 0xF8) ? 3 : (c >= 0xE0) ? 2 : (c >= 0xC0) ? 1 : -1;
         if (extra < 0 || i + extra >= utf8.size()) {
             out += '?';
+            lost = true;
             ++i;
             continue;
         }
@@ -64,10 +71,13 @@ std::string Utf8ToAnsi(std::string_view utf8) {
         }
         if (!ok) {
             out += '?';
+            lost = true;
             ++i;
             continue;
         }
-        out += AnsiFromCodePoint(cp);
+        const char ansi = AnsiFromCodePoint(cp);
+        lost = lost || (ansi == '?' && cp != '?');
+        out += ansi;
         i += extra + 1;
     }
     return out;

@@ -14,5 +14,7 @@ void AppendUtf8(std::string& out, char32_t cp);
 
 // Characters that Windows-1252 cannot hold become '?'; invalid UTF-8 bytes too.
 std::string Utf8ToAnsi(std::string_view utf8);
+// The same, and lost tells whether any '?' stands for something else.
+std::string Utf8ToAnsi(std::string_view utf8, bool& lost);
 
 }  // namespace morvane

@@ -1,18 +1,11 @@
 #include "exchange/dbase_import.h"
 
-#include <algorithm>
-
 #include "base/file_path.h"
 #include "base/texts.h"
 #include "platform/dbase/dbase_table.h"
 
 namespace morvane::exchange {
 namespace {
-
-// What a record of the data file can hold: the picture field 9000 bytes, every
-// other field 4000.
-constexpr std::size_t kValueLimit = 4000;
-constexpr std::size_t kPictureValueLimit = 9000;
 
 std::string TableMessage(const dbase::Table& table, const std::string& tablePath, char lang) {
     const std::string path = PathToAnsi(PathString(table.ErrorPath()));
@@ -47,7 +40,8 @@ ImportResult ImportDbase(const ImportRequest& request, Interaction& ui, Progress
     };
 
     dbase::Table table;
-    table.SetValueLimit(kPictureValueLimit);
+    // One byte past the longest a field holds, so that a value cut is told.
+    table.SetValueLimit(kMemoValueLimit + 1);
     if (table.Open(FsPath(request.sourcePath), lang) != dbase::TableError::None) {
         ShowError(ui, TableMessage(table, request.sourcePath, lang));
         return fail(ImportStatus::CannotRead);
@@ -81,8 +75,8 @@ ImportResult ImportDbase(const ImportRequest& request, Interaction& ui, Progress
             for (std::size_t k = 0; k < row.size(); ++k) {
                 row[k].clear();
                 if (k >= values.size()) continue;
-                const std::size_t limit = k == 22 ? kPictureValueLimit : kValueLimit;
-                row[k].assign(values[k], 0, std::min(limit, values[k].size()));
+                row[k].swap(values[k]);
+                if (table.LostCharacters(k)) database.Changes().MarkLostCharacters(k);
             }
             if (!database.AddRow(row)) break;
             if (pacer.Step(table.RecordsRead())) return fail(ImportStatus::Abandoned);
@@ -90,10 +84,12 @@ ImportResult ImportDbase(const ImportRequest& request, Interaction& ui, Progress
         if (!database.Commit()) return fail(database.Status());
     }
     result.records = database.Rows();
+    result.changed = database.Changes().Counts();
     ui.Message(MessageKind::Information,
                FillIn(Text(TextId::ImportDone, lang),
                       {PathToAnsi(request.sourcePath), std::to_string(result.records),
-                       PathToAnsi(result.target.dataPath)}));
+                       PathToAnsi(result.target.dataPath)}) +
+                   database.ChangesMessage());
     return result;
 }
 

@@ -142,8 +142,7 @@ ImportResult ImportDelimitedText(const ImportRequest& request, Interaction& ui, 
             return fail(ImportStatus::CannotRead);
         }
         if (size > kTextHeaderSize) {
-            TextRowReader reader(
-                [&database](const storage::RowValues& values) { return database.AddRow(values); });
+            TextRowReader reader([&database](storage::RowValues& values) { return database.AddRow(values); });
             ProgressPacer pacer(progress, size - kTextHeaderSize);
             std::vector<char> block(kBlockBytes);
             std::uint64_t done = 0;
@@ -166,10 +165,12 @@ ImportResult ImportDelimitedText(const ImportRequest& request, Interaction& ui, 
         if (!database.Commit()) return fail(database.Status());
     }
     result.records = database.Rows();
+    result.changed = database.Changes().Counts();
     ui.Message(MessageKind::Information,
                FillIn(Text(TextId::TextImportDone, lang),
                       {PathToAnsi(request.sourcePath), std::to_string(result.records),
-                       PathToAnsi(result.target.dataPath)}));
+                       PathToAnsi(result.target.dataPath)}) +
+                   database.ChangesMessage());
     return result;
 }
 
@@ -182,7 +183,7 @@ struct ExportFailure {
 
 // The export once the header labels are known, between showing the caption
 // and putting it away; a failure comes back with its message.
-ExportFailure WriteTextFile(const TextExportRequest& request, const std::array<std::string, 23>& labels,
+ExportFailure WriteTextFile(const TextExportRequest& request, const ExportLabels& labels,
                             ExportResult& result, Progress& progress) {
     const char lang = request.languageFlag;
     const fs::path output = FsPath(result.outputPath);
@@ -191,7 +192,10 @@ ExportFailure WriteTextFile(const TextExportRequest& request, const std::array<s
     AtomicFileOptions options = AtomicFileOptions::CreatingNew();
     if (request.ownerOnly) options.With(kOwnerOnly);
     AtomicFile file;
-    if (!file.Open(output, options).Ok()) return {ExportStatus::Exists, exists};
+    if (WriteStatus s = file.Open(output, options); !s.Ok()) {
+        if (s.Step() == WriteStep::kExists) return {ExportStatus::Exists, exists};
+        return {ExportStatus::WriteFailed, NotWrittenMessage(result.outputPath, s, lang)};
+    }
 
     // The data file as last saved, row after row: a million of them need no
     // document in memory.
@@ -202,12 +206,10 @@ ExportFailure WriteTextFile(const TextExportRequest& request, const std::array<s
     const std::string& unreadable = saved.UnreadableMessage();
     xmldoc::RowReader& rows = saved.Rows();
 
-    std::array<bool, 23> written{};
-    for (std::size_t k = 0; k < 23; ++k)
-        written[k] = k < 2 || k == 22 || (request.inUse ? (*request.inUse)[k] : !labels[k].empty());
+    const std::array<bool, 23> written = ExportedFields(request, labels, rows);
     std::array<std::uint64_t, 23> lossy{};
 
-    std::string buffer = TextHeaderLine(labels);
+    std::string buffer = TextHeaderLine(labels.texts);
     ProgressPacer pacer(progress, rows.FileSize());
     for (;;) {
         const xmldoc::RowReader::Step step = rows.Next();
@@ -256,7 +258,7 @@ ExportResult ExportDelimitedText(const TextExportRequest& request, Interaction& 
     ExportResult result;
     const std::size_t keep = request.dataFilePath.size() >= 3 ? request.dataFilePath.size() - 3 : 0;
     const std::string base = request.dataFilePath.substr(0, keep);
-    const std::array<std::string, 23> labels = ReadExportLabels(request.parameterFilePath, base + "par", ui);
+    const ExportLabels labels = ReadExportLabels(request.parameterFilePath, base + "par", ui);
     result.outputPath = base + "txt";
 
     ExportFailure failure;
@@ -272,15 +274,9 @@ ExportResult ExportDelimitedText(const TextExportRequest& request, Interaction& 
     }
     std::string text = FillIn(Text(TextId::TextExportDone, lang),
                               {PathToAnsi(result.outputPath), std::to_string(result.lines)});
-    if (result.lossyValues > 0) {
-        std::string fields;
-        for (int k : result.lossyFields) {
-            if (!fields.empty()) fields += ", ";
-            const std::string& label = labels[static_cast<std::size_t>(k)];
-            fields += label.empty() ? storage::FieldName(k) : label;
-        }
-        text += FillIn(Text(TextId::TextExportLossy, lang), {std::to_string(result.lossyValues), fields});
-    }
+    if (result.lossyValues > 0)
+        text += FillIn(Text(TextId::TextExportLossy, lang),
+                       {std::to_string(result.lossyValues), FieldList(result.lossyFields, labels.texts)});
     ui.Message(MessageKind::Information, text, MessageButtons::Ok);
     return result;
 }

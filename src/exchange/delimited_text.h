@@ -30,7 +30,7 @@ bool ReadHeaderLabels(std::string_view head, std::vector<std::string>& labels);
 // are skipped. A file that ends inside a line ends its last record there.
 class TextRowReader {
 public:
-    using Sink = std::function<bool(const storage::RowValues&)>;
+    using Sink = std::function<bool(storage::RowValues&)>;
 
     // sink takes each record; returning false stops the reading.
     explicit TextRowReader(Sink sink) : sink_(std::move(sink)) {}

@@ -67,6 +67,11 @@ const char* ImportStatusName(ImportStatus status) {
     return "";
 }
 
+std::string ChangedValuesJson(const ChangedValues& changed) {
+    return ",\"values_cut\":" + std::to_string(changed.cut) +
+           ",\"values_with_lost_characters\":" + std::to_string(changed.lostCharacters);
+}
+
 int ImportCommand(const ExchangeArgs& a, CliContext& cli, const ImportRun& import) {
     ImportRequest request;
     request.sourcePath = a.path;
@@ -82,7 +87,8 @@ int ImportCommand(const ExchangeArgs& a, CliContext& cli, const ImportRun& impor
     if (a.format == "json") {
         cli.out << "{\"status\":\"" << ImportStatusName(result.status) << "\",\"records\":" << result.records
                 << ",\"parameter_file\":" << JsonString(result.target.parameterPath)
-                << ",\"data_file\":" << JsonString(result.target.dataPath) << "}\n";
+                << ",\"data_file\":" << JsonString(result.target.dataPath)
+                << ChangedValuesJson(result.changed) << "}\n";
     }
     return result.status == ImportStatus::Imported ? 0 : 1;
 }

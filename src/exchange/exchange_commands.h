@@ -50,5 +50,7 @@ ExportRequest ExportRequestFrom(const ExchangeArgs& a, CliContext& cli);
 // A JSON string of a UTF-8 text.
 std::string JsonString(const std::string& text);
 const char* ImportStatusName(ImportStatus status);
+// The JSON members (each after a comma) of the values an import changed.
+std::string ChangedValuesJson(const ChangedValues& changed);
 
 }  // namespace morvane::exchange

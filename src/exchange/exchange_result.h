@@ -5,6 +5,7 @@
 #include <string>
 
 #include "exchange/new_database.h"
+#include "exchange/value_changes.h"
 
 namespace morvane::exchange {
 
@@ -19,6 +20,7 @@ struct ImportResult {
     ImportStatus status = ImportStatus::Imported;
     std::uint64_t records = 0;
     ImportTarget target;
+    ChangedValues changed;
 };
 
 }  // namespace morvane::exchange

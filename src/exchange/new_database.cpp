@@ -83,9 +83,12 @@ bool NewDatabase::Open(const std::vector<std::string>& labels) {
         if (image.size() < at + bytes.size()) image.resize(at + bytes.size(), '\0');
         image.replace(at, bytes.size(), bytes);
     };
-    for (std::size_t k = 0; k < labels.size() && k < 22; ++k)
+    for (std::size_t k = 0; k < labels.size() && k < 22; ++k) {
         put(storage::LabelOffset(static_cast<int>(k)), storage::TerminatedLabelBytes(labels[k]));
+        labels_[k] = labels[k].substr(0, storage::kLabelSize);
+    }
     put(storage::LabelOffset(22), storage::TerminatedLabelBytes("Photo"));
+    labels_[22] = "Photo";
 
     const auto options = AtomicFileOptions::CreatingNew();
     if (!parameterFile_.Open(FsPath(target_.parameterPath), options).Ok() ||
@@ -116,8 +119,9 @@ bool NewDatabase::FlushRows() {
     return true;
 }
 
-bool NewDatabase::AddRow(const storage::RowValues& values) {
+bool NewDatabase::AddRow(storage::RowValues& values) {
     if (writeFailed_) return false;
+    changes_.Fit(values);
     storage::AppendRow(pending_, values);
     ++rows_;
     return pending_.size() < kFlushBytes || FlushRows();
@@ -163,6 +167,10 @@ void NewDatabase::Abandon() {
 
 std::string WriteFailureMessage(const std::string& path, const WriteStatus& status, char languageFlag) {
     return FillIn(Text(TextId::DataFileSaveFailed, languageFlag), {PathToAnsi(path)}) + status.Reason();
+}
+
+std::string NotWrittenMessage(const std::string& path, const WriteStatus& status, char languageFlag) {
+    return TextWith(TextId::ReportFileNotWritten, languageFlag, PathToAnsi(path), status.Reason());
 }
 
 std::string FillIn(std::string text, std::initializer_list<std::string_view> values) {

@@ -12,6 +12,7 @@
 
 #include "base/atomic_file.h"
 #include "base/interaction.h"
+#include "exchange/value_changes.h"
 #include "storage/data_file.h"
 
 namespace morvane::exchange {
@@ -61,9 +62,14 @@ public:
     // beyond keep the template's), "Photo" for F23. Call after both claims.
     bool Open(const std::vector<std::string>& labels);
 
-    // One ROW element; false once a write failed (the message waits for Commit).
-    bool AddRow(const storage::RowValues& values);
+    // One ROW element, its values first cut to what their fields hold; false
+    // once a write failed (the message waits for Commit).
+    bool AddRow(storage::RowValues& values);
     std::uint64_t Rows() const { return rows_; }
+
+    // What the rows added so far had to change, and the lines that say so.
+    ValueChanges& Changes() { return changes_; }
+    std::string ChangesMessage() const { return changes_.Message(labels_, lang_); }
 
     // Puts the parameter file, then the data file in place; a data file that
     // cannot follow takes the parameter file away again.
@@ -87,6 +93,8 @@ private:
     AtomicFile dataFile_;
     std::string pending_;
     std::uint64_t rows_ = 0;
+    std::array<std::string, 23> labels_;
+    ValueChanges changes_;
     bool writeFailed_ = false;
     std::string failedPath_;
     WriteStatus failure_;
@@ -94,6 +102,9 @@ private:
 
 // The message of a whole-file write that failed (English, technical).
 std::string WriteFailureMessage(const std::string& path, const WriteStatus& status, char languageFlag);
+// The message of a new file that could not be started (a read-only folder, a
+// full disk): the file and the system's reason, as the report export says it.
+std::string NotWrittenMessage(const std::string& path, const WriteStatus& status, char languageFlag);
 
 // The first "%s" (or "%d") of text replaced by value, for each value in turn.
 std::string FillIn(std::string text, std::initializer_list<std::string_view> values);

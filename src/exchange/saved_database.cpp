@@ -13,14 +13,16 @@
 
 namespace morvane::exchange {
 
-std::array<std::string, 23> ReadExportLabels(const std::string& parameterFilePath,
-                                             const std::string& parameterPath, Interaction& ui) {
-    std::array<std::string, 23> labels;
+ExportLabels ReadExportLabels(const std::string& parameterFilePath, const std::string& parameterPath,
+                              Interaction& ui) {
+    ExportLabels labels;
     storage::BinaryFile file;
     if (file.Open(FsPath(parameterPath), storage::BinaryFile::Mode::Read) != storage::FileStatus::Ok)
         return labels;
+    labels.read = true;
     for (int k = 0; k < 23; ++k) {
-        const storage::FileStatus s = storage::ReadLabel(file, k, labels[static_cast<std::size_t>(k)]);
+        const storage::FileStatus s = storage::ReadLabel(file, k, labels.texts[static_cast<std::size_t>(k)]);
+        if (s != storage::FileStatus::Ok) labels.read = false;
         if (k > 0 || s == storage::FileStatus::Ok) continue;
         if (s == storage::FileStatus::SeekFailed)
             ui.ShowMessage("Seek failure on " + PathToAnsi(parameterFilePath) + "\n\nError 30 bis");
@@ -29,6 +31,20 @@ std::array<std::string, 23> ReadExportLabels(const std::string& parameterFilePat
     }
     (void)file.Close();
     return labels;
+}
+
+std::array<bool, 23> ExportedFields(const ExportRequest& request, const ExportLabels& labels,
+                                    const xmldoc::RowReader& rows) {
+    std::array<bool, 23> written{};
+    for (std::size_t k = 0; k < 23; ++k) {
+        if (k < 2 || k == 22)
+            written[k] = true;
+        else if (request.inUse)
+            written[k] = (*request.inUse)[k];
+        else
+            written[k] = labels.read ? !labels.texts[k].empty() : rows.Declared()[k];
+    }
+    return written;
 }
 
 ExportRequest ExportRequestFor(const SessionState& state, const std::function<std::string()>& key) {

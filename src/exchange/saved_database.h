@@ -15,11 +15,16 @@
 
 namespace morvane::exchange {
 
+struct ExportLabels {
+    std::array<std::string, 23> texts;
+    bool read = false;  // every label could be read
+};
+
 // The labels of F01..F23 from parameterPath; a file that cannot be opened
 // gives empty labels and no message, one whose first label cannot be read
 // its seek or read failure (naming parameterFilePath, as the session knows it).
-std::array<std::string, 23> ReadExportLabels(const std::string& parameterFilePath,
-                                             const std::string& parameterPath, Interaction& ui);
+ExportLabels ReadExportLabels(const std::string& parameterFilePath, const std::string& parameterPath,
+                              Interaction& ui);
 
 // An export of the open database as last saved.
 struct ExportRequest {
@@ -36,6 +41,13 @@ struct ExportRequest {
     std::optional<std::array<bool, 23>> inUse;
     char languageFlag = 'F';
 };
+
+// The fields whose values an export writes: F01, F02 and F23 always; the
+// others as request.inUse says, else as the labels define them, else, when
+// the parameter file cannot be read, every field the data file declares, as
+// the database loads them.
+std::array<bool, 23> ExportedFields(const ExportRequest& request, const ExportLabels& labels,
+                                    const xmldoc::RowReader& rows);
 
 // The export of the open database as the session knows it; key gives the
 // text of the key box, asked for only when the .cip must be read.

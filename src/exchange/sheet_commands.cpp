@@ -84,7 +84,7 @@ int ImportSheet(const SheetArgs& a, CliContext& cli) {
     args.path = a.workbook;
     return ImportCommand(args, cli, [&](const ImportRequest& request, Interaction& ui, Progress& progress) {
         const SheetImportResult result = ImportSpreadsheet(request, *opened.book, choice, ui, progress);
-        return ImportResult{result.status, result.records, result.target};
+        return ImportResult{result.status, result.records, result.target, result.changed};
     });
 }
 
@@ -98,7 +98,7 @@ int AppendSheet(const SheetArgs& a, CliContext& cli) {
     if (a.format == "json")
         cli.out << "{\"status\":\"" << ImportStatusName(result.status) << "\",\"records\":" << result.records
                 << ",\"rows_left_out\":" << result.rowsLeftOut << ",\"data_file\":" << JsonString(a.path)
-                << "}\n";
+                << ChangedValuesJson(result.changed) << "}\n";
     return result.status == ImportStatus::Imported ? 0 : 1;
 }
 

@@ -38,7 +38,7 @@ std::optional<std::uint64_t> CountRecords(xmldoc::RowReader& rows) {
     }
 }
 
-Failure WriteWorkbook(const SheetExportRequest& request, const std::array<std::string, 23>& labels,
+Failure WriteWorkbook(const SheetExportRequest& request, const ExportLabels& labels,
                       SheetExportResult& result, Progress& progress) {
     const char lang = request.languageFlag;
     const fs::path output = FsPath(result.outputPath);
@@ -59,16 +59,18 @@ Failure WriteWorkbook(const SheetExportRequest& request, const std::array<std::s
     AtomicFileOptions options = AtomicFileOptions::CreatingNew();
     if (request.ownerOnly) options.With(kOwnerOnly);
     AtomicFile file;
-    if (!file.Open(output, options).Ok()) return {SheetExportStatus::Exists, exists};
+    if (WriteStatus s = file.Open(output, options); !s.Ok()) {
+        if (s.Step() == WriteStep::kExists) return {SheetExportStatus::Exists, exists};
+        return {SheetExportStatus::WriteFailed, NotWrittenMessage(result.outputPath, s, lang), true};
+    }
     workbook::WorkbookWriter writer;
     std::string error;
     if (!writer.Begin(file.TemporaryPath(), rows.FileSize() > kLargeDataFile, &error))
         return {SheetExportStatus::WriteFailed, PathToAnsi(result.outputPath) + "\n\n" + error, true};
 
-    std::array<bool, 23> written{};
-    for (std::size_t k = 0; k < 23; ++k)
-        written[k] = k < 2 || k == 22 || (request.inUse ? (*request.inUse)[k] : !labels[k].empty());
-    for (std::uint32_t k = 0; k < 23; ++k) (void)writer.WriteText(1, k + 1, AnsiToUtf8(labels[k]), nullptr);
+    const std::array<bool, 23> written = ExportedFields(request, labels, rows);
+    for (std::uint32_t k = 0; k < 23; ++k)
+        (void)writer.WriteText(1, k + 1, AnsiToUtf8(labels.texts[k]), nullptr);
 
     ProgressPacer pacer(progress, *count);
     std::uint32_t row = 2;
@@ -114,7 +116,7 @@ SheetExportResult ExportSpreadsheet(const SheetExportRequest& request, Interacti
                    FillIn(Text(TextId::SheetExportExists, lang), {PathToAnsi(result.outputPath)}));
         return result;
     }
-    const std::array<std::string, 23> labels = ReadExportLabels(request.parameterFilePath, base + "par", ui);
+    const ExportLabels labels = ReadExportLabels(request.parameterFilePath, base + "par", ui);
 
     Failure failure;
     {

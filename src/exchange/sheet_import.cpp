@@ -73,21 +73,25 @@ std::uint32_t SpecialLastRow(const std::string& text) {
     return n > kLastSheetRow ? kLastSheetRow : static_cast<std::uint32_t>(n);
 }
 
-std::string SheetRows::Cell(std::uint32_t row, std::uint32_t column, std::size_t limit) const {
-    std::string text = Utf8ToAnsi(workbook::CellText(sheet_.At(row, column), languageFlag));
-    if (text.size() > limit) text.resize(limit);
-    return text;
+std::string SheetRows::Cell(std::uint32_t row, std::uint32_t column, bool& lost) const {
+    return Utf8ToAnsi(workbook::CellText(sheet_.At(row, column), languageFlag), lost);
 }
 
 std::array<std::string, 22> SheetRows::Labels() const {
     std::array<std::string, 22> labels;
-    for (std::uint32_t c = 0; c < 22; ++c) labels[c] = Cell(1, c + 1, storage::kLabelSize);
+    bool lost = false;
+    for (std::uint32_t c = 0; c < 22; ++c) labels[c] = Cell(1, c + 1, lost).substr(0, storage::kLabelSize);
     return labels;
 }
 
-void SheetRows::Values(std::uint32_t row, storage::RowValues& values, std::size_t longLimit) const {
-    for (std::uint32_t c = 0; c < 23; ++c)
-        values[c] = Cell(row, c + 1, c == 21 ? longLimit : kSheetValueLimit);
+void SheetRows::Values(std::uint32_t row, storage::RowValues& values, ValueChanges& changes,
+                       std::size_t memoLimit) const {
+    for (std::uint32_t c = 0; c < 23; ++c) {
+        bool lost = false;
+        values[c] = Cell(row, c + 1, lost);
+        if (lost) changes.MarkLostCharacters(c);
+    }
+    changes.Fit(values, memoLimit);
 }
 
 workbook::ReadError ReadSheetRows(workbook::Workbook& book, std::size_t index, SheetEnd end,
@@ -131,14 +135,24 @@ bool ReadChosenSheet(workbook::Workbook& book, const std::string& path, const Sh
 }
 
 std::string DoneMessage(const std::string& workbookPath, const SheetImportResult& result,
-                        const std::string& dataPath, char lang) {
+                        const std::string& dataPath, const std::string& changes, char lang) {
     std::string text =
         FillIn(Text(TextId::ImportDone, lang),
                {PathToAnsi(workbookPath), std::to_string(result.records), PathToAnsi(dataPath)});
     if (result.rowsLeftOut > 0)
         text += FillIn(Text(TextId::SheetImportRowsLeftOut, lang),
                        {std::to_string(kLastSheetRow - 1), std::to_string(result.rowsLeftOut)});
-    return text;
+    return text + changes;
+}
+
+// The labels of the database a sheet is appended to; none when its parameter
+// file cannot be read (the fields are then named F01..F23).
+std::array<std::string, 23> AppendedLabels(const std::string& dataFilePath) {
+    storage::ParameterSummary summary;
+    if (storage::ReadParameterSummary(FsPath(storage::CompanionPath(dataFilePath, "par")), summary) !=
+        storage::FileStatus::Ok)
+        return {};
+    return summary.labels;
 }
 
 }  // namespace
@@ -177,7 +191,7 @@ SheetImportResult ImportSpreadsheet(const ImportRequest& request, workbook::Work
         ProgressPacer pacer(progress, end);
         storage::RowValues values;
         for (std::uint32_t r = 2; r < end; ++r) {
-            rows.Values(r, values, kSheetLongValueLimit);
+            rows.Values(r, values, database.Changes());
             if (!database.AddRow(values)) break;  // the failure is told at the commit
             if (pacer.Step(r)) return fail(ImportStatus::Abandoned);
         }
@@ -185,8 +199,9 @@ SheetImportResult ImportSpreadsheet(const ImportRequest& request, workbook::Work
         result.rowsLeftOut = rows.RowsLeftOut();
     }
     result.records = database.Rows();
-    ui.Message(MessageKind::Information,
-               DoneMessage(request.sourcePath, result, result.target.dataPath, lang));
+    result.changed = database.Changes().Counts();
+    ui.Message(MessageKind::Information, DoneMessage(request.sourcePath, result, result.target.dataPath,
+                                                     database.ChangesMessage(), lang));
     return result;
 }
 
@@ -254,8 +269,9 @@ SheetImportResult AppendSpreadsheet(const SheetAppendRequest& request, workbook:
     const std::uint32_t end = rows.EndRow();
     ProgressPacer pacer(progress, end);
     storage::RowValues values;
+    ValueChanges changes;
     for (std::uint32_t r = 2; r < end; ++r) {
-        rows.Values(r, values, kSheetValueLimit);
+        rows.Values(r, values, changes, kValueLimit);
         storage::AppendRow(buffer, values);
         ++result.records;
         if (buffer.size() >= kCopyBlock) {
@@ -273,8 +289,10 @@ SheetImportResult AppendSpreadsheet(const SheetAppendRequest& request, workbook:
     if (WriteStatus s = out.Write(buffer); !s.Ok()) return writeFailed(s);
     if (WriteStatus s = out.Commit(); !s.Ok()) return writeFailed(s);
     result.rowsLeftOut = rows.RowsLeftOut();
+    result.changed = changes.Counts();
     ui.Message(MessageKind::Information,
-               DoneMessage(request.workbookPath, result, request.dataFilePath, lang));
+               DoneMessage(request.workbookPath, result, request.dataFilePath,
+                           changes.Message(AppendedLabels(request.dataFilePath), lang), lang));
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include "base/interaction.h"
 #include "base/progress.h"
 #include "exchange/exchange_result.h"
+#include "exchange/value_changes.h"
 #include "platform/workbook/workbook.h"
 #include "storage/data_file.h"
 
@@ -20,9 +21,6 @@ namespace morvane::exchange {
 
 // The last row either import type reaches.
 inline constexpr std::uint32_t kLastSheetRow = 65537;
-// Values are cut to these many bytes: F22 of an import to the long one.
-inline constexpr std::size_t kSheetValueLimit = 4000;
-inline constexpr std::size_t kSheetLongValueLimit = 9000;
 
 // The workbook of an import or append (path is a UTF-8 path string), or the
 // message that ends the command (naming the file; in the language of the flag).
@@ -61,9 +59,10 @@ public:
 
     // Row 1, A to V, cut to 15 bytes.
     std::array<std::string, 22> Labels() const;
-    // Row r, A to W, each value cut to its limit: F22 to longLimit, the others
-    // to kSheetValueLimit.
-    void Values(std::uint32_t row, storage::RowValues& values, std::size_t longLimit) const;
+    // Row r, A to W, fitted by changes: F22 cut to memoLimit, the others to
+    // kValueLimit.
+    void Values(std::uint32_t row, storage::RowValues& values, ValueChanges& changes,
+                std::size_t memoLimit = kMemoValueLimit) const;
 
     // The sheet's texts follow the rule of this language.
     char languageFlag = 'F';
@@ -71,7 +70,7 @@ public:
 private:
     friend workbook::ReadError ReadSheetRows(workbook::Workbook&, std::size_t, SheetEnd, std::uint32_t, char,
                                              SheetRows&, std::string*);
-    std::string Cell(std::uint32_t row, std::uint32_t column, std::size_t limit) const;
+    std::string Cell(std::uint32_t row, std::uint32_t column, bool& lost) const;
     workbook::Sheet sheet_;
     std::uint32_t end_ = 1;
     std::uint32_t leftOut_ = 0;
@@ -95,6 +94,7 @@ struct SheetImportResult {
     // Filled rows below the last row the standard type takes, left out.
     std::uint32_t rowsLeftOut = 0;
     ImportTarget target;
+    ChangedValues changed;
 };
 
 // The new database of an import: the workbook's name with "par" and "xml" in

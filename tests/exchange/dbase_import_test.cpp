@@ -15,11 +15,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // What the data file keeps of a value: the row writer turns control bytes
-// other than CR and LF, and 0x81..0xA0, into "?".
+// other than CR and LF into "?".
 std::string AsStored(std::string value) {
     for (char& c : value) {
         const auto b = static_cast<unsigned char>(c);
-        if ((b < 0x20 && b != '\r' && b != '\n') || (b >= 0x81 && b <= 0xA0)) c = '?';
+        if (b < 0x20 && b != '\r' && b != '\n') c = '?';
     }
     return value;
 }
@@ -49,21 +49,31 @@ TEST_F(DbaseImport, EveryTableOfOtherProgramsBecomesADatabase) {
         table.SetValueLimit(9000);
         ASSERT_EQ(table.Open(entry.path(), 'E'), dbase::TableError::None);
         Rows expected;
+        ChangedValues changed;
         std::vector<std::string> values;
         while (table.Next(values) == dbase::Table::Step::Record) {
             storage::RowValues row;
-            for (std::size_t k = 0; k < 23 && k < values.size(); ++k)
-                row[k] = AsStored(values[k].substr(0, k == 22 ? 9000 : 4000));
+            for (std::size_t k = 0; k < 23 && k < values.size(); ++k) {
+                const std::size_t limit = k == 21 ? 9000 : 4000;
+                row[k] = AsStored(values[k].substr(0, limit));
+                changed.cut += values[k].size() > limit;
+                changed.lostCharacters += table.LostCharacters(k) || row[k] != values[k].substr(0, limit);
+            }
             expected.push_back(row);
         }
 
         const ImportResult result = Import(entry.path().string(), 'E');
         ASSERT_EQ(result.status, ImportStatus::Imported) << ui.Messages().back().Text;
         EXPECT_EQ(result.records, expected.size());
-        EXPECT_EQ(ui.Messages().back().Text,
-                  "The file \n\"" + entry.path().string() + "\" \nhas been imported.\n\nIt had " +
-                      std::to_string(expected.size()) + " records.\n\nYou now can open the database \n\"" +
-                      result.target.dataPath + "\".");
+        EXPECT_EQ(result.changed.cut, changed.cut);
+        EXPECT_EQ(result.changed.lostCharacters, changed.lostCharacters);
+        const std::string& text = ui.Messages().back().Text;
+        EXPECT_TRUE(text.starts_with("The file \n\"" + entry.path().string() +
+                                     "\" \nhas been imported.\n\nIt had " + std::to_string(expected.size()) +
+                                     " records.\n\nYou now can open the database \n\"" +
+                                     result.target.dataPath + "\"."))
+            << text;
+        EXPECT_EQ(text.find("\n\nWarning: ") != std::string::npos, changed.cut + changed.lostCharacters > 0);
         const auto labels = ReadLabels(result.target.parameterPath);
         for (std::size_t k = 0; k < 22 && k < table.Fields().size(); ++k)
             EXPECT_EQ(labels[k], table.Fields()[k].Name.substr(0, 15)) << k;
@@ -74,6 +84,59 @@ TEST_F(DbaseImport, EveryTableOfOtherProgramsBecomesADatabase) {
         ++imported;
     }
     EXPECT_GE(imported, 19);
+}
+
+TEST_F(DbaseImport, TheMemoKeeps9000BytesAndEveryOtherField4000) {
+    DbaseTableSpec spec;
+    for (int k = 1; k <= 21; ++k) spec.fields.push_back({"CHAMP" + std::to_string(k), 'C', 40});
+    spec.fields.push_back({"NOTES", 'M'});
+    spec.fields.push_back({"PHOTOS", 'M'});
+    spec.fields.push_back({"EXTRA", 'C'});
+    const std::string notes = std::string(5000 - kWindows1252Text.size(), 'n') + kWindows1252Text;
+    std::vector<std::string> first(24);
+    first[0] = kWindows1252Text;
+    first[21] = notes;
+    first[22] = std::string(9500, 'p');
+    first[23] = "ignored";
+    std::vector<std::string> second(24);
+    second[0] = "x";
+    second[22] = kPictureList;
+    spec.rows = {first, second};
+    const std::string path = dir.File("Memos.dbf");
+    WriteDbaseTable(path, spec);
+
+    const ImportResult result = Import(path, 'E');
+    ASSERT_EQ(result.status, ImportStatus::Imported) << ui.Messages().back().Text;
+    EXPECT_EQ(ReadRows(result.target.dataPath),
+              (Rows{Row({{0, kWindows1252Text}, {21, notes}, {22, std::string(4000, 'p')}}),
+                    Row({{0, "x"}, {22, kPictureList}})}));
+    EXPECT_EQ(ReadLabels(result.target.parameterPath)[21], "NOTES");
+    EXPECT_EQ(result.changed.cut, 1u);
+    EXPECT_EQ(result.changed.lostCharacters, 0u);
+    EXPECT_TRUE(ui.Messages().back().Text.ends_with(
+        "\n\nWarning: 1 value(s) too long were cut to what their field can hold (fields: Photo)."))
+        << ui.Messages().back().Text;
+}
+
+TEST_F(DbaseImport, CharactersWindows1252LacksAreCountedByField) {
+    DbaseTableSpec spec;
+    spec.level7 = true;
+    spec.driverName = "DB866RU0";
+    spec.fields = {{"UN_NOM_DE_CHAMP_TRES_LONG", 'C', 20}, {"VILLE", 'C', 20}};
+    spec.rows = {{"\x8F\xE0\xA8\xA2\xA5\xE2", "Paris"}, {"Tallinn", "Riga"}};  // Привет in code page 866
+    const std::string path = dir.File("Cyrillic.dbf");
+    WriteDbaseTable(path, spec);
+
+    const ImportResult result = Import(path);
+    ASSERT_EQ(result.status, ImportStatus::Imported) << ui.Messages().back().Text;
+    EXPECT_EQ(ReadLabels(result.target.parameterPath)[0], "UN_NOM_DE_CHAMP");
+    EXPECT_EQ(ReadRows(result.target.dataPath),
+              (Rows{Row({{0, "??????"}, {1, "Paris"}}), Row({{0, "Tallinn"}, {1, "Riga"}})}));
+    EXPECT_EQ(result.changed.lostCharacters, 1u);
+    EXPECT_TRUE(ui.Messages().back().Text.ends_with(
+        "\n\nAttention : 1 valeur(s) contenaient des caract\xE8res que la base ne peut pas contenir, "
+        "remplac\xE9s par \"?\" (champs : UN_NOM_DE_CHAMP)."))
+        << ui.Messages().back().Text;
 }
 
 TEST_F(DbaseImport, FewFieldsKeepTheTemplateLabelsAndEmptyValues) {

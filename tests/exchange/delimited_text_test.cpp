@@ -1,10 +1,13 @@
 #include "exchange/delimited_text.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
+#include "exchange/sheet_export.h"
 #include "exchange_fixture.h"
+#include "platform/workbook/workbook.h"
 #include "storage/cipher.h"
 
 using namespace morvane;
@@ -325,4 +328,69 @@ TEST_F(ImportFixture, HeaderOnlyAndShortHeaders) {
     const std::string xml = test::ReadBytes(result.target.dataPath);
     EXPECT_NE(xml.find("F02=\"&#233;&quot;?\""), std::string::npos);
     EXPECT_EQ(ImportTargetFor("/any/where/Clients.txt", "/inst").dataPath, "/inst/Clients.xml");
+}
+
+TEST_F(ImportFixture, WithoutItsParameterFileADatabaseStillExportsEveryField) {
+    const std::string base = (dir.Path() / "NoPar").string();
+    Labels labels;
+    for (std::size_t k = 0; k < labels.size(); ++k) labels[k] = "L" + std::to_string(k + 1);
+    MakeDatabase(base, labels,
+                 {Row({{0, "Dupont"}, {1, "Jean"}, {2, "Brest"}, {21, "notes"}, {22, "pic.jpg"}})});
+    fs::remove(base + ".par");
+    ExportRequest request;
+    request.dataFilePath = base + ".xml";
+    request.parameterFilePath = base + ".par";
+
+    ASSERT_EQ(ExportDelimitedText(request, ui, progress).status, ExportStatus::Exported);
+    const std::string text = test::ReadBytes(base + ".txt");
+    EXPECT_EQ(text.substr(0, 370), TextHeaderLine({}));  // no labels to write
+    EXPECT_EQ(text.substr(370), "Dupont|Jean|Brest" + std::string(18, '|') + "|notes|pic.jpg\r\n");
+
+    ASSERT_EQ(ExportSpreadsheet(request, ui, progress).status, SheetExportStatus::Exported);
+    auto opened = workbook::OpenWorkbook(base + ".xlsx");
+    ASSERT_NE(opened.workbook, nullptr) << opened.detail;
+    workbook::Sheet sheet;
+    ASSERT_EQ(opened.workbook->ReadSheet(0, {}, sheet), workbook::ReadError::None);
+    EXPECT_FALSE(sheet.HasValue(1, 1));
+    EXPECT_EQ(sheet.At(2, 3).text, "Brest");
+    EXPECT_EQ(sheet.At(2, 22).text, "notes");
+    EXPECT_EQ(sheet.At(2, 23).text, "pic.jpg");
+}
+
+TEST_F(ImportFixture, ExportsThatCannotCreateTheirFileSayWhy) {
+    struct Case {
+        std::string name;
+        std::string base;  // the database, without its extension
+        std::string reason;
+    };
+    std::vector<Case> cases;
+    // A name at the longest a folder holds leaves no room for the temporary's.
+    const std::string longName = std::string(251, 'n');
+    cases.push_back(
+        {"a name too long for a temporary", (dir.Path() / longName).string(), "File name too long"});
+    if (::geteuid() != 0)
+        cases.push_back(
+            {"a read-only folder", (dir.Path() / "locked" / "Base").string(), "Permission denied"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(fs::path(c.base).parent_path());
+        MakeDatabase(c.base, Labels{"Nom"}, {Row({{0, "Dupont"}})});
+        const fs::path folder = fs::path(c.base).parent_path();
+        if (folder.filename() == "locked")
+            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        ExportRequest request;
+        request.dataFilePath = c.base + ".xml";
+        request.parameterFilePath = c.base + ".par";
+        request.languageFlag = 'E';
+        const std::string reason = "cannot create a temporary file in its folder: " + c.reason;
+
+        EXPECT_EQ(ExportDelimitedText(request, ui, progress).status, ExportStatus::WriteFailed);
+        EXPECT_EQ(ui.Messages().back().Text,
+                  "The file :\n" + c.base + ".txt\ncould not be written.\n\n" + reason);
+        EXPECT_EQ(ExportSpreadsheet(request, ui, progress).status, SheetExportStatus::WriteFailed);
+        EXPECT_EQ(ui.Messages().back().Text,
+                  "The file :\n" + c.base + ".xlsx\ncould not be written.\n\n" + reason);
+        fs::permissions(folder, fs::perms::owner_all);
+        EXPECT_EQ(FolderNames(folder).size(), 2u);  // the database's two files, nothing else
+    }
 }

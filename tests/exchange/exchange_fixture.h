@@ -83,4 +83,83 @@ inline std::string SmallTable(const std::vector<std::string>& names,
     return out + '\x1A';
 }
 
+// Characters of Windows-1252 between 0x80 and 0xA0, which every import once
+// turned into "?": "sœur l’été – “oui” … • ™ Œuvre", and a picture list value
+// with a no-break space.
+inline const std::string kWindows1252Text = "s\x9Cur l\x92\xE9t\xE9 \x96 \x93oui\x94 \x85 \x95 \x99 \x8Cuvre";
+inline const std::string kPictureList =
+    "mer\xA0"
+    "2024.jpg";
+
+struct DbaseField {
+    std::string name;
+    char type = 'C';  // 'C' character, 'M' memo
+    int width = 10;
+};
+
+struct DbaseTableSpec {
+    std::vector<DbaseField> fields;
+    std::vector<std::vector<std::string>> rows;  // raw bytes, in the table's code page
+    std::uint8_t languageDriver = 0x03;          // Windows-1252
+    // The dBase 7 layout, whose field names run to 32 bytes; its code page is
+    // named by driverName.
+    bool level7 = false;
+    std::string driverName = "DBWINWE0";
+};
+
+// A table at dbfPath and, when it has memo fields, their .dbt beside it.
+inline void WriteDbaseTable(const std::string& dbfPath, const DbaseTableSpec& spec) {
+    const std::size_t descriptorSize = spec.level7 ? 48 : 32;
+    const std::size_t start = spec.level7 ? 68 : 32;
+    const std::size_t headerLength = start + descriptorSize * spec.fields.size() + 1;
+    std::size_t recordLength = 1;
+    bool memos = false;
+    for (const DbaseField& f : spec.fields) {
+        recordLength += static_cast<std::size_t>(f.width);
+        memos = memos || f.type == 'M';
+    }
+    const auto put16 = [](std::string& s, std::size_t at, std::size_t v) {
+        s[at] = static_cast<char>(v & 0xFF);
+        s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+    };
+    std::string out(start, '\0');
+    out[0] = static_cast<char>(spec.level7 ? (memos ? 0x8C : 0x04) : (memos ? 0x83 : 0x03));
+    put16(out, 4, spec.rows.size());
+    put16(out, 8, headerLength);
+    put16(out, 10, recordLength);
+    out[29] = static_cast<char>(spec.languageDriver);
+    if (spec.level7) out.replace(32, spec.driverName.size(), spec.driverName);
+    for (const DbaseField& f : spec.fields) {
+        std::string d(descriptorSize, '\0');
+        d.replace(0, f.name.size(), f.name);
+        const std::size_t typeAt = spec.level7 ? 32 : 11;
+        d[typeAt] = f.type;
+        d[spec.level7 ? 33 : 16] = static_cast<char>(f.width);
+        out += d;
+    }
+    out += '\x0D';
+    // Memo block 0 is the header: the next free block, and 512-byte blocks.
+    std::string memo(512, '\0');
+    put16(memo, 20, 512);
+    for (const auto& row : spec.rows) {
+        out += ' ';
+        for (std::size_t k = 0; k < spec.fields.size(); ++k) {
+            const auto width = static_cast<std::size_t>(spec.fields[k].width);
+            std::string v = k < row.size() ? row[k] : std::string();
+            if (spec.fields[k].type == 'M' && !v.empty()) {
+                const std::string block = std::to_string(memo.size() / 512);
+                memo += v + "\x1A\x1A";
+                memo.resize((memo.size() + 511) / 512 * 512, '\0');
+                v = std::string(width - block.size(), ' ') + block;
+            }
+            v.resize(width, ' ');
+            out += v;
+        }
+    }
+    test::WriteBytes(dbfPath, out + '\x1A');
+    if (!memos) return;
+    put16(memo, 0, memo.size() / 512);
+    test::WriteBytes(dbfPath.substr(0, dbfPath.size() - 3) + "dbt", memo);
+}
+
 }  // namespace morvane::exchange::test_support

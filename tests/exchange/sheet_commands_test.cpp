@@ -40,7 +40,7 @@ TEST_F(SheetCommands, ExportImportAndAppendThroughTheCommandLine) {
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.out, "{\"status\":\"imported\",\"records\":3,\"parameter_file\":\"" +
                                 Path("into/Base.par") + "\",\"data_file\":\"" + Path("into/Base.xml") +
-                                "\"}\n");
+                                "\",\"values_cut\":0,\"values_with_lost_characters\":0}\n");
     EXPECT_EQ(ReadRows(Path("into/Base.xml")), source);
 
     // Rows 2 and 3 only, by the sheet's name.

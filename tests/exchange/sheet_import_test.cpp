@@ -81,14 +81,18 @@ TEST(SheetImport, LabelsAndValuesAreCutAsTheImportCutsThem) {
     ASSERT_EQ(read.RecordCount(), 1u);
     EXPECT_EQ(read.Labels()[0], "Un libell\xE9 bien");
     storage::RowValues row;
-    read.Values(2, row, kSheetLongValueLimit);
+    ValueChanges changes;
+    read.Values(2, row, changes);
     EXPECT_EQ(row[0].size(), 4000u);
     EXPECT_EQ(row[21].size(), 5000u);  // F22 of an import keeps up to 9000
     EXPECT_EQ(row[22].size(), 4000u);
     EXPECT_EQ(row[1], "ligne 1\r\nligne 2");
     EXPECT_EQ(row[2], "\x80 et ?");
-    read.Values(2, row, kSheetValueLimit);  // the append cuts F22 too
+    EXPECT_EQ(changes.Counts().cut, 20u);
+    EXPECT_EQ(changes.Counts().lostCharacters, 1u);
+    read.Values(2, row, changes, kValueLimit);  // the append cuts F22 too
     EXPECT_EQ(row[21].size(), 4000u);
+    EXPECT_EQ(changes.Counts().cut, 41u);
 }
 
 TEST(SheetImport, TheStandardTypeCountsTheRowsItLeavesOut) {
@@ -100,7 +104,8 @@ TEST(SheetImport, TheStandardTypeCountsTheRowsItLeavesOut) {
     EXPECT_EQ(read.RecordCount(), kLastSheetRow - 2);
     EXPECT_EQ(read.RowsLeftOut(), 4u);
     storage::RowValues row;
-    read.Values(kLastSheetRow - 1, row, kSheetLongValueLimit);
+    ValueChanges changes;
+    read.Values(kLastSheetRow - 1, row, changes);
     EXPECT_EQ(row[0], "a65536");
 }
 
@@ -268,10 +273,15 @@ TEST_F(AppendFixture, RowsGoAtTheEndAndEveryValueIsCutTo4000Bytes) {
     EXPECT_EQ(rows[2][0], "Long");
     for (std::size_t k = 1; k < 23; ++k) EXPECT_EQ(rows[2][k].size(), 4000u) << k;  // F22 and F23 too
     EXPECT_EQ(test::ReadBytes(base + ".par"), par);                                 // row 1 is ignored
-    EXPECT_EQ(ui.Messages().back().Text, "The file \n\"" + book +
-                                             "\" \nhas been imported.\n\nIt had 2 records.\n\nYou now can "
-                                             "open the database \n\"" +
-                                             xml + "\".");
+    // The fields named by the database's labels, or their names where they have none.
+    std::string fields = "Ville";
+    for (int n = 3; n <= 22; ++n) fields += (n < 10 ? ", F0" : ", F") + std::to_string(n);
+    EXPECT_EQ(ui.Messages().back().Text,
+              "The file \n\"" + book +
+                  "\" \nhas been imported.\n\nIt had 2 records.\n\nYou now can open the database \n\"" + xml +
+                  "\".\n\nWarning: 22 value(s) too long were cut to what their field can hold (fields: " +
+                  fields + ", PHOTO          ).");
+    EXPECT_EQ(appended.changed.cut, 22u);
 }
 
 TEST_F(AppendFixture, ABadEndAnAbandonOrAMissingFileLeaveTheDataFileAsItWas) {

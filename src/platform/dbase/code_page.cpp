@@ -58,14 +58,17 @@ std::optional<CodePage> CodePage::ForNumber(int number) {
     return std::nullopt;
 }
 
-void CodePage::AppendAnsi(std::string_view text, std::string& out) const {
+bool CodePage::AppendAnsi(std::string_view text, std::string& out) const {
+    bool lost = false;
     switch (kind_) {
         case Kind::SingleByte:
             for (char ch : text) {
                 const auto c = static_cast<unsigned char>(ch);
-                out += c < 0x80 ? ch : high_[c - 0x80];
+                const char ansi = c < 0x80 ? ch : high_[c - 0x80];
+                lost = lost || (c >= 0x80 && ansi == '?');
+                out += ansi;
             }
-            return;
+            return lost;
         case Kind::DoubleByte:
             for (std::size_t i = 0; i < text.size(); ++i) {
                 const auto c = static_cast<unsigned char>(text[i]);
@@ -75,12 +78,14 @@ void CodePage::AppendAnsi(std::string_view text, std::string& out) const {
                 }
                 if (IsLeadByte(number_, c) && i + 1 < text.size()) ++i;
                 out += '?';
+                lost = true;
             }
-            return;
+            return lost;
         case Kind::Utf8:
-            out += Utf8ToAnsi(text);
-            return;
+            out += Utf8ToAnsi(text, lost);
+            return lost;
     }
+    return lost;
 }
 
 int CodePageOfLanguageDriver(std::uint8_t id) {

@@ -16,11 +16,12 @@ public:
     static std::optional<CodePage> ForNumber(int number);
 
     int Number() const { return number_; }
-    // Appends the Windows-1252 form of text to out.
-    void AppendAnsi(std::string_view text, std::string& out) const;
+    // Appends the Windows-1252 form of text to out; true when a character
+    // had no place there and became '?'.
+    bool AppendAnsi(std::string_view text, std::string& out) const;
     std::string ToAnsi(std::string_view text) const {
         std::string out;
-        AppendAnsi(text, out);
+        (void)AppendAnsi(text, out);
         return out;
     }
 

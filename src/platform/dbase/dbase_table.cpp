@@ -454,8 +454,10 @@ Table::Step Table::Next(std::vector<std::string>& values) {
         ++nextRecord_;
         if (record[0] == '*') continue;
         values.resize(columns_.size());
+        lost_.assign(columns_.size(), 0);
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             values[i].clear();
+            converting_ = &lost_[i];
             if (!ReadValue(columns_[i], record, values[i])) return Step::Failed;
         }
         return Step::Record;
@@ -547,12 +549,12 @@ bool Table::ReadValue(const Column& column, const char* record, std::string& out
                 if ((flags & (1u << (column.varLengthBit % 8))) && !raw.empty())
                     text = raw.substr(0, std::min<std::size_t>(b[raw.size() - 1], raw.size() - 1));
             }
-            codePage_->AppendAnsi(TextPart(text), out);
+            AppendText(TextPart(text), out);
             Cut(out);
             return true;
         }
         default:
-            codePage_->AppendAnsi(TextPart(raw), out);
+            AppendText(TextPart(raw), out);
             Cut(out);
             return true;
     }
@@ -607,7 +609,7 @@ bool Table::ReadMemo(std::uint64_t block, std::string& out) {
         }
         memo_->clear();
         if (raw.size() > cap) raw.resize(static_cast<std::size_t>(cap));
-        codePage_->AppendAnsi(raw, out);
+        AppendText(raw, out);
         Cut(out);
         return true;
     }
@@ -620,9 +622,13 @@ bool Table::ReadMemo(std::uint64_t block, std::string& out) {
         memo_->clear();
         return damaged("cannot read memo block " + std::to_string(block));
     }
-    codePage_->AppendAnsi(raw, out);
+    AppendText(raw, out);
     Cut(out);
     return true;
+}
+
+void Table::AppendText(std::string_view text, std::string& out) {
+    if (codePage_->AppendAnsi(text, out) && converting_) *converting_ = 1;
 }
 
 void Table::Cut(std::string& text) const {

@@ -66,6 +66,9 @@ public:
     // The next record that is not deleted, one text per field. Failed leaves
     // the reason in Error().
     [[nodiscard]] Step Next(std::vector<std::string>& values);
+    // The value of field i in the last record had characters that
+    // Windows-1252 has no place for ('?' in their place).
+    bool LostCharacters(std::size_t i) const { return i < lost_.size() && lost_[i] != 0; }
     // Records passed so far, deleted ones included.
     std::uint32_t RecordsRead() const { return nextRecord_; }
 
@@ -84,6 +87,7 @@ private:
     void GuessCodePageFromRecords();
     bool ReadValue(const Column& column, const char* record, std::string& out);
     bool ReadMemo(std::uint64_t block, std::string& out);
+    void AppendText(std::string_view text, std::string& out);
     void Cut(std::string& text) const;
 
     std::filesystem::path path_;
@@ -117,6 +121,8 @@ private:
     std::size_t bufferNext_ = 0;
     std::uint32_t nextRecord_ = 0;
     std::uint32_t loadedUpTo_ = 0;  // records read from the file into buffers
+    std::vector<char> lost_;        // per field of the last record
+    char* converting_ = nullptr;    // the flag of the value being read
 };
 
 }  // namespace morvane::dbase

@@ -77,6 +77,7 @@ bool RowReader::Open(const std::filesystem::path& path, std::string* error) {
     for (;;) {
         const std::string_view seen(buffer_.data() + at_, end_ - at_);
         const auto tag = seen.find("<ROWDATA");
+        MarkDeclared(seen.substr(0, tag));
         const auto close = tag == std::string_view::npos ? tag : seen.find('>', tag);
         if (close != std::string_view::npos) {
             at_ += close + 1;
@@ -87,6 +88,16 @@ bool RowReader::Open(const std::filesystem::path& path, std::string* error) {
         // Keep the tail that may hold the start of the tag.
         at_ = end_ > at_ + 64 ? end_ - 64 : at_;
         if (!Fill(end_ - at_ + 1)) return fail("cannot read " + path.string());
+    }
+}
+
+void RowReader::MarkDeclared(std::string_view head) {
+    constexpr std::string_view kName = "attrname=";
+    for (auto at = head.find(kName); at != std::string_view::npos; at = head.find(kName, at + 1)) {
+        const std::string_view value = head.substr(at + kName.size());
+        if (value.size() < 5 || (value[0] != '"' && value[0] != '\'') || value[4] != value[0]) continue;
+        if (const int k = FieldIndex(value.substr(1, 3)); k >= 0)
+            declared_[static_cast<std::size_t>(k)] = true;
     }
 }
 

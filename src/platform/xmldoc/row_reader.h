@@ -25,6 +25,9 @@ public:
     [[nodiscard]] Step Next();
     const std::array<std::string_view, 23>& Values() const { return values_; }
 
+    // The fields F01..F23 that the file declares in its header.
+    const std::array<bool, 23>& Declared() const { return declared_; }
+
     const std::string& Error() const { return error_; }
     std::uint64_t FileSize() const { return fileSize_; }
     // Bytes of the file passed so far, for progress.
@@ -34,6 +37,7 @@ private:
     bool Fill(std::size_t need);
     Step Fail(const std::string& what);
     bool DecodeValue(std::string_view raw, std::string& out);
+    void MarkDeclared(std::string_view head);
 
     std::ifstream file_;
     std::uint64_t fileSize_ = 0;
@@ -47,6 +51,7 @@ private:
     std::string error_;
     std::array<std::string, 23> decoded_;
     std::array<std::string_view, 23> values_{};
+    std::array<bool, 23> declared_{};
 };
 
 }  // namespace morvane::xmldoc
