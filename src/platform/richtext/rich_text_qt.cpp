@@ -1,15 +1,20 @@
 #include "platform/richtext/rich_text_qt.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <cmath>
+#include <map>
+#include <memory>
 
 #include "base/text_codec.h"
+#include "platform/richtext/long_words.h"
 #include "platform/richtext/rtf_reader.h"
 
 namespace morvane::richtext {
@@ -70,6 +75,8 @@ CharFormat FromQt(const QTextCharFormat& format, const QFont& defaultFont) {
 void ToTextDocument(const RichDocument& document, QTextDocument& target) {
     target.clear();
     QTextCursor cursor(&target);
+    // One change for the layout to follow, not one per paragraph.
+    cursor.beginEditBlock();
     bool first = true;
     for (const Paragraph& paragraph : document.Paragraphs) {
         QTextBlockFormat block;
@@ -87,7 +94,24 @@ void ToTextDocument(const RichDocument& document, QTextDocument& target) {
                               ToQt(run.Format));
         }
     }
+    cursor.endEditBlock();
     target.setModified(false);
+}
+
+void ToTextDocument(const RichDocument& document, QTextDocument& target, double width) {
+    const QAbstractTextDocumentLayout* layout = target.documentLayout();
+    QPaintDevice* device = layout ? layout->paintDevice() : nullptr;
+    const QFont defaultFont = target.defaultFont();
+    // The runs of one format are measured with the same metrics.
+    std::map<const CharFormat*, std::unique_ptr<QFontMetricsF>> metrics;
+    const auto advance = [&](const CharFormat& format, char32_t c) {
+        std::unique_ptr<QFontMetricsF>& slot = metrics[&format];
+        if (!slot) slot = std::make_unique<QFontMetricsF>(ToQt(format).font().resolve(defaultFont), device);
+        if (c < 0x10000) return slot->horizontalAdvance(QChar(static_cast<char16_t>(c)));
+        return slot->horizontalAdvance(QString::fromUcs4(&c, 1));
+    };
+    // A little room for what measuring character by character leaves out (kerning, shaping).
+    ToTextDocument(BreakLongWords(document, width * 0.97, advance), target);
 }
 
 RichDocument FromTextDocument(const QTextDocument& source) {

@@ -3,13 +3,17 @@
 // read back to the same document, through QTextDocument too.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "../../../fuzz/rtf_harness.h"
+#include "platform/richtext/long_words.h"
 #include "platform/richtext/rich_text_qt.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/rtf_writer.h"
@@ -214,6 +218,46 @@ TEST(RichTextQtTest, PlainTextFilesLoadAsText) {
     EXPECT_EQ(editor.toPlainText(), QString::fromUtf8("Café"));
     LoadIntoTextDocument("{\\rtf1 {\\b gras}}", editor);
     EXPECT_EQ(editor.toPlainText(), QString("gras"));
+}
+
+// Plain text in one paragraph, the line breaks put in taken out again.
+RichDocument OneParagraph(const std::string& text) {
+    RichDocument document;
+    AppendText(document.Paragraphs.emplace_back(), text, CharFormat{});
+    return document;
+}
+
+std::string WithoutBreaks(std::string text) {
+    for (std::size_t at; (at = text.find(kLineBreak)) != std::string::npos;)
+        text.erase(at, kLineBreak.size());
+    return text;
+}
+
+// Through the layout that prints the letters: a word much longer than a line
+// comes out on many lines, none wider than the page, with every character.
+TEST(RichTextQtTest, LongWordIsLaidOutOnLinesWithinTheWidth) {
+    std::string word;
+    for (int i = 0; i < 20000; ++i) word += static_cast<char>('a' + i % 26);
+    RichDocument body = OneParagraph("Madame, " + word + " fin");
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    constexpr double kWidth = 400;
+    ToTextDocument(body, document, kWidth);
+    document.setTextWidth(kWidth);
+    document.documentLayout()->documentSize();  // lays it out
+
+    std::string text;
+    int lines = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        text += block.text().toStdString();
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            EXPECT_LE(layout->lineAt(i).naturalTextWidth(), kWidth) << i;
+            ++lines;
+        }
+    }
+    EXPECT_GT(lines, 20);
+    EXPECT_EQ(WithoutBreaks(text), "Madame, " + word + " fin");
 }
 
 }  // namespace
