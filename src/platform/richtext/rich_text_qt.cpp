@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QSizeF>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -70,12 +71,32 @@ CharFormat FromQt(const QTextCharFormat& format, const QFont& defaultFont) {
     return out;
 }
 
+// Holds the layout of a document back while it is filled, and lays it out
+// afresh afterwards. Following the insertions lays out the whole text; a new
+// layout goes only as far as what is drawn or shown. Qt's layout also slows
+// to a halt on a text taller than about 8 million device pixels (200,000
+// lines at 600 dpi), which a letter's body never prints.
+class LayoutAfterwards {
+public:
+    explicit LayoutAfterwards(QTextDocument& target) : target_(target), pageSize_(target.pageSize()) {
+        // A layout ignores every change to a document of no size.
+        target_.setPageSize(QSizeF(0, 0));
+    }
+    ~LayoutAfterwards() { target_.setPageSize(pageSize_); }
+    LayoutAfterwards(const LayoutAfterwards&) = delete;
+    LayoutAfterwards& operator=(const LayoutAfterwards&) = delete;
+
+private:
+    QTextDocument& target_;
+    QSizeF pageSize_;
+};
+
 }  // namespace
 
 void ToTextDocument(const RichDocument& document, QTextDocument& target) {
+    const LayoutAfterwards layout(target);
     target.clear();
     QTextCursor cursor(&target);
-    // One change for the layout to follow, not one per paragraph.
     cursor.beginEditBlock();
     bool first = true;
     for (const Paragraph& paragraph : document.Paragraphs) {
@@ -144,6 +165,7 @@ void LoadIntoTextDocument(std::string_view bytes, QTextDocument& target) {
             AnsiToUtf8(std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())));
         text = QString::fromStdString(converted);
     }
+    const LayoutAfterwards layout(target);
     target.setPlainText(text);
     target.setModified(false);
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -258,6 +260,44 @@ TEST(RichTextQtTest, LongWordIsLaidOutOnLinesWithinTheWidth) {
     }
     EXPECT_GT(lines, 20);
     EXPECT_EQ(WithoutBreaks(text), "Madame, " + word + " fin");
+}
+
+// A body far taller than the letter's box, at the printer's resolution: past
+// the reach of Qt's layout (about 8 million pixels) when laid out whole. Every
+// paragraph is kept, in order, and the top of the body is drawn.
+TEST(RichTextQtTest, BodyTallerThanTheLayoutReachKeepsEveryParagraph) {
+    constexpr int kMarks = 20000;
+    CharFormat large;
+    large.HalfPoints = 144;
+    RichDocument body;
+    AppendText(body.Paragraphs.emplace_back(), "Madame,", large);
+    body.Paragraphs.resize(kMarks + 1);
+    AppendText(body.Paragraphs.emplace_back(), "fin", large);
+
+    QImage page(4000, 800, QImage::Format_RGB32);
+    constexpr int kDotsPerMetre = 23622;  // 600 dpi
+    page.setDotsPerMeterX(kDotsPerMetre);
+    page.setDotsPerMeterY(kDotsPerMetre);
+    page.fill(Qt::white);
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.documentLayout()->setPaintDevice(&page);
+    ToTextDocument(body, document, page.width());
+    document.setTextWidth(page.width());
+    QPainter painter(&page);
+    document.drawContents(&painter, QRectF(0, 0, page.width(), page.height()));
+    painter.end();
+
+    ASSERT_EQ(document.blockCount(), kMarks + 2);
+    EXPECT_EQ(document.firstBlock().text(), "Madame,");
+    EXPECT_EQ(document.lastBlock().text(), "fin");
+    EXPECT_EQ(document.toPlainText().count(QLatin1Char('\n')), kMarks + 1);
+    EXPECT_EQ(FromTextDocument(document).Paragraphs.size(), body.Paragraphs.size());
+    // "Madame," in ink on the first line, which is about 700 pixels high.
+    bool inked = false;
+    for (int y = 0; y < 700 && !inked; ++y)
+        for (int x = 0; x < page.width() && !inked; ++x) inked = page.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_TRUE(inked);
 }
 
 }  // namespace
