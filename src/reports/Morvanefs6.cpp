@@ -14,7 +14,6 @@ namespace morvane {
 TForm11::TForm11(QWidget* parent) : QWidget(parent, Qt::Dialog) {
     setObjectName(QStringLiteral("TForm11"));
     setWindowTitle(QStringLiteral("Titres / Captions"));
-    setWindowModality(Qt::ApplicationModal);
     setFixedSize(420, 150);
 
     Label1 = new QLabel(QStringLiteral("Titre 1"), this);

@@ -20,6 +20,7 @@
 #include "reports/report_commands.h"
 #include "reports/report_dispatch.h"
 #include "storage/parameter_summary.h"
+#include "view/picture_file.h"
 
 namespace morvane::reports {
 namespace {
@@ -96,7 +97,8 @@ int Report(const ReportArgs& args, CliContext& cli) {
 
     const auto choice = static_cast<OutputChoice>(args.layout);
     const LayoutId id = LayoutOf(choice);
-    const fs::path folder = FsPath(dataPath).parent_path();
+    // Pictures named relative to the database lie in its folder, wherever the command runs from.
+    const fs::path folder = view::DatabaseFolder(dataPath);
     QtPictureProbe probe;
     std::string lastPeriod;
     report::ReportLayout layout = BuildLayout(id, LayoutContext{&folder, &probe, &lastPeriod});

@@ -339,9 +339,16 @@ int Save(const SaveArgs& a, CliContext& cli) {
     const std::string target = a.to.value_or(fromCiphered ? storage::CompanionPath(path, "xml") : path);
     if (storage::HasSuffix(target, ".cip"))
         throw std::invalid_argument("--to names the plain data file (.xml)");
+    const std::string sourcePar = storage::CompanionPath(path, "par");
     const std::string targetPar = storage::CompanionPath(target, "par");
+    // Elsewhere is a new database: its parameter file is the source's, marks
+    // included, and one that already stands there belongs to another database.
+    std::error_code ec;
+    if (elsewhere && (fs::exists(targetPar, ec) || fs::is_symlink(targetPar, ec)))
+        throw CliFailure{FillInPath(Text(TextId::CreateDatabaseExists, language), target)};
     char cipherMark = '\0';
-    if (storage::ReadMark(targetPar, storage::Mark::Cipher, cipherMark) != storage::FileStatus::Ok)
+    if (storage::ReadMark(elsewhere ? sourcePar : targetPar, storage::Mark::Cipher, cipherMark) !=
+        storage::FileStatus::Ok)
         cipherMark = '\0';
     const std::string key = Key(a.database);
     // Refused before anything is written.
@@ -359,6 +366,11 @@ int Save(const SaveArgs& a, CliContext& cli) {
             RemoveFileIfThere(path);
             RemoveFileIfThere(path + ".bak");
         }
+    }
+    if (elsewhere) {
+        if (const WriteStatus s = CopyFileAtomically(sourcePar, targetPar, AtomicFileOptions::CreatingNew());
+            !s.Ok())
+            WriteError(targetPar, s.Reason(), language);
     }
     if (storage::WriteMark(targetPar, storage::Mark::SavePending, ' ') != storage::FileStatus::Ok)
         throw CliFailure{WriteErrorMessage(targetPar, "30")};

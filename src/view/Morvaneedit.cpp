@@ -30,7 +30,6 @@ TForm8::TForm8(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTo
         filling_ = true;
         TrimToStoredLength(*Memo1, maxLength_);
         filling_ = false;
-        emit edited();
     });
 }
 

@@ -29,8 +29,6 @@ public:
 signals:
     // FormHide: the window was hidden, by a double click in the memo or its close button.
     void formHide();
-    // The user changed the text.
-    void edited();
 
 protected:
     void hideEvent(QHideEvent* event) override;

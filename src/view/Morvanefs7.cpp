@@ -100,7 +100,9 @@ TForm12::TForm12(const MainWindowContext& main, TenPicturesLink link, view::Pict
         image->setGeometry(HomeGeometry(k));
         image->setFrameShape(QFrame::Box);
         image->setStyleSheet(QStringLiteral("color: #d0d0d0"));
-        connect(image, &PictureBox::doubleClicked, this, [this, k] { ThumbnailDblClick(k); });
+        // Thumbnail 2 answers a single click, the others a double click.
+        connect(image, k == 2 ? &PictureBox::clicked : &PictureBox::doubleClicked, this,
+                [this, k] { ThumbnailDblClick(k); });
         images_[i] = image;
     }
     const QRect bevels[] = {{8, 215, 732, 2}, {8, 353, 732, 2},   {8, 491, 732, 2},
@@ -240,6 +242,7 @@ void TForm12::ChooseEntry(int k) {
     state.CurrentPicturePath = *chosen;
     SetEntry(k, entry);
     SG1->setCurrentCell(k - 1, 1);
+    ShowThumbnail(k, entry);
 }
 
 void TForm12::ThumbnailDblClick(int k) {

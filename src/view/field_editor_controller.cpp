@@ -40,14 +40,9 @@ FieldEditorController::FieldEditorController(const FieldEditorControls& controls
         else
             editor->installEventFilter(this);
     }
+    // Typing in the window changes nothing yet: the database is modified when
+    // the text is written into the record.
     connect(editor_.get(), &TForm8::formHide, this, &FieldEditorController::FormHide);
-    // Typing in the window is a change of the database already: closing it
-    // meanwhile asks about unsaved changes.
-    connect(editor_.get(), &TForm8::edited, this, [this] {
-        const SessionState& state = context_.State;
-        if (state.DatabaseOpen && state.ReadOnlyMark != 'P' && editor_->Modified())
-            recordView_.MarkModified();
-    });
 }
 
 FieldEditorController::~FieldEditorController() {
@@ -93,6 +88,7 @@ void FieldEditorController::EditorDblClick(int field) {
     else if (auto* line = qobject_cast<DbEdit*>(editor))
         value = FromQString(line->text());
     const QLabel* label = controls_.Labels.at(static_cast<std::size_t>(field));
+    shownText_ = value;
     editor_->show();
     editor_->Fill(FromQString(label->text()), value, field == kMemoField ? 9000 : 4000);
     editor_->raise();
@@ -105,7 +101,10 @@ void FieldEditorController::FormHide() {
     if (!state.DatabaseOpen) return;
     const int field = FieldOfEditorNumber(state.EditedFieldNumber);
     if (field < 0) return;
-    if (!WriteIntoRecord(field, editor_->Text())) {
+    const std::string text = editor_->Text();
+    // Typed and typed back: the record keeps what it holds.
+    if (text == shownText_) return;
+    if (!WriteIntoRecord(field, text)) {
         context_.Dialogs.Message(MessageKind::Warning, Text(TextId::EditedRecordGone, state.LanguageFlag));
         return;
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "base/field_rows.h"
 #include "platform/ui/main_window_context.h"
@@ -54,6 +55,8 @@ private:
     std::unique_ptr<TForm8> editor_;
     // The record the text came from; none while it was being inserted.
     std::optional<std::uint32_t> recordId_;
+    // The field's text when the window was filled.
+    std::string shownText_;
     bool discard_ = false;
 };
 

@@ -42,14 +42,10 @@ RecordViewController::RecordViewController(const RecordViewControls& controls,
                                            storage::DatabaseSession& session)
     : QObject(&context.Window), controls_(controls), context_(context), session_(session) {
     for (const FieldControls& field : controls_.Fields) {
-        if (field.Editor) {
-            connect(field.Editor, &DbEdit::keyUp, this, &RecordViewController::DBEdit_1_a_12_KeyUp);
+        // A key that only moves (Tab, arrows) changes no value: only an edit marks.
+        if (field.Editor)
             connect(field.Editor, &DbEdit::userEdited, this, &RecordViewController::EditorEdited);
-        }
-        if (field.Memo) {
-            connect(field.Memo, &DbMemo::keyUp, this, &RecordViewController::DBEdit_1_a_12_KeyUp);
-            connect(field.Memo, &DbMemo::userEdited, this, &RecordViewController::EditorEdited);
-        }
+        if (field.Memo) connect(field.Memo, &DbMemo::userEdited, this, &RecordViewController::EditorEdited);
     }
     connect(controls_.NavigatorLink1, &NavigatorLink::beforeAction, this,
             &RecordViewController::DBNavigator1BeforeAction);
@@ -190,10 +186,6 @@ void RecordViewController::SetGridFixedColour(bool ciphered) {
 
 void RecordViewController::EnableSaveWidths(bool enabled) {
     controls_.ToolButton19->setEnabled(enabled);
-}
-
-void RecordViewController::DBEdit_1_a_12_KeyUp(int, Qt::KeyboardModifiers) {
-    EditorEdited();
 }
 
 void RecordViewController::EditorEdited() {

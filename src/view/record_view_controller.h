@@ -95,9 +95,9 @@ public:
     void SetGridFixedColour(bool ciphered);
     void EnableSaveWidths(bool enabled);
 
-    void DBEdit_1_a_12_KeyUp(int key, Qt::KeyboardModifiers shift);
-    // Any change the user makes in an editor (paste, drop, input method as
-    // well as typing) marks the database modified, with the same checks.
+    // Any change the user makes in an editor's text (typing, paste, drop,
+    // input method) marks the database modified; a key that changes nothing
+    // does not.
     void EditorEdited();
     void DBNavigator1BeforeAction(NavigateButton button);
     void DBNavigator1Click(NavigateButton button);

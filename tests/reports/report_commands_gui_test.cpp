@@ -61,6 +61,33 @@ TEST_F(ReportCommandsTest, ReportWritesEachLayoutAsPdf) {
     EXPECT_EQ(text.find("Dupont"), std::string::npos);
 }
 
+// The images a PDF holds, by their object dictionaries (kept uncompressed).
+long PdfImageCount(const std::string& pdf) {
+    const std::string bytes = ReadBytes(pdf);
+    long count = 0;
+    for (std::size_t at = bytes.find("/Subtype /Image"); at != std::string::npos;
+         at = bytes.find("/Subtype /Image", at + 1))
+        ++count;
+    return count;
+}
+
+// The pictures lie beside the database however it is named: given as a bare
+// name from its own folder, it prints the same pictures as by its full path.
+TEST_F(ReportCommandsTest, ReportFindsPicturesOfADatabaseNamedRelatively) {
+    const std::filesystem::path here = std::filesystem::current_path();
+    for (const char* layout : {"1", "3"}) {
+        const std::string full = dir_.File("full.pdf");
+        ASSERT_EQ(Cli({"report", dir_.File("Demo.xml"), "--layout", layout, "--pdf", full}).status, 0);
+        const long expected = PdfImageCount(full);
+        EXPECT_GT(expected, 0) << layout;
+        std::filesystem::current_path(dir_.Path());
+        CliResult r = Cli({"report", "Demo.xml", "--layout", layout, "--pdf", "bare.pdf"});
+        std::filesystem::current_path(here);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(PdfImageCount(dir_.File("bare.pdf")), expected) << layout;
+    }
+}
+
 TEST_F(ReportCommandsTest, ReportRefusesWhatItCannotDo) {
     const std::string db = dir_.File("Demo.xml");
     EXPECT_EQ(Cli({"report", db, "--layout", "7", "--pdf", dir_.File("x.pdf")}).status, 2);

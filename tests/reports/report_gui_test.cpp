@@ -2,6 +2,7 @@
 // output choice, preview and print over the current record set, the
 // bulletin's titles, the report exports, the letter editor, and the language
 // switch of these windows.
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -149,6 +150,8 @@ TEST_F(ReportGuiTest, BulletinStartsOnlyFromItsTitlesWindow) {
     }
     EXPECT_EQ(previews_, 0);
     Form().ToolButton13->click();
+    // Shown beside the main window, which still takes the user's input.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(titles.BitBtn1->isEnabled());
     TypeInto(titles.Edit1, "Stage");
     EXPECT_FALSE(titles.BitBtn2->isEnabled());

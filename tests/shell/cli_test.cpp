@@ -19,6 +19,7 @@ using namespace morvane::storage;
 
 namespace {
 
+namespace fs = std::filesystem;
 using test::Cli;
 using Result = test::CliResult;
 
@@ -85,15 +86,34 @@ TEST_F(CliTest, RowsInOrderAsJsonAndTsv) {
     EXPECT_EQ(c.rfind("\xC3\x89mile\t", 0), 0u);
 }
 
-TEST_F(CliTest, SaveRoundTripKeepsRows) {
+// --to makes a second database: the records and the source's parameter file
+// with its marks (the save-pending one consumed); the cipher mark it carries
+// decides how the copy is stored. A parameter file already at the target is
+// another database's: nothing is written.
+TEST_F(CliTest, SaveToWritesACompleteDatabaseElsewhere) {
     const std::string before = Cli({"rows", dir.File("B.xml")}).out;
-    test::WriteBytes(dir.File("C.par"), test::ReadBytes(dir.File("B.par")));
-    // Without the cipher mark: save would cipher C and need a key.
-    ASSERT_EQ(WriteMark(dir.File("C.par"), Mark::Cipher, ' '), FileStatus::Ok);
-    ASSERT_EQ(Cli({"save", dir.File("B.xml"), "--to", dir.File("C.xml")}).status, 0);
-    EXPECT_EQ(Cli({"rows", dir.File("C.xml")}).out, before);
-    ASSERT_EQ(Cli({"save", dir.File("C.xml")}).status, 0);
-    EXPECT_EQ(Cli({"rows", dir.File("C.xml")}).out, before);
+    ASSERT_EQ(WriteMark(dir.File("B.par"), Mark::SavePending, 'S'), FileStatus::Ok);
+    Result r = Cli({"save", dir.File("B.xml"), "--to", dir.File("C.xml"), "--key", "ab12"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(dir.File("C.xml")));
+    EXPECT_EQ(Cli({"rows", dir.File("C.cip"), "--key", "ab12"}).out, before);
+    std::string par = test::ReadBytes(dir.File("B.par"));
+    par.at(static_cast<std::size_t>(Mark::SavePending)) = ' ';
+    EXPECT_EQ(test::ReadBytes(dir.File("C.par")), par);
+
+    ASSERT_EQ(WriteMark(dir.File("B.par"), Mark::Cipher, ' '), FileStatus::Ok);
+    r = Cli({"save", dir.File("B.xml"), "--to", dir.File("D.xml")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Cli({"rows", dir.File("D.xml")}).out, before);
+    ASSERT_EQ(Cli({"save", dir.File("D.xml")}).status, 0);
+    EXPECT_EQ(Cli({"rows", dir.File("D.xml")}).out, before);
+
+    const std::string otherPar = test::ReadBytes(dir.File("C.par"));
+    r = Cli({"--lang", "en", "save", dir.File("B.xml"), "--to", dir.File("C.xml")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("already exist"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir.File("C.xml")));
+    EXPECT_EQ(test::ReadBytes(dir.File("C.par")), otherPar);
 }
 
 TEST_F(CliTest, ErrorsUseTheProgramsMessages) {

@@ -91,12 +91,18 @@ TEST_F(FieldEditor, OpensOnlyForTextFieldsOfAnOpenDatabase) {
     EXPECT_FALSE(Editor().Modified());
     Editor().hide();
     EXPECT_EQ(Value(0, 1), "Lyon");
+    // The typed text was never written: the database is as it was.
+    EXPECT_FALSE(form.State().Modified);
+    EXPECT_FALSE(form.ToolButton11->isEnabled());
 
-    // Closed without typing: nothing changes.
-    form.State().Modified = false;
+    // Closed without typing, or with the text typed back: nothing changes.
     DoubleClick(0);
     Editor().Memo1DblClick();
     EXPECT_FALSE(Editor().isVisible());
+    DoubleClick(0);
+    TypeInEditor("x");
+    QTest::keyClick(Editor().Memo1, Qt::Key_Backspace);
+    Editor().Memo1DblClick();
     EXPECT_FALSE(form.State().Modified);
 
     // F04 is the editor named DBEdit12.
@@ -111,9 +117,10 @@ TEST_F(FieldEditor, WritesBackWithLineBreaksIntoTheRecordItCameFrom) {
     TypeInEditor("Saint-\xC3\x89tienne");
     QTest::keyClick(Editor().Memo1, Qt::Key_Return);
     TypeInEditor("Loire");
-    EXPECT_TRUE(form.State().Modified);  // a change already, should the database close now
+    EXPECT_FALSE(form.State().Modified);  // nothing is in the record yet
     Editor().Memo1DblClick();
     EXPECT_FALSE(Editor().isVisible());
+    EXPECT_TRUE(form.State().Modified);
     EXPECT_EQ(form.FieldRowAt(1).Editor->text(), Q("Saint-Étienne\r\nLoire"));
     ASSERT_TRUE(form.DataSource1->Post());
     EXPECT_EQ(Value(0, 1), "Saint-\xC9tienne\r\nLoire");

@@ -183,7 +183,7 @@ TEST_F(Pictures, TenPicturesWindowReadsChoosesAndWritesTheList) {
     EXPECT_EQ(WarningBeeps(), 1u);
 
     // Enlarge and reduce: an empty thumbnail does not grow.
-    ten.Thumbnail(2)->doubleClicked();
+    ten.Thumbnail(2)->clicked();
     EXPECT_EQ(ten.Thumbnail(2)->width(), 140);
     ten.Thumbnail(3)->doubleClicked();
     EXPECT_EQ(ten.Thumbnail(3)->geometry(), QRect(200, 220, 300, 300));
@@ -191,6 +191,20 @@ TEST_F(Pictures, TenPicturesWindowReadsChoosesAndWritesTheList) {
     ten.Thumbnail(3)->doubleClicked();
     EXPECT_EQ(ten.Thumbnail(3)->geometry(), TForm12::HomeGeometry(3));
     EXPECT_TRUE(ten.Thumbnail(1)->isVisible());
+
+    // A chosen file shows in its thumbnail at once; thumbnail 2 answers a single click.
+    dialogs_.QueueFileName(db_.File("three.png"));
+    ten.ChooseButton(2)->click();
+    Settle();
+    EXPECT_EQ(ten.Thumbnail(2)->Picture().size(), QSize(50, 50));
+    ten.Thumbnail(2)->doubleClicked();
+    EXPECT_EQ(ten.Thumbnail(2)->width(), 140);
+    ten.Thumbnail(2)->clicked();
+    EXPECT_EQ(ten.Thumbnail(2)->geometry(), QRect(200, 220, 300, 300));
+    ten.Thumbnail(2)->clicked();
+    EXPECT_EQ(ten.Thumbnail(2)->geometry(), TForm12::HomeGeometry(2));
+    ten.SetEntry(2, "");
+    dialogs_.ClearTranscript();
 
     // Open: the found file goes to its program; a missing one gives its message.
     ten.OpenButton(1)->click();

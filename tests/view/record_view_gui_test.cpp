@@ -183,7 +183,9 @@ TEST_F(RecordView, ReadOnlyDatabase) {
     EXPECT_EQ(width, 77);
 }
 
-TEST_F(RecordView, AnyKeyReleasedInAnEditorMarksTheDatabaseModified) {
+// Clicking into a field and leaving it by a key changes no value: the save
+// button stays off and closing asks nothing. The first character typed marks.
+TEST_F(RecordView, OnlyAChangedValueMarksTheDatabaseModified) {
     TForm1& form = Start();
     // Nothing open: a key changes nothing.
     QTest::keyClick(form.FieldRowAt(0).Editor, Qt::Key_A);
@@ -191,10 +193,38 @@ TEST_F(RecordView, AnyKeyReleasedInAnEditorMarksTheDatabaseModified) {
 
     Open(CopyDemo());
     ASSERT_TRUE(form.ToolButton10->isEnabled());
-    QTest::keyClick(form.FieldRowAt(21).Memo, Qt::Key_Left);
+    struct Case {
+        QWidget* editor;
+        Qt::Key key;
+    };
+    QWidget* memo = form.FieldRowAt(21).Memo;
+    const Case moves[] = {{form.FieldRowAt(0).Editor, Qt::Key_Tab},
+                          {form.FieldRowAt(2).Editor, Qt::Key_Down},
+                          {form.FieldRowAt(1).Editor, Qt::Key_Left},
+                          {form.FieldRowAt(3).Editor, Qt::Key_Up},
+                          {memo, Qt::Key_Down},
+                          {memo, Qt::Key_Tab}};
+    for (const Case& c : moves) {
+        QTest::mouseClick(c.editor == memo ? form.FieldRowAt(21).Memo->viewport() : c.editor, Qt::LeftButton);
+        QTest::keyClick(c.editor, c.key);
+        EXPECT_FALSE(form.State().Modified) << c.editor->objectName().toStdString() << " " << c.key;
+    }
+    EXPECT_FALSE(form.ToolButton11->isEnabled());
+    EXPECT_TRUE(form.ToolButton10->isEnabled());
+
+    TypeInto(form.FieldRowAt(2).Editor, "x");
     EXPECT_TRUE(form.State().Modified);
     EXPECT_TRUE(form.ToolButton11->isEnabled());
     EXPECT_FALSE(form.ToolButton10->isEnabled());
+    form.ToolButton11->click();
+    ASSERT_FALSE(form.State().Modified);
+
+    dialogs_.ClearTranscript();
+    form.FieldRowAt(4).Editor->setFocus();
+    QTest::keyClick(form.FieldRowAt(4).Editor, Qt::Key_Tab);
+    form.ToolButton22->click();
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_FALSE(form.State().DatabaseOpen);
 }
 
 // Edits without a key (paste from the context menu, here) mark the database

@@ -128,8 +128,7 @@ void PagePainter::DrawElement(QPainter& painter, const PlacedBand& band, const P
         case ElementKind::RichText: {
             rect = QRectF(placed.X * k, placed.Y * k, placed.Width * k, placed.Height * k);
             if (design.RichText) {
-                QTextDocument& document = RichText(*design.RichText, painter);
-                document.setTextWidth(rect.width());
+                QTextDocument& document = RichText(*design.RichText, painter, rect.width());
                 painter.translate(rect.topLeft());
                 document.drawContents(&painter, QRectF(QPointF(0, 0), rect.size()));
                 painter.translate(-rect.topLeft());
@@ -171,16 +170,19 @@ void PagePainter::DrawElement(QPainter& painter, const PlacedBand& band, const P
     painter.restore();
 }
 
-QTextDocument& PagePainter::RichText(const richtext::RichDocument& body, QPainter& painter) {
-    auto& slot = richTexts_[&body];
-    if (!slot) {
-        slot = std::make_unique<QTextDocument>();
-        slot->setDocumentMargin(0);
-        slot->setDefaultFont(ToQFont(FontSpec{}));
-        slot->documentLayout()->setPaintDevice(painter.device());
-        richtext::ToTextDocument(body, *slot);
+QTextDocument& PagePainter::RichText(const richtext::RichDocument& body, QPainter& painter, double width) {
+    LaidOutText& slot = richTexts_[&body];
+    if (!slot.Document || slot.Width != width) {
+        slot.Document = std::make_unique<QTextDocument>();
+        slot.Width = width;
+        QTextDocument& document = *slot.Document;
+        document.setDocumentMargin(0);
+        document.setDefaultFont(ToQFont(FontSpec{}));
+        document.documentLayout()->setPaintDevice(painter.device());
+        richtext::ToTextDocument(body, document, width);
+        document.setTextWidth(width);
     }
-    return *slot;
+    return *slot.Document;
 }
 
 }  // namespace morvane::report

@@ -34,11 +34,15 @@ public:
 private:
     void DrawBand(QPainter& painter, const PlacedBand& band);
     void DrawElement(QPainter& painter, const PlacedBand& band, const PlacedElement& placed);
-    QTextDocument& RichText(const richtext::RichDocument& body, QPainter& painter);
+    QTextDocument& RichText(const richtext::RichDocument& body, QPainter& painter, double width);
 
     double pixelsPerMm_ = 1;
     const QPaintDevice* device_ = nullptr;
-    std::map<const richtext::RichDocument*, std::unique_ptr<QTextDocument>> richTexts_;
+    struct LaidOutText {
+        std::unique_ptr<QTextDocument> Document;
+        double Width = 0;
+    };
+    std::map<const richtext::RichDocument*, LaidOutText> richTexts_;
 };
 
 // A picture file read at the size it will be drawn; a null image when the file

@@ -1,15 +1,21 @@
 #include "platform/richtext/rich_text_qt.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QSizeF>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <cmath>
+#include <map>
+#include <memory>
 
 #include "base/text_codec.h"
+#include "platform/richtext/long_words.h"
 #include "platform/richtext/rtf_reader.h"
 
 namespace morvane::richtext {
@@ -65,11 +71,33 @@ CharFormat FromQt(const QTextCharFormat& format, const QFont& defaultFont) {
     return out;
 }
 
+// Holds the layout of a document back while it is filled, and lays it out
+// afresh afterwards. Following the insertions lays out the whole text; a new
+// layout goes only as far as what is drawn or shown. Qt's layout also slows
+// to a halt on a text taller than about 8 million device pixels (200,000
+// lines at 600 dpi), which a letter's body never prints.
+class LayoutAfterwards {
+public:
+    explicit LayoutAfterwards(QTextDocument& target) : target_(target), pageSize_(target.pageSize()) {
+        // A layout ignores every change to a document of no size.
+        target_.setPageSize(QSizeF(0, 0));
+    }
+    ~LayoutAfterwards() { target_.setPageSize(pageSize_); }
+    LayoutAfterwards(const LayoutAfterwards&) = delete;
+    LayoutAfterwards& operator=(const LayoutAfterwards&) = delete;
+
+private:
+    QTextDocument& target_;
+    QSizeF pageSize_;
+};
+
 }  // namespace
 
 void ToTextDocument(const RichDocument& document, QTextDocument& target) {
+    const LayoutAfterwards layout(target);
     target.clear();
     QTextCursor cursor(&target);
+    cursor.beginEditBlock();
     bool first = true;
     for (const Paragraph& paragraph : document.Paragraphs) {
         QTextBlockFormat block;
@@ -87,7 +115,24 @@ void ToTextDocument(const RichDocument& document, QTextDocument& target) {
                               ToQt(run.Format));
         }
     }
+    cursor.endEditBlock();
     target.setModified(false);
+}
+
+void ToTextDocument(const RichDocument& document, QTextDocument& target, double width) {
+    const QAbstractTextDocumentLayout* layout = target.documentLayout();
+    QPaintDevice* device = layout ? layout->paintDevice() : nullptr;
+    const QFont defaultFont = target.defaultFont();
+    // The runs of one format are measured with the same metrics.
+    std::map<const CharFormat*, std::unique_ptr<QFontMetricsF>> metrics;
+    const auto advance = [&](const CharFormat& format, char32_t c) {
+        std::unique_ptr<QFontMetricsF>& slot = metrics[&format];
+        if (!slot) slot = std::make_unique<QFontMetricsF>(ToQt(format).font().resolve(defaultFont), device);
+        if (c < 0x10000) return slot->horizontalAdvance(QChar(static_cast<char16_t>(c)));
+        return slot->horizontalAdvance(QString::fromUcs4(&c, 1));
+    };
+    // A little room for what measuring character by character leaves out (kerning, shaping).
+    ToTextDocument(BreakLongWords(document, width * 0.97, advance), target);
 }
 
 RichDocument FromTextDocument(const QTextDocument& source) {
@@ -120,6 +165,7 @@ void LoadIntoTextDocument(std::string_view bytes, QTextDocument& target) {
             AnsiToUtf8(std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())));
         text = QString::fromStdString(converted);
     }
+    const LayoutAfterwards layout(target);
     target.setPlainText(text);
     target.setModified(false);
 }

@@ -3,13 +3,19 @@
 // read back to the same document, through QTextDocument too.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPainter>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "../../../fuzz/rtf_harness.h"
+#include "platform/richtext/long_words.h"
 #include "platform/richtext/rich_text_qt.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/rtf_writer.h"
@@ -214,6 +220,84 @@ TEST(RichTextQtTest, PlainTextFilesLoadAsText) {
     EXPECT_EQ(editor.toPlainText(), QString::fromUtf8("Café"));
     LoadIntoTextDocument("{\\rtf1 {\\b gras}}", editor);
     EXPECT_EQ(editor.toPlainText(), QString("gras"));
+}
+
+// Plain text in one paragraph, the line breaks put in taken out again.
+RichDocument OneParagraph(const std::string& text) {
+    RichDocument document;
+    AppendText(document.Paragraphs.emplace_back(), text, CharFormat{});
+    return document;
+}
+
+std::string WithoutBreaks(std::string text) {
+    for (std::size_t at; (at = text.find(kLineBreak)) != std::string::npos;)
+        text.erase(at, kLineBreak.size());
+    return text;
+}
+
+// Through the layout that prints the letters: a word much longer than a line
+// comes out on many lines, none wider than the page, with every character.
+TEST(RichTextQtTest, LongWordIsLaidOutOnLinesWithinTheWidth) {
+    std::string word;
+    for (int i = 0; i < 20000; ++i) word += static_cast<char>('a' + i % 26);
+    RichDocument body = OneParagraph("Madame, " + word + " fin");
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    constexpr double kWidth = 400;
+    ToTextDocument(body, document, kWidth);
+    document.setTextWidth(kWidth);
+    document.documentLayout()->documentSize();  // lays it out
+
+    std::string text;
+    int lines = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        text += block.text().toStdString();
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            EXPECT_LE(layout->lineAt(i).naturalTextWidth(), kWidth) << i;
+            ++lines;
+        }
+    }
+    EXPECT_GT(lines, 20);
+    EXPECT_EQ(WithoutBreaks(text), "Madame, " + word + " fin");
+}
+
+// A body far taller than the letter's box, at the printer's resolution: past
+// the reach of Qt's layout (about 8 million pixels) when laid out whole. Every
+// paragraph is kept, in order, and the top of the body is drawn.
+TEST(RichTextQtTest, BodyTallerThanTheLayoutReachKeepsEveryParagraph) {
+    constexpr int kMarks = 20000;
+    CharFormat large;
+    large.HalfPoints = 144;
+    RichDocument body;
+    AppendText(body.Paragraphs.emplace_back(), "Madame,", large);
+    body.Paragraphs.resize(kMarks + 1);
+    AppendText(body.Paragraphs.emplace_back(), "fin", large);
+
+    QImage page(4000, 800, QImage::Format_RGB32);
+    constexpr int kDotsPerMetre = 23622;  // 600 dpi
+    page.setDotsPerMeterX(kDotsPerMetre);
+    page.setDotsPerMeterY(kDotsPerMetre);
+    page.fill(Qt::white);
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.documentLayout()->setPaintDevice(&page);
+    ToTextDocument(body, document, page.width());
+    document.setTextWidth(page.width());
+    QPainter painter(&page);
+    document.drawContents(&painter, QRectF(0, 0, page.width(), page.height()));
+    painter.end();
+
+    ASSERT_EQ(document.blockCount(), kMarks + 2);
+    EXPECT_EQ(document.firstBlock().text(), "Madame,");
+    EXPECT_EQ(document.lastBlock().text(), "fin");
+    EXPECT_EQ(document.toPlainText().count(QLatin1Char('\n')), kMarks + 1);
+    EXPECT_EQ(FromTextDocument(document).Paragraphs.size(), body.Paragraphs.size());
+    // "Madame," in ink on the first line, which is about 700 pixels high.
+    bool inked = false;
+    for (int y = 0; y < 700 && !inked; ++y)
+        for (int x = 0; x < page.width() && !inked; ++x) inked = page.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_TRUE(inked);
 }
 
 }  // namespace
