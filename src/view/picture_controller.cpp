@@ -132,6 +132,9 @@ bool PictureController::WriteBack(const std::string& value) {
     controls_.DBEdit11->setText(ToQString(value));
     controls_.DBEdit11->Link().Typed();
     recordView_.MarkModified();
+    // The picture beside the counter has just changed: a stale count would
+    // contradict it until the next move.
+    UpdatePictureCounter();
     return true;
 }
 

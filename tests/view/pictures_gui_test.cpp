@@ -247,6 +247,7 @@ TEST_F(Pictures, TenPicturesWindowReadsChoosesAndWritesTheList) {
     ten.BitBtn1->click();
     EXPECT_EQ(F23(), "");
     EXPECT_FALSE(form.Image1->HasPicture());
+    EXPECT_EQ(form.Label31->text(), "0");
 
     // Saved and read back, the written list is the same list.
     form.ToolButton11->click();
