@@ -11,6 +11,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,18 @@
 
 namespace morvane {
 namespace {
+
+// No line of the editor is wider than this many characters.
+constexpr qsizetype kLongestWrappedWord = 2000;
+
+qsizetype LongestWord(const QString& text) {
+    qsizetype longest = 0, run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
 
 // A letter drawn in its own style, for the formatting buttons.
 QIcon Glyph(const QString& text, const QColor& colour, bool bold, bool italic, bool underline,
@@ -293,9 +306,19 @@ void TForm14::ToolButton19Click() {
                                  "Read error on file :\n\n " + PathToAnsi(*picked) + "\n\n");
         return;
     }
-    richtext::LoadIntoTextDocument(*bytes, *RichEdit6->document());
+    LoadBody(*bytes);
     setWindowTitle(PathToQString(*picked));
     ToolButton18->setEnabled(false);
+}
+
+void TForm14::LoadBody(std::string_view bytes) {
+    // Qt's wrap at word boundaries is quadratic in the length of a word wider
+    // than a line: load such a body with words cut anywhere, and give it the
+    // usual wrapping back only when no word is that long.
+    RichEdit6->setWordWrapMode(QTextOption::WrapAnywhere);
+    richtext::LoadIntoTextDocument(bytes, *RichEdit6->document());
+    if (LongestWord(RichEdit6->document()->toPlainText()) < kLongestWrappedWord)
+        RichEdit6->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 void TForm14::ToolButton21Click() {

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <string_view>
 
 #include "platform/richtext/rich_document.h"
 #include "platform/ui/main_window_context.h"
@@ -61,6 +62,7 @@ protected:
 
 private:
     void ApplyToSelection(const QTextCharFormat& format);
+    void LoadBody(std::string_view bytes);
     const MainWindowContext context_;
     bool undoneLast_ = false;
     bool undoing_ = false;
