@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 
+#include "base/private_folder.h"
 #include "base/texts.h"
 #include "platform/os/registry.h"
 #include "platform/os/user_install_folder.h"
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Plaintext folders that earlier versions left when they were killed.
+    (void)morvane::RemoveLeftPrivateFolders(std::filesystem::file_time_type::clock::now());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvane"));
     QApplication::setDesktopFileName(QStringLiteral("org.morvane.Morvane"));

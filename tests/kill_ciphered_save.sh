@@ -1,68 +1,111 @@
 #!/usr/bin/env bash
-# Kills ciphered saves and reads of morvane-cli at random moments and checks
-# after each kill that no plaintext of the database is left anywhere (the
-# database's folder and the temporary folder) and that the ciphered database
+# Kills the commands that read or write a ciphered database (and an append,
+# which copies a whole database) at random moments, with kill -9 and with
+# SIGTERM, and checks that no plaintext of the database is left anywhere (the
+# database's folder and the temporary folder) apart from the exports the user
+# asked for, that a SIGTERM removes what the command started at once, that
+# the next command sweeps what a kill -9 left, and that the ciphered database
 # still opens with its key.
-#   kill_ciphered_save.sh MORVANE_CLI DATA_DIR [ROUNDS]
+#   kill_ciphered_save.sh MORVANE_CLI DATA_DIR [ROUNDS_PER_COMMAND_AND_SIGNAL]
 set -euo pipefail
 
 CLI="$1"
 DATA="$2"
-ROUNDS="${3:-40}"
+ROUNDS="${3:-2}"
 KEY=ab12
 MARK=PLAINTEXT-MARK
 
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 export TMPDIR="$WORK/tmp"
-mkdir -p "$TMPDIR" "$WORK/db"
+mkdir -p "$TMPDIR" "$WORK/db" "$WORK/plain"
 DB="$WORK/db"
+PLAIN="$WORK/plain"
 
-# A database of some megabytes, so that a save takes long enough to be cut.
-cp "$DATA/Morvane_par.ref" "$DB/B.par"
-{
-  head -c 1447 "$DATA/Morvane_xml.ref"
-  awk -v mark="$MARK" 'BEGIN {
-    for (i = 0; i < 40000; i++)
-      printf "<ROW F01=\"%s %d\" F02=\"Pr&#233;nom %d\" F22=\"notes of record %d, written to be long enough\"/>", mark, i, i, i
-  }'
-  printf '</ROWDATA></DATAPACKET>'
-} > "$DB/B.xml"
+# A database of some megabytes, so that each command takes long enough to be cut.
+make_database() {  # FILE ROW_TEXT
+  cp "$DATA/Morvane_par.ref" "${1%.xml}.par"
+  {
+    head -c 1447 "$DATA/Morvane_xml.ref"
+    awk -v mark="$2" 'BEGIN {
+      for (i = 0; i < 20000; i++)
+        printf "<ROW F01=\"%s %d\" F02=\"Pr&#233;nom %d\" F22=\"notes of record %d, written to be long enough\"/>", mark, i, i, i
+    }'
+    printf '</ROWDATA></DATAPACKET>'
+  } > "$1"
+}
+make_database "$DB/B.xml" "$MARK"
 "$CLI" cipher "$DB/B.xml" --key "$KEY"
 [ ! -e "$DB/B.xml" ] || { echo "cipher left the plain file"; exit 1; }
+# The append's database holds no record of the ciphered one.
+make_database "$PLAIN/P.xml" "plain row"
+"$CLI" export-sheet "$PLAIN/P.xml" >/dev/null
+mkdir "$PLAIN/original"
+cp "$PLAIN/P.xml" "$PLAIN/P.par" "$PLAIN/original/"
 
-plaintext_left() {
-  grep -rl --binary-files=text "$MARK" "$WORK" 2>/dev/null || true
+commands=(
+  "save $DB/B.cip --key $KEY"
+  "info $DB/B.cip --key $KEY"
+  "export-text $DB/B.cip --key $KEY"
+  "export-sheet $DB/B.cip --key $KEY"
+  "pictures $DB/B.cip --key $KEY"
+  "values $DB/B.cip F01 --key $KEY"
+  "export-report $DB/B.cip --key $KEY --format csv --yes"
+  "append-sheet $PLAIN/P.xml $PLAIN/P.xlsx"
+)
+if "$CLI" report --help >/dev/null 2>&1; then
+  commands+=("report $DB/B.cip --key $KEY --layout 0 --pdf $DB/list.pdf")
+fi
+
+# The exports the user asked for: plaintext by intent, removed between rounds.
+remove_outputs() {
+  rm -f "$DB/B.txt" "$DB/B.xlsx" "$DB/B_EXPORT.csv" "$DB/list.pdf"
+  cp "$PLAIN/original/P.xml" "$PLAIN/original/P.par" "$PLAIN/"
 }
 
-start=$(date +%s%N)
-"$CLI" save "$DB/B.cip" --key "$KEY"
-took_ms=$(( ($(date +%s%N) - start) / 1000000 + 1 ))
+plaintext_left() {
+  grep -rl --binary-files=text "$MARK" "$DB" "$TMPDIR" 2>/dev/null || true
+}
+temporaries_left() {
+  find "$DB" "$PLAIN" "$TMPDIR" -mindepth 1 \( -name '*.~????????' -o -name 'morvane-*' \) 2>/dev/null || true
+}
 
 failures=0
-for round in $(seq 1 "$ROUNDS"); do
-  if [ $((round % 4)) -eq 0 ]; then command=(info "$DB/B.cip" --key "$KEY"); else command=(save "$DB/B.cip" --key "$KEY"); fi
-  "$CLI" "${command[@]}" >/dev/null 2>&1 &
-  pid=$!
-  delay_ms=$((RANDOM % took_ms))
-  sleep "$(printf '0.%03d' "$delay_ms")" 2>/dev/null || sleep 0
-  kill -9 "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  left="$(plaintext_left)"
-  if [ -n "$left" ]; then
-    echo "round $round (${command[0]} killed after ${delay_ms} ms): plaintext left in: $left"
-    failures=$((failures + 1))
-  fi
-  # The last good ciphered file is whole; this command also sweeps what the kill left.
-  if ! "$CLI" info "$DB/B.cip" --key "$KEY" >/dev/null 2>"$WORK/err"; then
-    echo "round $round: the database no longer opens: $(cat "$WORK/err")"
-    failures=$((failures + 1))
-  fi
-done
-stray="$(find "$DB" -name 'B.*.~*')"
-if [ -n "$stray" ]; then
-  echo "temporaries left after the sweep: $stray"
+fail() {
+  echo "$1"
   failures=$((failures + 1))
-fi
-echo "$ROUNDS kills, a save taking about ${took_ms} ms: $failures failure(s)"
+}
+
+for command in "${commands[@]}"; do
+  read -ra args <<< "$command"
+  start=$(date +%s%N)
+  "$CLI" "${args[@]}" >/dev/null 2>&1 || fail "${args[0]} fails when left alone"
+  took_ms=$(( ($(date +%s%N) - start) / 1000000 + 1 ))
+  remove_outputs
+  for signal in KILL TERM; do
+    for round in $(seq 1 "$ROUNDS"); do
+      "$CLI" "${args[@]}" >/dev/null 2>&1 &
+      pid=$!
+      delay_ms=$((RANDOM % took_ms))
+      sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
+      kill -s "$signal" "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+      what="${args[0]} killed with SIG$signal after ${delay_ms} of ${took_ms} ms"
+      if [ "$signal" = TERM ]; then
+        left="$(temporaries_left)"
+        [ -z "$left" ] || fail "$what: left at once: $left"
+      fi
+      remove_outputs
+      left="$(plaintext_left)"
+      [ -z "$left" ] || fail "$what: plaintext left in: $left"
+      # The last good ciphered file is whole; this command also sweeps what the kill left.
+      "$CLI" info "$DB/B.cip" --key "$KEY" >/dev/null 2>"$WORK/err" ||
+        fail "$what: the database no longer opens: $(cat "$WORK/err")"
+      "$CLI" info "$PLAIN/P.xml" >/dev/null 2>&1 || fail "$what: the append's database no longer opens"
+      left="$(temporaries_left)"
+      [ -z "$left" ] || fail "$what: left after the next command: $left"
+    done
+  done
+done
+echo "${#commands[@]} commands, $ROUNDS kills of each with SIGKILL and SIGTERM: $failures failure(s)"
 [ "$failures" -eq 0 ]

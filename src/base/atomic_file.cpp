@@ -1,8 +1,10 @@
 #include "base/atomic_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <utility>
 
@@ -47,6 +49,34 @@ std::string RandomLetters() {
     std::string s(kTemporaryLetters, 'A');
     for (char& c : s) c = kAlphabet[pick(generator)];
     return s;
+}
+
+// The temporaries being written, for a signal handler to remove: slots taken
+// and given back without a lock, so that the handler may read them any time.
+struct LiveTemporary {
+    std::atomic<int> state{0};  // 0 free, 1 being filled, 2 holds a path
+    char path[4096];
+};
+constexpr int kLiveTemporaries = 64;
+LiveTemporary liveTemporaries[kLiveTemporaries];
+
+int RegisterLive(const fs::path& temporary) {
+    const std::string native = temporary.string();
+    if (native.size() >= sizeof(LiveTemporary::path)) return -1;
+    for (int slot = 0; slot < kLiveTemporaries; ++slot) {
+        int expected = 0;
+        LiveTemporary& live = liveTemporaries[slot];
+        if (!live.state.compare_exchange_strong(expected, 1)) continue;
+        std::memcpy(live.path, native.c_str(), native.size() + 1);
+        live.state.store(2);
+        return slot;
+    }
+    return -1;
+}
+
+void UnregisterLive(int& slot) {
+    if (slot >= 0) liveTemporaries[slot].state.store(0);
+    slot = -1;
 }
 
 fs::path FolderOf(const fs::path& file) {
@@ -234,6 +264,7 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
       options_(other.options_),
       finalPermissions_(other.finalPermissions_),
       fd_(std::exchange(other.fd_, -1)),
+      liveSlot_(std::exchange(other.liveSlot_, -1)),
       failure_(other.failure_),
       buffer_(std::move(other.buffer_)) {}
 
@@ -245,6 +276,7 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
         options_ = other.options_;
         finalPermissions_ = other.finalPermissions_;
         fd_ = std::exchange(other.fd_, -1);
+        liveSlot_ = std::exchange(other.liveSlot_, -1);
         failure_ = other.failure_;
         buffer_ = std::move(other.buffer_);
     }
@@ -263,6 +295,7 @@ void AtomicFile::Abandon() {
         fs::remove(temporary_, ignored);
         temporary_.clear();
     }
+    UnregisterLive(liveSlot_);
     buffer_.clear();
 }
 
@@ -320,6 +353,7 @@ WriteStatus AtomicFile::Open(const fs::path& target, const AtomicFileOptions& op
 #endif
         fd_ = fd;
         temporary_ = candidate;
+        liveSlot_ = RegisterLive(candidate);
         buffer_.reserve(kBufferBytes);
         return {};
     }
@@ -429,6 +463,7 @@ WriteStatus AtomicFile::Commit() {
         return result;
     }
     temporary_.clear();
+    UnregisterLive(liveSlot_);
     // What was computed from the file that was there (the pick lists) is stale now.
     NextDataFileGeneration();
     if (options_.durable) SyncFolder(FolderOf(target_));
@@ -451,38 +486,81 @@ WriteStatus CopyFileAtomically(const fs::path& source, const fs::path& target,
     return file.Commit();
 }
 
+namespace {
+
+bool TemporarySuffix(std::string_view letters) {
+    return letters.size() == kTemporaryLetters && std::all_of(letters.begin(), letters.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+           });
+}
+
+}  // namespace
+
 bool IsTemporaryNameFor(const fs::path& candidate, const fs::path& target) {
     const std::string name = candidate.filename().string();
     const std::string base = target.filename().string() + std::string(kTemporaryMark);
-    if (name.size() != base.size() + kTemporaryLetters || name.compare(0, base.size(), base) != 0)
-        return false;
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(base.size()), name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    });
+    return name.size() > base.size() && name.compare(0, base.size(), base) == 0 &&
+           TemporarySuffix(std::string_view(name).substr(base.size()));
+}
+
+namespace {
+
+// Removes candidate unless a writer still holds it or it was written after since.
+bool RemoveIfStale(const fs::path& candidate, std::optional<fs::file_time_type> since) {
+    std::error_code statError;
+    if (!fs::is_regular_file(fs::symlink_status(candidate, statError))) return false;
+    if (since) {
+        const fs::file_time_type written = fs::last_write_time(candidate, statError);
+        if (statError || written >= *since) return false;
+    }
+#ifndef _WIN32
+    int fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    // Held by a writer still at work.
+    const bool inUse = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    bool gone = false;
+    if (!inUse) gone = ::unlink(candidate.c_str()) == 0;
+    ::close(fd);
+    return gone;
+#else
+    std::error_code removeError;
+    return fs::remove(candidate, removeError);
+#endif
+}
+
+}  // namespace
+
+void RemoveLiveTemporaries() noexcept {
+    for (LiveTemporary& live : liveTemporaries) {
+        if (live.state.load() != 2) continue;
+#ifdef _WIN32
+        ::_unlink(live.path);
+#else
+        ::unlink(live.path);
+#endif
+    }
 }
 
 int RemoveStaleTemporaries(const fs::path& target) {
     std::error_code ec;
     const fs::path resolved = ResolveLinks(target, ec);
     int removed = 0;
-    for (fs::directory_iterator it(FolderOf(resolved), ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path& candidate = it->path();
-        if (!IsTemporaryNameFor(candidate, resolved)) continue;
-        std::error_code statError;
-        if (!fs::is_regular_file(fs::symlink_status(candidate, statError))) continue;
-#ifndef _WIN32
-        int fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) continue;
-        // Held by a writer still at work.
-        const bool inUse = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-        bool gone = false;
-        if (!inUse) gone = ::unlink(candidate.c_str()) == 0;
-        ::close(fd);
-#else
-        std::error_code removeError;
-        const bool gone = fs::remove(candidate, removeError);
-#endif
-        if (gone) ++removed;
+    for (fs::directory_iterator it(FolderOf(resolved), ec), end; !ec && it != end; it.increment(ec))
+        if (IsTemporaryNameFor(it->path(), resolved) && RemoveIfStale(it->path(), std::nullopt)) ++removed;
+    return removed;
+}
+
+int RemoveStaleTemporariesIn(const fs::path& folder, fs::file_time_type since) {
+    std::error_code ec;
+    int removed = 0;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::size_t mark = name.rfind(kTemporaryMark);
+        if (mark == std::string::npos || mark == 0 ||
+            !TemporarySuffix(std::string_view(name).substr(mark + kTemporaryMark.size())))
+            continue;
+        if (RemoveIfStale(it->path(), since)) ++removed;
     }
     return removed;
 }

@@ -125,6 +125,7 @@ private:
     AtomicFileOptions options_;
     std::optional<std::filesystem::perms> finalPermissions_;
     int fd_ = -1;
+    int liveSlot_ = -1;  // where a signal handler finds the temporary
     WriteStatus failure_;
     std::string buffer_;
 };
@@ -144,6 +145,15 @@ bool IsTemporaryNameFor(const std::filesystem::path& candidate, const std::files
 // write still in progress (in this or another process) are kept. Returns how
 // many were removed.
 int RemoveStaleTemporaries(const std::filesystem::path& target);
+
+// Removes the temporaries of every write in progress in this process, for a
+// handler of a signal that ends it; safe to call from such a handler.
+void RemoveLiveTemporaries() noexcept;
+
+// Removes from folder every temporary of this writer, whatever its target,
+// that no writer holds and that was last written before since: what killed
+// runs left. Returns how many were removed.
+int RemoveStaleTemporariesIn(const std::filesystem::path& folder, std::filesystem::file_time_type since);
 
 // Follows symbolic links from path to the file they end at (which need not
 // exist). A loop or a chain too long gives ELOOP.

@@ -1,29 +1,16 @@
 #pragma once
-// A folder of our own, readable by its owner only, for plaintext that must not
-// outlive the command that made it; removed with everything in it.
+// The private folders "morvane-" and sixteen hexadecimal digits that earlier
+// versions deciphered databases into, in the system's temporary folder. A run
+// killed while one existed left it behind, plaintext and all.
 #include <filesystem>
-#include <optional>
-#include <string>
 
 namespace morvane {
 
-class PrivateFolder {
-public:
-    // Nothing when no folder can be made in the system's temporary folder.
-    static std::optional<PrivateFolder> Create();
-    ~PrivateFolder();
-    PrivateFolder(PrivateFolder&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
-    PrivateFolder& operator=(PrivateFolder&& other) noexcept;
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
+// Removes those folders of this user that were last changed before since and
+// in which no file is locked by a process still at work. Returns how many went.
+int RemoveLeftPrivateFolders(std::filesystem::file_time_type since);
 
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path File(const std::string& name) const { return path_ / name; }
-
-private:
-    explicit PrivateFolder(std::filesystem::path path) : path_(std::move(path)) {}
-    void Remove() noexcept;
-    std::filesystem::path path_;
-};
+// The same in folder instead of the system's temporary folder.
+int RemoveLeftPrivateFolders(const std::filesystem::path& folder, std::filesystem::file_time_type since);
 
 }  // namespace morvane

@@ -15,6 +15,7 @@
 #include "converter/row_picture_renamer.h"
 #include "storage/binary_file.h"
 #include "storage/data_file.h"
+#include "storage/database_loader.h"
 #include "storage/database_session.h"
 #include "storage/parameter_file.h"
 
@@ -104,17 +105,6 @@ bool ReadSmallFile(const fs::path& path, std::string& bytes) {
     return true;
 }
 
-// A name beside the ciphered file for its plaintext, free at this moment.
-fs::path WorkingFileFor(const fs::path& ciphered) {
-    std::random_device random;
-    for (;;) {
-        char tail[32];
-        std::snprintf(tail, sizeof tail, ".converting-%08x.xml", random());
-        fs::path candidate = WithSuffix(ciphered, tail);
-        if (!Exists(candidate)) return candidate;
-    }
-}
-
 // B.cip -> B.16.cip, or B.16-2.cip, ... when that is taken.
 fs::path AsideName(const fs::path& ciphered) {
     const fs::path base = Companion(ciphered, "");  // "B."
@@ -194,10 +184,12 @@ SourceDatabase::SourceDatabase(SourceDatabase&& other) noexcept
     : chosen_(std::move(other.chosen_)),
       dataFile_(std::move(other.dataFile_)),
       parameterFile_(std::move(other.parameterFile_)),
-      workingFile_(std::move(other.workingFile_)),
+      plaintext_(std::move(other.plaintext_)),
+      ciphered_(other.ciphered_),
       readOnly_(other.readOnly_),
       labels_(std::move(other.labels_)) {
-    other.workingFile_.clear();
+    other.plaintext_.clear();
+    other.ciphered_ = false;
     other.parameterFile_.clear();
 }
 
@@ -207,21 +199,24 @@ SourceDatabase& SourceDatabase::operator=(SourceDatabase&& other) noexcept {
         chosen_ = std::move(other.chosen_);
         dataFile_ = std::move(other.dataFile_);
         parameterFile_ = std::move(other.parameterFile_);
-        workingFile_ = std::move(other.workingFile_);
+        plaintext_ = std::move(other.plaintext_);
+        ciphered_ = other.ciphered_;
         readOnly_ = other.readOnly_;
         labels_ = std::move(other.labels_);
-        other.workingFile_.clear();
+        other.plaintext_.clear();
+        other.ciphered_ = false;
         other.parameterFile_.clear();
     }
     return *this;
 }
 
 void SourceDatabase::Release() {
-    if (!workingFile_.empty()) RemoveFile(workingFile_);
+    storage::WipeBytes(plaintext_);
+    plaintext_.clear();
+    ciphered_ = false;
     chosen_.clear();
     dataFile_.clear();
     parameterFile_.clear();
-    workingFile_.clear();
     readOnly_ = false;
     labels_ = {};
 }
@@ -242,7 +237,6 @@ public:
 
 private:
     ChooseOutcome CheckParameterFile();
-    ChooseOutcome Decipher();
     ChooseOutcome Load();
     ChooseOutcome Refuse(ChooseOutcome outcome);
     void MakeBackups();
@@ -254,7 +248,7 @@ private:
     Interaction& ui_;
     fs::path parameterFile_;
     fs::path dataFile_;
-    fs::path workingFile_;
+    std::string plaintext_;
     bool readOnly_ = false;
     std::array<std::string, kSixteenFieldCount> labels_;
 };
@@ -278,16 +272,14 @@ ChooseOutcome SourceChooser::Run(SourceDatabase& source) {
             break;
     }
     dataFile_ = chosen_;
-    if (EndsWith(chosen_, ".cip")) {
-        if (ChooseOutcome o = Decipher(); o != ChooseOutcome::kAccepted) return o;
-    }
     if (ChooseOutcome o = Load(); o != ChooseOutcome::kAccepted) return o;
     MakeBackups();
 
     source.chosen_ = chosen_;
     source.dataFile_ = dataFile_;
     source.parameterFile_ = parameterFile_;
-    source.workingFile_ = workingFile_;
+    source.ciphered_ = EndsWith(chosen_, ".cip");
+    source.plaintext_ = std::move(plaintext_);
     source.readOnly_ = readOnly_;
     source.labels_ = labels_;
     return ChooseOutcome::kAccepted;
@@ -328,47 +320,39 @@ ChooseOutcome SourceChooser::CheckParameterFile() {
     return ChooseOutcome::kAccepted;
 }
 
-ChooseOutcome SourceChooser::Decipher() {
-    if (!storage::KeyIsValid(key_)) {
-        ui_.Message(MessageKind::Error, T(TextId::ConvertKeyInvalid));
-        return ChooseOutcome::kKeyInvalid;
-    }
-    const fs::path working = WorkingFileFor(chosen_);
-    switch (storage::DecipherWorkingFile(chosen_, working, key_)) {
-        case storage::WorkingFileStatus::kOk:
-            workingFile_ = working;
-            dataFile_ = working;
-            return ChooseOutcome::kAccepted;
-        case storage::WorkingFileStatus::kWrongKey:
-            ui_.Message(MessageKind::Error, T(TextId::ConvertWrongPassword));
-            return ChooseOutcome::kWrongKey;
-        case storage::WorkingFileStatus::kCipheredUnreadable:
-            ui_.ShowMessage(T(TextId::CipheredFileOpenError));
-            return ChooseOutcome::kCipheredUnreadable;
-        case storage::WorkingFileStatus::kUnwritable:
-            ui_.ShowMessage(T(TextId::WorkingFileCannotOpen));
-            return ChooseOutcome::kWorkingFileUnwritable;
-        case storage::WorkingFileStatus::kNotDataFile:
-            break;
-    }
-    ui_.Message(MessageKind::Error, T(TextId::DecipheredNotDataFile));
-    return ChooseOutcome::kDecipheredNotDataFile;
-}
-
 ChooseOutcome SourceChooser::Refuse(ChooseOutcome outcome) {
     if (data_.Active()) data_.Close();
-    if (!workingFile_.empty()) RemoveFile(workingFile_);
-    workingFile_.clear();
+    storage::WipeBytes(plaintext_);
+    plaintext_.clear();
     return outcome;
 }
 
+// The records through the one way a database is read: a ciphered one into
+// memory only, its bytes kept for the conversion.
 ChooseOutcome SourceChooser::Load() {
-    try {
-        data_.LoadFromFile(dataFile_.string());
-    } catch (const dataset::DatasetError& e) {
-        ui_.Message(MessageKind::Error,
-                    FillInAll(T(TextId::ConvertIncorrectlyFormatted), Shown(chosen_)) + e.what());
-        return Refuse(ChooseOutcome::kIncorrectlyFormatted);
+    const bool ciphered = EndsWith(chosen_, ".cip");
+    if (ciphered && !storage::KeyIsValid(key_)) {
+        ui_.Message(MessageKind::Error, T(TextId::ConvertKeyInvalid));
+        return ChooseOutcome::kKeyInvalid;
+    }
+    const storage::LoadResult loaded =
+        storage::LoadRecords(dataFile_, key_, data_, ciphered ? &plaintext_ : nullptr);
+    switch (loaded.status) {
+        case storage::LoadStatus::kOk:
+            break;
+        case storage::LoadStatus::kWrongKey:
+            ui_.Message(MessageKind::Error, T(TextId::ConvertWrongPassword));
+            return Refuse(ChooseOutcome::kWrongKey);
+        case storage::LoadStatus::kCipheredUnreadable:
+            ui_.ShowMessage(T(TextId::CipheredFileOpenError));
+            return Refuse(ChooseOutcome::kCipheredUnreadable);
+        case storage::LoadStatus::kNotDataFile:
+            ui_.Message(MessageKind::Error, T(TextId::DecipheredNotDataFile));
+            return Refuse(ChooseOutcome::kDecipheredNotDataFile);
+        default:
+            ui_.Message(MessageKind::Error,
+                        FillInAll(T(TextId::ConvertIncorrectlyFormatted), Shown(chosen_)) + loaded.reason);
+            return Refuse(ChooseOutcome::kIncorrectlyFormatted);
     }
     // Exactly F01..F17: a data file with other fields is not one of the
     // 16-field format, whatever its parameter file says.
@@ -385,7 +369,7 @@ ChooseOutcome SourceChooser::Load() {
 }
 
 void SourceChooser::MakeBackups() {
-    if (!workingFile_.empty()) {
+    if (!plaintext_.empty()) {
         if (!CopyReplacing(chosen_, WithSuffix(chosen_, ".bak")))
             ui_.ShowMessage(FillInAll(T(TextId::ConvertBackupFailed), Shown(chosen_)));
     } else if (EndsWith(chosen_, ".xml")) {
@@ -467,7 +451,9 @@ ConvertResult Converter::Run() {
     const fs::path& data = source_.DataFile();
 
     BinaryFile in;
-    if (in.Open(data, BinaryFile::Mode::Read) != FileStatus::Ok) {
+    const FileStatus opened =
+        source_.Ciphered() ? in.OpenBytes(source_.Plaintext()) : in.Open(data, BinaryFile::Mode::Read);
+    if (opened != FileStatus::Ok) {
         ui_.ShowMessage(FillInAll(T(TextId::ConvertDataCannotOpen), Shown(data)));
         return Fail(ConvertOutcome::kDataUnreadable);
     }

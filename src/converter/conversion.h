@@ -30,9 +30,8 @@ inline constexpr const char* kParameterTemplateName = "Morvane_par.ref";
 // The chooser's filter, as the converter gives it.
 inline constexpr const char* kChooseFilter = "*.xml  +   *.cip|*.xml;*.cip|*.xml|*.xml|*.cip|*.cip";
 
-// The database of the last accepted choice. For a ciphered one it owns the
-// deciphered working file, readable by its owner only, which goes away with
-// it unless a conversion made it the new data file.
+// The database of the last accepted choice. For a ciphered one it holds the
+// deciphered records in memory only, wiped when it goes.
 class SourceDatabase {
 public:
     SourceDatabase() = default;
@@ -43,17 +42,19 @@ public:
     SourceDatabase& operator=(const SourceDatabase&) = delete;
 
     bool Accepted() const { return !parameterFile_.empty(); }
-    // Forgets the database and removes its working file.
+    // Forgets the database and wipes its deciphered bytes.
     void Release();
 
     // The file the user chose: B.xml or B.cip.
     const std::filesystem::path& Chosen() const { return chosen_; }
-    // Where the records are read from: B.xml, or the working file.
+    // The data file the records come from: B.xml, or B.cip.
     const std::filesystem::path& DataFile() const { return dataFile_; }
+    // The plaintext of a ciphered data file; empty for a plain one.
+    std::string_view Plaintext() const { return plaintext_; }
     const std::filesystem::path& ParameterFile() const { return parameterFile_; }
     // The converted data file: B.xml in both cases.
     std::filesystem::path TargetDataFile() const;
-    bool Ciphered() const { return !workingFile_.empty(); }
+    bool Ciphered() const { return ciphered_; }
     bool ReadOnly() const { return readOnly_; }
     // Labels of F01..F17, Windows-1252.
     const std::array<std::string, kSixteenFieldCount>& Labels() const { return labels_; }
@@ -63,7 +64,8 @@ private:
     std::filesystem::path chosen_;
     std::filesystem::path dataFile_;
     std::filesystem::path parameterFile_;
-    std::filesystem::path workingFile_;
+    std::string plaintext_;
+    bool ciphered_ = false;
     bool readOnly_ = false;
     std::array<std::string, kSixteenFieldCount> labels_;
 };

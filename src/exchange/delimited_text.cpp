@@ -204,20 +204,19 @@ ExportFailure WriteTextFile(const TextExportRequest& request, const ExportLabels
     if (!saved.Open(request.dataFilePath, request.readCiphered, request.key, lang, message))
         return {ExportStatus::Unreadable, message};
     const std::string& unreadable = saved.UnreadableMessage();
-    xmldoc::RowReader& rows = saved.Rows();
 
-    const std::array<bool, 23> written = ExportedFields(request, labels, rows);
+    const std::array<bool, 23> written = ExportedFields(request, labels, saved);
     std::array<std::uint64_t, 23> lossy{};
 
     std::string buffer = TextHeaderLine(labels.texts);
-    ProgressPacer pacer(progress, rows.FileSize());
+    ProgressPacer pacer(progress, saved.Size());
     for (;;) {
-        const xmldoc::RowReader::Step step = rows.Next();
-        if (step == xmldoc::RowReader::Step::End) break;
-        if (step == xmldoc::RowReader::Step::Failed) return {ExportStatus::Unreadable, unreadable};
+        const SavedRecords::Step step = saved.Next();
+        if (step == SavedRecords::Step::End) break;
+        if (step == SavedRecords::Step::Failed) return {ExportStatus::Unreadable, unreadable};
         for (std::size_t k = 0; k < 23; ++k) {
             if (written[k]) {
-                const std::string_view value = rows.Values()[k];
+                const std::string_view value = saved.Values()[k];
                 // One memchr a byte looked for: find_first_of would look for each byte in turn.
                 const bool barLost = k < 22 && value.find('|') != std::string_view::npos;
                 const bool lineBreak =
@@ -234,7 +233,7 @@ ExportFailure WriteTextFile(const TextExportRequest& request, const ExportLabels
                 return {ExportStatus::WriteFailed, WriteFailureMessage(result.outputPath, s, lang)};
             buffer.clear();
         }
-        if (pacer.Step(rows.Position())) return {ExportStatus::Abandoned, {}};
+        if (pacer.Step(saved.Position())) return {ExportStatus::Abandoned, {}};
     }
     saved.Close();
     if (WriteStatus s = file.Write(buffer); !s.Ok())

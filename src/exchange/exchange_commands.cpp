@@ -13,6 +13,7 @@
 #include "base/text_codec.h"
 #include "exchange/dbase_import.h"
 #include "exchange/delimited_text.h"
+#include "storage/database_loader.h"
 #include "storage/database_session.h"
 #include "storage/parameter_file.h"
 #include "storage/parameter_summary.h"
@@ -104,9 +105,7 @@ ExportRequest ExportRequestFrom(const ExchangeArgs& a, CliContext& cli) {
         if (!a.key) throw std::invalid_argument("export-text of a .cip needs --key");
         request.key = Ansi(*a.key);
     }
-    char cipherMark = ' ';
-    (void)storage::ReadMark(FsPath(request.parameterFilePath), storage::Mark::Cipher, cipherMark);
-    request.ownerOnly = request.readCiphered || cipherMark == 'C';
+    request.ownerOnly = storage::OwnerOnlyOutput(FsPath(path));
     return request;
 }
 

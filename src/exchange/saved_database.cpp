@@ -7,6 +7,7 @@
 #include "exchange/new_database.h"
 #include "storage/binary_file.h"
 #include "storage/cipher.h"
+#include "storage/database_loader.h"
 #include "storage/database_session.h"
 #include "storage/parameter_file.h"
 #include "storage/parameter_summary.h"
@@ -34,7 +35,8 @@ ExportLabels ReadExportLabels(const std::string& parameterFilePath, const std::s
 }
 
 std::array<bool, 23> ExportedFields(const ExportRequest& request, const ExportLabels& labels,
-                                    const xmldoc::RowReader& rows) {
+                                    const SavedRecords& saved) {
+    const std::array<bool, 23> declared = saved.Declared();
     std::array<bool, 23> written{};
     for (std::size_t k = 0; k < 23; ++k) {
         if (k < 2 || k == 22)
@@ -42,7 +44,7 @@ std::array<bool, 23> ExportedFields(const ExportRequest& request, const ExportLa
         else if (request.inUse)
             written[k] = (*request.inUse)[k];
         else
-            written[k] = labels.read ? !labels.texts[k].empty() : rows.Declared()[k];
+            written[k] = labels.read ? !labels.texts[k].empty() : declared[k];
     }
     return written;
 }
@@ -67,37 +69,76 @@ bool SavedRecords::Open(const std::string& dataFilePath, bool readCiphered, cons
     unreadable_ =
         FillIn(Text(TextId::DatabaseIncorrectlyFormatted, languageFlag), {PathToAnsi(dataFilePath)});
     source_ = FsPath(dataFilePath);
-    if (readCiphered) {
-        if (!storage::KeyIsValid(key)) {
-            message = Text(TextId::OpenKeyInvalid, languageFlag);
-            return false;
+    if (!readCiphered) {
+        if (rows_.Open(source_)) {
+            fileSize_ = rows_.FileSize();
+            return true;
         }
-        folder_ = PrivateFolder::Create();
-        if (!folder_) {
-            message = storage::WorkingFileMessage(storage::WorkingFileStatus::kUnwritable, languageFlag);
-            return false;
-        }
-        source_ = folder_->File("data.xml");
-        const std::string ciphered = storage::CompanionPath(dataFilePath, "cip");
-        if (const auto s = storage::DecipherWorkingFile(FsPath(ciphered), source_, key);
-            s != storage::WorkingFileStatus::kOk) {
-            message = storage::WorkingFileMessage(s, languageFlag);
-            return false;
-        }
-    }
-    if (!rows_.Open(source_)) {
         message = unreadable_;
         return false;
     }
+    const std::string ciphered = storage::CompanionPath(dataFilePath, "cip");
+    records_ = std::make_unique<dataset::Dataset>();
+    if (const storage::LoadResult r = storage::LoadRecords(FsPath(ciphered), key, *records_); !r.Ok()) {
+        records_.reset();
+        // Formatting faults name the data file, as the plain reading does.
+        message = r.status == storage::LoadStatus::kIncorrectlyFormatted
+                      ? unreadable_
+                      : storage::LoadMessage(r, ciphered, languageFlag);
+        return false;
+    }
+    std::error_code ec;
+    fileSize_ = std::filesystem::file_size(FsPath(ciphered), ec);
+    for (int k = 0; k < 23; ++k)
+        fields_[static_cast<std::size_t>(k)] = records_->FieldIndex(storage::FieldName(k));
+    row_ = 0;
     return true;
+}
+
+SavedRecords::Step SavedRecords::Next() {
+    if (!records_) {
+        const Step step = rows_.Next();
+        if (step == Step::Row) values_ = rows_.Values();
+        return step;
+    }
+    if (row_ >= records_->RecordCount()) return Step::End;
+    // The engine keeps its storage order while no order is set: the file's.
+    const dataset::StoredRecord record = records_->Record(row_++);
+    for (std::size_t k = 0; k < 23; ++k)
+        values_[k] = fields_[k] < 0 ? std::string_view() : record.Text(fields_[k]);
+    return Step::Row;
+}
+
+const std::array<std::string_view, 23>& SavedRecords::Values() const {
+    return values_;
+}
+
+std::array<bool, 23> SavedRecords::Declared() const {
+    if (!records_) return rows_.Declared();
+    std::array<bool, 23> declared{};
+    for (std::size_t k = 0; k < 23; ++k) declared[k] = fields_[k] >= 0;
+    return declared;
+}
+
+std::uint64_t SavedRecords::Size() const {
+    return records_ ? static_cast<std::uint64_t>(records_->RecordCount()) : rows_.FileSize();
+}
+
+std::uint64_t SavedRecords::Position() const {
+    return records_ ? static_cast<std::uint64_t>(row_) : rows_.Position();
 }
 
 void SavedRecords::Close() {
     rows_ = xmldoc::RowReader();
-    folder_.reset();
+    records_.reset();
+    values_ = {};
 }
 
 bool SavedRecords::Rewind() {
+    if (records_) {
+        row_ = 0;
+        return true;
+    }
     rows_ = xmldoc::RowReader();
     return rows_.Open(source_);
 }

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "base/interaction.h"
-#include "base/private_folder.h"
 #include "base/session_state.h"
+#include "platform/dataset/dataset.h"
 #include "platform/xmldoc/row_reader.h"
 
 namespace morvane::exchange {
@@ -46,34 +47,52 @@ struct ExportRequest {
 // others as request.inUse says, else as the labels define them, else, when
 // the parameter file cannot be read, every field the data file declares, as
 // the database loads them.
+class SavedRecords;
 std::array<bool, 23> ExportedFields(const ExportRequest& request, const ExportLabels& labels,
-                                    const xmldoc::RowReader& rows);
+                                    const SavedRecords& saved);
 
 // The export of the open database as the session knows it; key gives the
 // text of the key box, asked for only when the .cip must be read.
 ExportRequest ExportRequestFor(const SessionState& state, const std::function<std::string()>& key);
 
-// The records of a saved database. After a ciphered save only the .cip holds
-// them: it is deciphered under the key into a private folder that goes with
-// this object.
+// The records of a saved database, one after the other. A plain data file is
+// read row by row from disk; after a ciphered save only the .cip holds them,
+// and it is loaded into memory under the key (never deciphered to a file).
 class SavedRecords {
 public:
+    using Step = xmldoc::RowReader::Step;
+
     // False with the message to show when the file cannot be read or deciphered.
     bool Open(const std::string& dataFilePath, bool readCiphered, const std::string& key, char languageFlag,
               std::string& message);
     // Back to the first record, for a second pass.
     bool Rewind();
-    // Done reading: a deciphered copy goes at once.
+    // Done reading: the deciphered records go at once.
     void Close();
-    xmldoc::RowReader& Rows() { return rows_; }
+    // The next record: the values of F01..F23 (empty when missing), valid
+    // until the next call.
+    [[nodiscard]] Step Next();
+    const std::array<std::string_view, 23>& Values() const;
+    // The fields the data file declares, F01..F23.
+    std::array<bool, 23> Declared() const;
+    // How far the reading is, in units of Size(), for progress.
+    std::uint64_t Size() const;
+    std::uint64_t Position() const;
+    // The size of the file read, in bytes.
+    std::uint64_t FileSize() const { return fileSize_; }
     // The message of a file that turns out not to be a data file on the way.
     const std::string& UnreadableMessage() const { return unreadable_; }
 
 private:
-    std::optional<PrivateFolder> folder_;
     std::filesystem::path source_;
     std::string unreadable_;
+    std::uint64_t fileSize_ = 0;
     xmldoc::RowReader rows_;
+    // A ciphered database: its records in memory, the field of each of F01..F23.
+    std::unique_ptr<dataset::Dataset> records_;
+    std::array<int, 23> fields_{};
+    int row_ = 0;
+    std::array<std::string_view, 23> values_{};
 };
 
 }  // namespace morvane::exchange

@@ -28,12 +28,12 @@ struct Failure {
 
 // The records of the saved data file, counted before anything is written so
 // that a database too large for a sheet costs nothing but the reading.
-std::optional<std::uint64_t> CountRecords(xmldoc::RowReader& rows) {
+std::optional<std::uint64_t> CountRecords(SavedRecords& rows) {
     std::uint64_t count = 0;
     for (;;) {
-        const xmldoc::RowReader::Step step = rows.Next();
-        if (step == xmldoc::RowReader::Step::End) return count;
-        if (step == xmldoc::RowReader::Step::Failed) return std::nullopt;
+        const SavedRecords::Step step = rows.Next();
+        if (step == SavedRecords::Step::End) return count;
+        if (step == SavedRecords::Step::Failed) return std::nullopt;
         ++count;
     }
 }
@@ -48,13 +48,12 @@ Failure WriteWorkbook(const SheetExportRequest& request, const ExportLabels& lab
     std::string message;
     if (!saved.Open(request.dataFilePath, request.readCiphered, request.key, lang, message))
         return {SheetExportStatus::Unreadable, message};
-    const std::optional<std::uint64_t> count = CountRecords(saved.Rows());
+    const std::optional<std::uint64_t> count = CountRecords(saved);
     if (!count || !saved.Rewind()) return {SheetExportStatus::Unreadable, saved.UnreadableMessage()};
     if (*count > kSheetMaxRecords)
         return {SheetExportStatus::TooMany,
                 FillIn(Text(TextId::SheetExportTooMany, lang),
                        {std::to_string(*count), std::to_string(kSheetMaxRecords)})};
-    xmldoc::RowReader& rows = saved.Rows();
 
     AtomicFileOptions options = AtomicFileOptions::CreatingNew();
     if (request.ownerOnly) options.With(kOwnerOnly);
@@ -65,25 +64,25 @@ Failure WriteWorkbook(const SheetExportRequest& request, const ExportLabels& lab
     }
     workbook::WorkbookWriter writer;
     std::string error;
-    if (!writer.Begin(file.TemporaryPath(), rows.FileSize() > kLargeDataFile, &error))
+    if (!writer.Begin(file.TemporaryPath(), saved.FileSize() > kLargeDataFile, &error))
         return {SheetExportStatus::WriteFailed, PathToAnsi(result.outputPath) + "\n\n" + error, true};
 
-    const std::array<bool, 23> written = ExportedFields(request, labels, rows);
+    const std::array<bool, 23> written = ExportedFields(request, labels, saved);
     for (std::uint32_t k = 0; k < 23; ++k)
         (void)writer.WriteText(1, k + 1, AnsiToUtf8(labels.texts[k]), nullptr);
 
     ProgressPacer pacer(progress, *count);
     std::uint32_t row = 2;
     for (;; ++row) {
-        const xmldoc::RowReader::Step step = rows.Next();
-        if (step == xmldoc::RowReader::Step::End) break;
-        if (step == xmldoc::RowReader::Step::Failed) {
+        const SavedRecords::Step step = saved.Next();
+        if (step == SavedRecords::Step::End) break;
+        if (step == SavedRecords::Step::Failed) {
             writer.Discard();
             return {SheetExportStatus::Unreadable, saved.UnreadableMessage()};
         }
         for (std::uint32_t k = 0; k < 23; ++k) {
             // Each cell on its own: one that cannot be written leaves the others.
-            if (written[k]) (void)writer.WriteText(row, k + 1, AnsiToUtf8(rows.Values()[k]), nullptr);
+            if (written[k]) (void)writer.WriteText(row, k + 1, AnsiToUtf8(saved.Values()[k]), nullptr);
         }
         ++result.records;
         if (pacer.Step(result.records)) {

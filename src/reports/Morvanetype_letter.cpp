@@ -279,8 +279,9 @@ void TForm14::ToolButton18Click() {
                                  MessageButtons::YesCancel) != DialogAnswer::Yes)
         return;
     std::string error;
-    if (!reports::WriteExportFile(
-            FsPath(name), richtext::WriteRtf(richtext::FromTextDocument(*RichEdit6->document())), error)) {
+    if (!reports::WriteExportFile(FsPath(name),
+                                  richtext::WriteRtf(richtext::FromTextDocument(*RichEdit6->document())),
+                                  false, error)) {
         context_.Dialogs.Message(MessageKind::Error,
                                  TextWith(TextId::ReportFileNotWritten, flag, PathToAnsi(name), error));
         return;

@@ -10,6 +10,7 @@
 #include "base/text_codec.h"
 #include "base/texts.h"
 #include "platform/dataset/dataset.h"
+#include "storage/database_loader.h"
 #include "storage/parameter_summary.h"
 
 namespace morvane::reports {
@@ -45,7 +46,7 @@ int ExportReport(const ExportArgs& args, CliContext& cli) {
         ExportContent(ExportFormatOf(choice), records, DatabaseLabels(dataPath, language),
                       PathToAnsi(PathString(FsPath(dataPath).stem())), language);
     std::string error;
-    if (!WriteExportFile(FsPath(name), content, error))
+    if (!WriteExportFile(FsPath(name), content, storage::OwnerOnlyOutput(FsPath(args.records.path)), error))
         throw CliFailure{TextWith(TextId::ReportFileNotWritten, language, PathToAnsi(name), error)};
     cli.out << name << "\n";
     return 0;

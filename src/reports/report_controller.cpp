@@ -15,6 +15,7 @@
 #include "reports/Morvanechoiximpression.h"
 #include "reports/Morvanefs6.h"
 #include "reports/Morvanetype_letter.h"
+#include "storage/database_loader.h"
 #include "view/picture_file.h"
 
 namespace morvane::reports {
@@ -197,7 +198,7 @@ void ReportController::Export(OutputChoice choice) {
                                 PathToAnsi(PathString(FsPath(context_.State.DataFilePath).stem())), flag);
     }
     std::string error;
-    if (!WriteExportFile(FsPath(name), content, error)) {
+    if (!WriteExportFile(FsPath(name), content, OwnerOnly(), error)) {
         context_.Dialogs.Message(MessageKind::Error,
                                  TextWith(TextId::ReportFileNotWritten, flag, PathToAnsi(name), error));
         return;
@@ -254,6 +255,12 @@ void ReportController::PrintPages(const std::vector<report::Page>& pages, const 
         context_.Dialogs.Message(MessageKind::Error, TextWith(TextId::ReportPrintFailed, flag, error));
 }
 
+bool ReportController::OwnerOnly() const {
+    const SessionState& state = context_.State;
+    return state.CipheredOpen || state.CipheredSaveDone ||
+           storage::OwnerOnlyOutput(FsPath(state.DataFilePath));
+}
+
 void ReportController::SavePdf(const report::ReportPreview& preview) {
     const char flag = context_.State.LanguageFlag;
     const std::filesystem::path data = FsPath(context_.State.DataFilePath);
@@ -275,7 +282,7 @@ void ReportController::SavePdf(const report::ReportPreview& preview) {
     }
     if (rendered &&
         WriteExportFile(FsPath(*target), std::string(pdf.constData(), static_cast<std::size_t>(pdf.size())),
-                        error)) {
+                        OwnerOnly(), error)) {
         context_.Dialogs.Message(MessageKind::Information,
                                  TextWith(TextId::ReportFileSaved, flag, PathToAnsi(*target)));
         return;

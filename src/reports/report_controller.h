@@ -73,6 +73,8 @@ private:
     void Print(report::ReportLayout& layout);
     void PrintPages(const std::vector<report::Page>& pages, const report::PageSetup& setup);
     void SavePdf(const report::ReportPreview& preview);
+    // What is written from a ciphered database is for its owner only.
+    bool OwnerOnly() const;
     void TitlesConfirmed(Mode mode);
     report::ReportLayout& Layout(LayoutId id);
     Captions CurrentCaptions() const;

@@ -121,8 +121,11 @@ std::string ExportContent(report::ExportFormat format, const report::RecordSourc
     return report::FormatExport(format, lines, title, languageFlag);
 }
 
-bool WriteExportFile(const std::filesystem::path& target, std::string_view content, std::string& error) {
-    const WriteStatus status = WriteFileAtomically(target, content);
+bool WriteExportFile(const std::filesystem::path& target, std::string_view content, bool ownerOnly,
+                     std::string& error) {
+    AtomicFileOptions options;
+    if (ownerOnly) options.With(kOwnerOnly);
+    const WriteStatus status = WriteFileAtomically(target, content, options);
     if (status.Ok()) return true;
     error = status.Reason();
     return false;

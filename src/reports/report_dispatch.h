@@ -75,9 +75,10 @@ private:
 std::string ExportContent(report::ExportFormat format, const report::RecordSource& records,
                           const FieldLabels& labels, const std::string& title, char languageFlag);
 
-// Writes the export to path without ever leaving a partial file; false with
-// a reason (UTF-8) when it could not be written.
+// Writes the export to path without ever leaving a partial file, readable by
+// its owner only when ownerOnly (what comes from a ciphered database); false
+// with a reason (UTF-8) when it could not be written.
 [[nodiscard]] bool WriteExportFile(const std::filesystem::path& path, std::string_view content,
-                                   std::string& error);
+                                   bool ownerOnly, std::string& error);
 
 }  // namespace morvane::reports

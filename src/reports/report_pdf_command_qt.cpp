@@ -19,6 +19,7 @@
 #include "reports/picture_probe_qt.h"
 #include "reports/report_commands.h"
 #include "reports/report_dispatch.h"
+#include "storage/database_loader.h"
 #include "storage/parameter_summary.h"
 #include "view/picture_file.h"
 
@@ -124,7 +125,8 @@ int Report(const ReportArgs& args, CliContext& cli) {
                            }))
         throw CliFailure{TextWith(TextId::ReportFileNotWritten, language, PathToAnsi(args.pdf), error)};
     if (!WriteExportFile(FsPath(args.pdf),
-                         std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), error))
+                         std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())),
+                         storage::OwnerOnlyOutput(FsPath(args.records.path)), error))
         throw CliFailure{TextWith(TextId::ReportFileNotWritten, language, PathToAnsi(args.pdf), error)};
     cli.out << "pages: " << pages << "\n";
     return 0;

@@ -1,6 +1,7 @@
 #include "shell/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "base/atomic_file.h"
 #include "base/cli_command.h"
 #include "base/file_path.h"
+#include "base/private_folder.h"
 #include "base/text_codec.h"
 #include "base/texts.h"
 #include "converter/converter_commands.h"
@@ -28,6 +30,7 @@
 #include "reports/report_commands.h"
 #include "shell/cli_progress.h"
 #include "storage/cipher.h"
+#include "storage/database_loader.h"
 #include "storage/database_session.h"
 #include "storage/parameter_summary.h"
 #include "view/view_commands.h"
@@ -84,52 +87,11 @@ std::string Key(const DatabaseArgs& d) {
     throw CliFailure{FillInPath(Text(TextId::NotEnoughMemory, language), path)};
 }
 
-// A data file as the record engine reads it, or refused with the reader's
-// reason on a second line.
-void LoadChecked(const std::string& path, char language, const std::function<void()>& load) {
-    try {
-        load();
-    } catch (const DatasetError& e) {
-        throw CliFailure{FillInPath(Text(TextId::DatabaseIncorrectlyFormatted, language), path) + "\n" +
-                         e.what()};
-    } catch (const std::bad_alloc&) {
-        NotEnoughMemory(path, language);
-    }
-}
-
-// The plaintext of a ciphered data file, deciphered into memory only.
-class Deciphered {
-public:
-    Deciphered(const DatabaseArgs& d, char language) {
-        const std::string key = Key(d);
-        if (!storage::KeyIsValid(key)) throw CliFailure{Text(TextId::OpenKeyInvalid, language)};
-        storage::WorkingFileStatus status = storage::WorkingFileStatus::kOk;
-        try {
-            status = storage::DecipherDataInMemory(d.path, key, plain_);
-        } catch (const std::bad_alloc&) {
-            NotEnoughMemory(d.path, language);
-        }
-        if (status != storage::WorkingFileStatus::kOk)
-            throw CliFailure{storage::WorkingFileMessage(status, language)};
-    }
-    ~Deciphered() { storage::WipeBytes(plain_); }
-    Deciphered(const Deciphered&) = delete;
-    Deciphered& operator=(const Deciphered&) = delete;
-    const std::string& Bytes() const { return plain_; }
-
-private:
-    std::string plain_;
-};
-
 // A plain data file, or a ciphered one whose plaintext never reaches the disk.
-// What an earlier command cut short left beside the database goes first.
 void Load(Dataset& data, const DatabaseArgs& d, char language) {
     const std::string& path = d.path;
-    storage::RemoveStrayTemporaries(path);
-    if (!storage::HasSuffix(path, ".cip"))
-        return LoadChecked(path, language, [&] { data.LoadFromFile(path); });
-    const Deciphered plain(d, language);
-    LoadChecked(path, language, [&] { data.LoadFromBytes(plain.Bytes()); });
+    if (const storage::LoadResult r = storage::LoadRecords(path, Key(d), data); !r.Ok())
+        throw CliFailure{storage::LoadMessage(r, path, language)};
 }
 
 // The values the load took as empty or cut, told on stderr as the open tells them.
@@ -141,17 +103,12 @@ void TellLoadReport(const Dataset& data, const storage::ParameterSummary& par, C
 
 // The engine's bytes, ciphered on their way to the disk.
 void SaveCiphered(Dataset& data, const std::string& cipheredPath, const std::string& key, char language) {
-    storage::CipheredFileWriter out;
-    storage::CipherStatus status = out.Open(cipheredPath, key);
+    storage::CipherStatus status = storage::CipherStatus::kOk;
     try {
-        if (status == storage::CipherStatus::kOk)
-            data.SaveTo([&](std::string_view bytes) {
-                if (status == storage::CipherStatus::kOk) status = out.Write(bytes);
-            });
+        status = storage::SaveCipheredRecords(data, cipheredPath, key);
     } catch (const std::bad_alloc&) {
         NotEnoughMemory(cipheredPath, language);
     }
-    if (status == storage::CipherStatus::kOk) status = out.Commit();
     if (status != storage::CipherStatus::kOk) throw CliFailure{storage::EncipherMessage(status, language)};
 }
 
@@ -407,14 +364,14 @@ int Decipher(const DatabaseArgs& d, CliContext& cli) {
     const std::string& path = d.path;
     if (!storage::HasSuffix(path, ".cip")) throw std::invalid_argument("decipher takes a .cip data file");
     CheckParameterFile(path, language);
-    storage::RemoveStrayTemporaries(path);
-    const Deciphered plain(d, language);
+    std::string plain;
     Dataset data;
-    LoadChecked(path, language, [&] { data.LoadFromBytes(plain.Bytes()); });
+    if (const storage::LoadResult r = storage::LoadRecords(path, Key(d), data, &plain); !r.Ok())
+        throw CliFailure{storage::LoadMessage(r, path, language)};
     const std::string xml = storage::CompanionPath(path, "xml");
-    if (const WriteStatus s = WriteFileAtomically(xml, plain.Bytes(), AtomicFileOptions().With(kOwnerOnly));
-        !s.Ok())
-        WriteError(xml, s.Reason(), language);
+    const WriteStatus written = WriteFileAtomically(xml, plain, AtomicFileOptions().With(kOwnerOnly));
+    storage::WipeBytes(plain);
+    if (!written.Ok()) WriteError(xml, written.Reason(), language);
     const std::string parPath = storage::CompanionPath(path, "par");
     if (storage::WriteMark(parPath, storage::Mark::Cipher, ' ') != storage::FileStatus::Ok)
         WriteError(parPath, "cannot clear the cipher mark", language);
@@ -512,6 +469,32 @@ void BuildCliParser(CLI::App& app, CliContext& cli, std::string& language) {
     });
 }
 
+// What runs killed before this one left: the temporaries of our writer beside
+// every file the command names, with those of earlier versions beside a
+// database, and the private folders earlier versions deciphered into. Only
+// what is older than this run and held by no process goes.
+void SweepLeftovers(const CLI::App& app, fs::file_time_type since) {
+    RemoveLeftPrivateFolders(since);
+    std::vector<fs::path> folders;
+    for (const CLI::App* command : app.get_subcommands()) {
+        for (const CLI::Option* option : command->get_options()) {
+            for (const std::string& value : option->results()) {
+                const fs::path path = FsPath(value);
+                std::error_code ec;
+                if (value.empty() || (!fs::exists(path, ec) && !fs::is_directory(path.parent_path(), ec)))
+                    continue;
+                fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+                if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+                    RemoveStaleTemporariesIn(folder, since);
+                    folders.push_back(std::move(folder));
+                }
+                for (const char* kind : {".xml", ".cip", ".par"})
+                    if (storage::HasSuffix(value, kind)) storage::RemoveStrayTemporaries(path);
+            }
+        }
+    }
+}
+
 int UsageError(const CLI::App& app, const std::string& what, std::ostream& err) {
     std::string name = "morvane-cli";
     if (const auto chosen = app.get_subcommands(); !chosen.empty()) name += " " + chosen.front()->get_name();
@@ -522,6 +505,7 @@ int UsageError(const CLI::App& app, const std::string& what, std::ostream& err) 
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+    const fs::file_time_type started = fs::file_time_type::clock::now();
     TerminalProgress progress(err, errIsTerminal);
     CliContext cli{out, err, progress, 'F', {}, {}};
     cli.loadRecordSet = [&cli](Dataset& data, const RecordSetOptions& options) {
@@ -558,6 +542,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return 2;
     }
     cli.language = language == "en" ? 'E' : 'F';
+    SweepLeftovers(app, started);
     try {
         return cli.action();
     } catch (const CliFailure& f) {

@@ -1,14 +1,18 @@
 #pragma once
 // Progress of a long morvane-cli command: one line on stderr, rewritten in
-// place, when stderr is a terminal; Ctrl+C during the work asks it to stop,
-// so that the command ends as an abandon does in the window (a second Ctrl+C
-// ends the program at once).
+// place, when stderr is a terminal; Ctrl+C, SIGTERM or SIGHUP during the work
+// asks it to stop, so that the command ends as an abandon does in the window
+// (a second signal ends the program at once).
 #include <iosfwd>
 #include <string>
 
 #include "base/progress.h"
 
 namespace morvane {
+
+// Outside a piece of work those signals end the program at once, removing
+// the temporaries of the writes in progress first. For the program's main.
+void EndCleanlyOnSignals();
 
 class TerminalProgress final : public Progress {
 public:

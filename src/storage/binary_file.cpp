@@ -1,5 +1,6 @@
 #include "storage/binary_file.h"
 
+#include <cstdio>
 #include <ostream>
 #include <utility>
 
@@ -86,6 +87,20 @@ FileStatus BinaryFile::Open(const std::filesystem::path& path, Mode mode) {
     }
     last_ = LastOp::None;
     return file_ ? FileStatus::Ok : FileStatus::OpenFailed;
+}
+
+FileStatus BinaryFile::OpenBytes(std::string_view bytes) {
+    if (FileStatus s = Close(); s != FileStatus::Ok) return s;
+    last_ = LastOp::None;
+#ifdef _WIN32
+    static_cast<void>(bytes);
+    return FileStatus::OpenFailed;
+#else
+    // fmemopen refuses an empty buffer, as this does.
+    if (bytes.empty()) return FileStatus::OpenFailed;
+    file_ = ::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
+    return file_ ? FileStatus::Ok : FileStatus::OpenFailed;
+#endif
 }
 
 FileStatus BinaryFile::Close() {

@@ -42,6 +42,9 @@ public:
     BinaryFile& operator=(const BinaryFile&) = delete;
 
     FileStatus Open(const std::filesystem::path& path, Mode mode);
+    // Reads bytes held in memory as a file, for plaintext that must not reach
+    // the disk; bytes must outlive the reading.
+    FileStatus OpenBytes(std::string_view bytes);
     bool IsOpen() const { return file_ != nullptr; }
     // Flushes pending writes; a failed flush is a write failure.
     FileStatus Close();

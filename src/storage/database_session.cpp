@@ -82,58 +82,6 @@ bool HasSuffix(const std::string& path, std::string_view suffix) {
            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-namespace {
-
-// A decipher that failed, as the open reports it.
-WorkingFileStatus Failed(CipherStatus status) {
-    switch (status) {
-        case CipherStatus::kInputUnreadable:
-            return WorkingFileStatus::kCipheredUnreadable;
-        case CipherStatus::kWrongKeyOrDamaged:
-            return WorkingFileStatus::kWrongKey;
-        default:
-            return WorkingFileStatus::kUnwritable;
-    }
-}
-
-}  // namespace
-
-WorkingFileStatus DecipherWorkingFile(const fs::path& cipheredPath, const fs::path& plainPath,
-                                      std::string_view key) {
-    // The plaintext takes its place only once it authenticated and starts as a
-    // data file does: whatever was at plainPath is kept until then.
-    AtomicFile out;
-    const bool opened = out.Open(plainPath, AtomicFileOptions().With(kOwnerOnly).WithoutSync()).Ok();
-    std::string start;
-    const CipherStatus status = DecipherStream(cipheredPath, key, [&](std::string_view bytes) {
-        if (start.size() < kXmlStart.size())
-            start.append(bytes.substr(0, std::min(bytes.size(), kXmlStart.size() - start.size())));
-        return !opened || out.Write(bytes).Ok();
-    });
-    if (status != CipherStatus::kOk) return Failed(status);
-    // Authenticated, so the key was right; this still catches a file that was
-    // never a data file, ciphered with the right key.
-    if (start != kXmlStart) return WorkingFileStatus::kNotDataFile;
-    if (!opened || !out.Commit().Ok()) return WorkingFileStatus::kUnwritable;
-    return WorkingFileStatus::kOk;
-}
-
-std::string WorkingFileMessage(WorkingFileStatus status, char languageFlag) {
-    switch (status) {
-        case WorkingFileStatus::kOk:
-            return {};
-        case WorkingFileStatus::kCipheredUnreadable:
-            return Text(TextId::CipheredFileOpenError, languageFlag);
-        case WorkingFileStatus::kUnwritable:
-            return Text(TextId::WorkingFileCannotOpen, languageFlag);
-        case WorkingFileStatus::kWrongKey:
-            return Text(TextId::WrongPassword, languageFlag);
-        case WorkingFileStatus::kNotDataFile:
-            return Text(TextId::DecipheredNotDataFile, languageFlag);
-    }
-    return {};
-}
-
 std::string EncipherMessage(CipherStatus status, char languageFlag) {
     switch (status) {
         case CipherStatus::kOk:
@@ -195,18 +143,6 @@ int RemoveStrayTemporaries(const fs::path& databaseFile) {
         removed += RemoveOldTemporaries(file, kind[0] == 'x' ? kXmlStart : kCipheredMagic);
     }
     return removed;
-}
-
-WorkingFileStatus DecipherDataInMemory(const fs::path& cipheredPath, std::string_view key,
-                                       std::string& plain) {
-    if (const CipherStatus status = DecipherToMemory(cipheredPath, key, plain); status != CipherStatus::kOk)
-        return Failed(status);
-    if (plain.compare(0, kXmlStart.size(), kXmlStart) != 0) {
-        WipeBytes(plain);
-        plain.clear();
-        return WorkingFileStatus::kNotDataFile;
-    }
-    return WorkingFileStatus::kOk;
 }
 
 namespace {
@@ -335,11 +271,9 @@ void DatabaseSession::DeleteWorkingFiles() {
                 RemoveFile(ciphered);
                 RemoveFile(ciphered + ".bak");
             }
-        } else if (Exists(ciphered)) {
-            // A working file whose ".cip" has vanished is the only copy left.
-            RemoveFile(working);
-            RemoveFile(working + ".bak");
         }
+        // Not saved: the records were deciphered into memory only, and a
+        // plain file of that name is not ours to remove.
     }
     const std::string& base = !working.empty() ? working : state_.ParameterFilePath;
     if (!base.empty()) RemoveStrayTemporaries(FsPath(base));
@@ -412,30 +346,37 @@ OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
         cipherMark = header[14];
     }
 
-    if (HasSuffix(chosen, ".cip")) {
-        if (OpenOutcome o = Decipher(); o != OpenOutcome::kOpened) return o;
-    }
+    // What killed runs left beside the database goes before it is read; what
+    // another run is still writing stays.
+    const fs::path folder = FsPath(chosen).parent_path();
+    RemoveStaleTemporariesIn(folder.empty() ? fs::path(".") : folder, fs::file_time_type::clock::now());
+    RemoveStrayTemporaries(FsPath(chosen));
 
-    view_.SetGridFixedColour(state_.CipheredOpen);
-    state_.DataFilePath = state_.OpenedPath;
+    const bool ciphered = HasSuffix(chosen, ".cip");
+    std::string key;
+    if (ciphered && !CheckOpenKey(key)) return OpenOutcome::kKeyInvalid;
+
+    // A ciphered database is deciphered into memory only; the plain data file
+    // it would be saved to keeps its name for the caption and the exports.
+    state_.DataFilePath = ciphered ? CompanionPath(chosen, "xml") : chosen;
     // The backup of what was opened is copied while the file loads, and takes
     // the old one's place only once the file has loaded, so that a failed open
     // leaves the files as they were.
     // A plain copy of a database to be ciphered is for its owner only.
-    const std::string& opened = state_.CipheredOpen ? chosen : state_.DataFilePath;
     std::optional<BackgroundCopy> backup;
-    if (state_.CipheredOpen || HasSuffix(chosen, ".xml"))
-        backup.emplace(opened, opened + ".bak", !state_.CipheredOpen && cipherMark == 'C');
-    try {
-        dataset_.LoadFromFile(Native(state_.DataFilePath));
-        // Every record engine load comes without a change log: nothing to switch off.
-    } catch (const std::bad_alloc&) {
-        Error(FillInPath(T(TextId::NotEnoughMemory), state_.DataFilePath));
-        return AbandonOpen(OpenOutcome::kNotEnoughMemory, false);
-    } catch (const std::exception&) {
-        Error(FillInPath(T(TextId::DatabaseIncorrectlyFormatted), state_.DataFilePath));
-        return AbandonOpen(OpenOutcome::kIncorrectlyFormatted, false);
+    if (ciphered || HasSuffix(chosen, ".xml"))
+        backup.emplace(chosen, chosen + ".bak", !ciphered && cipherMark == 'C');
+    if (ciphered) view_.SetBusyCursor(true);
+    const LoadResult loaded = LoadRecords(FsPath(chosen), key, dataset_);
+    if (ciphered) view_.SetBusyCursor(false);
+    if (!loaded.Ok()) return RefuseLoad(loaded);
+    if (ciphered) {
+        state_.OpenedPath = state_.DataFilePath;
+        state_.DecipheredPath = state_.DataFilePath;
+        state_.CipheredOpen = true;
     }
+    view_.SetGridFixedColour(state_.CipheredOpen);
+    // Every record engine load comes without a change log: nothing to switch off.
     state_.Modified = false;
     view_.EnableSave(false);
 
@@ -495,41 +436,39 @@ OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
     return OpenOutcome::kOpened;
 }
 
-OpenOutcome DatabaseSession::Decipher() {
-    const std::string key = view_.KeyText();
+bool DatabaseSession::CheckOpenKey(std::string& key) {
+    key = view_.KeyText();
     const KeyCheck check = ComputeKeyCheck(key);
     state_.OpenKeyCheck = check.value;
     state_.OpenKeyFingerprint = FingerprintOfKey(key);
-    if (!KeyIsValid(check)) {
-        Error(T(TextId::OpenKeyInvalid));
-        return OpenOutcome::kKeyInvalid;
+    if (KeyIsValid(check)) return true;
+    Error(T(TextId::OpenKeyInvalid));
+    return false;
+}
+
+OpenOutcome DatabaseSession::RefuseLoad(const LoadResult& loaded) {
+    const std::string message = LoadMessage(loaded, state_.DataFilePath, state_.LanguageFlag);
+    OpenOutcome outcome = OpenOutcome::kIncorrectlyFormatted;
+    switch (loaded.status) {
+        case LoadStatus::kCipheredUnreadable:
+            Plain(message);
+            return AbandonOpen(OpenOutcome::kCipheredUnreadable, false);
+        case LoadStatus::kWrongKey:
+            outcome = OpenOutcome::kWrongKey;
+            break;
+        case LoadStatus::kNotDataFile:
+            outcome = OpenOutcome::kDecipheredNotDataFile;
+            break;
+        case LoadStatus::kNotEnoughMemory:
+            outcome = OpenOutcome::kNotEnoughMemory;
+            break;
+        default:
+            // The window names the file without the reader's reason.
+            Error(FillInPath(T(TextId::DatabaseIncorrectlyFormatted), state_.DataFilePath));
+            return AbandonOpen(OpenOutcome::kIncorrectlyFormatted, false);
     }
-    const std::string ciphered = state_.OpenedPath;
-    const std::string working = CompanionPath(ciphered, "xml");
-    view_.SetBusyCursor(true);
-    const WorkingFileStatus status = DecipherWorkingFile(FsPath(ciphered), FsPath(working), key);
-    view_.SetBusyCursor(false);
-    if (status != WorkingFileStatus::kOk) {
-        const std::string message = WorkingFileMessage(status, state_.LanguageFlag);
-        switch (status) {
-            case WorkingFileStatus::kWrongKey:
-                Error(message);
-                return OpenOutcome::kWrongKey;
-            case WorkingFileStatus::kNotDataFile:
-                Error(message);
-                return OpenOutcome::kDecipheredNotDataFile;
-            case WorkingFileStatus::kCipheredUnreadable:
-                Plain(message);
-                return OpenOutcome::kCipheredUnreadable;
-            default:
-                Plain(message);
-                return OpenOutcome::kWorkingFileUnwritable;
-        }
-    }
-    state_.OpenedPath = working;
-    state_.DecipheredPath = working;
-    state_.CipheredOpen = true;
-    return OpenOutcome::kOpened;
+    Error(message);
+    return AbandonOpen(outcome, false);
 }
 
 OpenOutcome DatabaseSession::AbandonOpen(OpenOutcome outcome, bool loaded) {
@@ -538,8 +477,6 @@ OpenOutcome DatabaseSession::AbandonOpen(OpenOutcome outcome, bool loaded) {
         view_.SetCaption(T(TextId::MainCaption), {});
     }
     if (state_.CipheredOpen) {
-        // Nothing will close this database, so its plaintext goes now.
-        RemoveFile(state_.DecipheredPath);
         state_.DecipheredPath.clear();
         state_.CipheredOpen = false;
         view_.SetGridFixedColour(false);
@@ -558,38 +495,13 @@ SaveOutcome DatabaseSession::SaveDatabase() {
     char cipherMark = '\0';
     // An unreadable mark counts as plain.
     if (ReadMark(FsPath(parPath), Mark::Cipher, cipherMark) != FileStatus::Ok) cipherMark = '\0';
-    // The plaintext of a ciphered database is for its owner only, even when the
-    // previous ciphered save removed the file whose permissions it would take.
-    AtomicFileOptions saving;
-    if (state_.CipheredOpen || cipherMark == 'C') saving.With(kOwnerOnly);
-    try {
-        dataset_.SaveToFile(Native(state_.DataFilePath), saving);
-    } catch (const std::bad_alloc&) {
-        Plain(FillInPath(T(TextId::NotEnoughMemory), state_.DataFilePath));
-        return SaveOutcome::kDataFileFailed;
-    } catch (const std::exception& e) {
-        // The rest would cipher or keep an older file as if it were this save.
-        Plain(FillInPath(T(TextId::DataFileSaveFailed), state_.DataFilePath) + e.what());
-        return SaveOutcome::kDataFileFailed;
-    }
-    const bool wasModified = state_.Modified, wasSaved = state_.SaveDone,
-               wasCiphered = state_.CipheredSaveDone;
-    state_.Modified = false;
-    view_.EnableSave(false);
-    state_.SaveDone = true;
-
-    state_.CipheredSaveDone = false;
     SaveOutcome outcome = SaveOutcome::kSavedPlain;
-    if (cipherMark == 'C') {
-        outcome = Encipher();
-        if (outcome == SaveOutcome::kCipherFailed) {
-            // As if this save had not happened: the changes count as unsaved,
-            // and a close that forgets them keeps the previous ".cip".
-            state_.Modified = wasModified;
-            state_.SaveDone = wasSaved;
-            state_.CipheredSaveDone = wasCiphered;
-        }
+    if (const std::string key = view_.KeyText(); cipherMark == 'C' && KeyIsValid(key)) {
+        outcome = SaveCiphered(key);
         if (outcome != SaveOutcome::kSavedCiphered) return outcome;
+    } else {
+        outcome = SavePlain(cipherMark == 'C');
+        if (outcome != SaveOutcome::kSavedPlain) return outcome;
     }
     // The data is saved; a mark left at 'S' only enables Save at the next open.
     if (WriteMark(FsPath(parPath), Mark::SavePending, ' ') != FileStatus::Ok)
@@ -600,37 +512,68 @@ SaveOutcome DatabaseSession::SaveDatabase() {
     return outcome;
 }
 
-SaveOutcome DatabaseSession::Encipher() {
-    view_.SetBusyCursor(true);
-    const std::string key = view_.KeyText();
-    const KeyCheck check = ComputeKeyCheck(key);
-    if (!KeyIsValid(check)) {
-        Error(T(TextId::SaveKeyInvalid));
-        view_.EnableSave(true);
-        view_.SetBusyCursor(false);
-        return SaveOutcome::kKeyInvalid;
+SaveOutcome DatabaseSession::SavePlain(bool toBeCiphered) {
+    // The plaintext of a ciphered database is for its owner only, even when the
+    // previous ciphered save removed the file whose permissions it would take.
+    AtomicFileOptions saving;
+    if (state_.CipheredOpen || toBeCiphered) saving.With(kOwnerOnly);
+    try {
+        dataset_.SaveToFile(Native(state_.DataFilePath), saving);
+    } catch (const std::bad_alloc&) {
+        Plain(FillInPath(T(TextId::NotEnoughMemory), state_.DataFilePath));
+        return SaveOutcome::kDataFileFailed;
+    } catch (const std::exception& e) {
+        // The rest would keep an older file as if it were this save.
+        Plain(FillInPath(T(TextId::DataFileSaveFailed), state_.DataFilePath) + e.what());
+        return SaveOutcome::kDataFileFailed;
     }
+    state_.Modified = false;
+    view_.EnableSave(false);
+    state_.SaveDone = true;
+    state_.CipheredSaveDone = false;
+    if (!toBeCiphered) return SaveOutcome::kSavedPlain;
+    // No valid key: the user chose to drop it, and the plain file is the
+    // database now; Save stays available to cipher it again.
+    view_.SetBusyCursor(true);
+    Error(T(TextId::SaveKeyInvalid));
+    view_.EnableSave(true);
+    view_.SetBusyCursor(false);
+    return SaveOutcome::kKeyInvalid;
+}
+
+SaveOutcome DatabaseSession::SaveCiphered(const std::string& key) {
     // A database opened plain has no opening key to compare with: the new key
     // must be remembered all the same. The keys themselves are compared: many
     // keys share a key check value.
     if (!state_.CipheredOpen || FingerprintOfKey(key) != state_.OpenKeyFingerprint)
         interaction_.Message(MessageKind::Warning, T(TextId::DifferentSaveKey) + key, MessageButtons::Ok);
-
     const std::string& plain = state_.DataFilePath;
-    const CipherStatus status =
-        EncipherFile(FsPath(plain), FsPath(CompanionPath(plain, "cip")), key, cipherCost_);
-    if (status != CipherStatus::kOk) {
-        // The previous ".cip" is untouched; Save stays available to try again.
+    const std::string ciphered = CompanionPath(plain, "cip");
+    view_.SetBusyCursor(true);
+    CipherStatus status = CipherStatus::kOk;
+    try {
+        status = SaveCipheredRecords(dataset_, FsPath(ciphered), key, cipherCost_);
+    } catch (const std::bad_alloc&) {
         view_.SetBusyCursor(false);
+        Plain(FillInPath(T(TextId::NotEnoughMemory), ciphered));
+        return SaveOutcome::kCipherFailed;
+    }
+    view_.SetBusyCursor(false);
+    if (status != CipherStatus::kOk) {
+        // The previous ".cip" is untouched and the changes count as unsaved;
+        // Save stays available to try again.
         Plain(EncipherMessage(status, state_.LanguageFlag));
         view_.EnableSave(true);
         return SaveOutcome::kCipherFailed;
     }
+    state_.Modified = false;
+    view_.EnableSave(false);
+    state_.SaveDone = true;
+    // A plain save made earlier (no key then) is not the database any more.
     RemoveFile(plain);
     RemoveFile(plain + ".bak");
     RemoveFile(plain + ".bak2");
     state_.CipheredSaveDone = true;
-    view_.SetBusyCursor(false);
     return SaveOutcome::kSavedCiphered;
 }
 

@@ -4,10 +4,11 @@
 //
 // Files by state, B being the base name:
 //   plain open         B.par, B.xml (loaded), B.xml.bak (copy taken at open)
-//   ciphered open      B.par, B.cip, B.cip.bak (copy taken at open),
-//                      B.xml (working file, deciphered, owner-only)
+//   ciphered open      B.par, B.cip, B.cip.bak (copy taken at open); the
+//                      records deciphered into memory only, never to a file
 //   saved plain        B.xml rewritten; B.xml.bak keeps the state at open
-//   saved ciphered     B.cip rewritten; B.xml, B.xml.bak, B.xml.bak2 deleted
+//   saved ciphered     B.cip rewritten from the records in memory; B.xml,
+//                      B.xml.bak, B.xml.bak2 deleted
 //   opened ciphered, saved plain: B.xml kept; with the cipher mark removed,
 //                      B.cip and B.cip.bak deleted at close; still marked 'C'
 //                      (no valid key at the save), B.cip and B.cip.bak kept and
@@ -25,6 +26,7 @@
 #include "base/texts.h"
 #include "platform/dataset/dataset.h"
 #include "storage/cipher.h"
+#include "storage/database_loader.h"
 #include "storage/parameter_summary.h"
 
 namespace morvane::storage {
@@ -89,7 +91,6 @@ enum class OpenOutcome {
     kParameterDamaged,  // shorter than the template
     kKeyInvalid,
     kCipheredUnreadable,
-    kWorkingFileUnwritable,
     kWrongKey,
     kDecipheredNotDataFile,
     kIncorrectlyFormatted,
@@ -144,8 +145,13 @@ public:
 
 private:
     OpenOutcome OpenChosen(const std::string& chosenPath);
-    OpenOutcome Decipher();
-    SaveOutcome Encipher();
+    // The key box's key of a ciphered database, remembered as the opening
+    // key; false, once told, when it is not a valid key.
+    bool CheckOpenKey(std::string& key);
+    OpenOutcome RefuseLoad(const LoadResult& loaded);
+    // toBeCiphered: the cipher mark asks for a ciphered save that no valid key allows.
+    SaveOutcome SavePlain(bool toBeCiphered);
+    SaveOutcome SaveCiphered(const std::string& key);
     OpenOutcome AbandonOpen(OpenOutcome outcome, bool loaded);
     void CloseDataset();
     // Closes the dataset and deletes the working files: what every close shares.
@@ -164,25 +170,6 @@ private:
     KdfLimits cipherCost_;
 };
 
-// Outcome of deciphering a ".cip" file into its working data file.
-enum class [[nodiscard]] WorkingFileStatus{
-    kOk,
-    kCipheredUnreadable,  // "Open error n° 002 bis"
-    kUnwritable,          // "Cannot open file : Error 006 bis"
-    kWrongKey,            // "Wrong password !": wrong key, or a damaged or altered file
-    kNotDataFile,         // right key, but what was ciphered is no data file
-};
-
-// Deciphers into plainPath (owner-only) and checks that the result starts as a
-// data file does; what was at plainPath is replaced only when every check passed.
-WorkingFileStatus DecipherWorkingFile(const std::filesystem::path& cipheredPath,
-                                      const std::filesystem::path& plainPath, std::string_view key);
-
-// Deciphers into memory only, with the same checks as the working file; on
-// failure plain is left empty.
-WorkingFileStatus DecipherDataInMemory(const std::filesystem::path& cipheredPath, std::string_view key,
-                                       std::string& plain);
-
 // What the open tells when values of number fields could not be read as
 // numbers: each field by its label, and how many.
 std::string NotNumbersMessage(const dataset::LoadReport& report, const std::array<std::string, 23>& labels,
@@ -193,8 +180,7 @@ std::string NotNumbersMessage(const dataset::LoadReport& report, const std::arra
 std::string LoadReportMessage(const dataset::LoadReport& report, const std::array<std::string, 23>& labels,
                               char languageFlag);
 
-// The program's message for a failed decipher or encipher.
-std::string WorkingFileMessage(WorkingFileStatus status, char languageFlag);
+// The program's message for a failed encipher.
 std::string EncipherMessage(CipherStatus status, char languageFlag);
 
 // Removes what an interrupted save, cipher or decipher of the database left

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <unordered_set>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/stat.h>
@@ -102,6 +103,20 @@ void PickListCache::Clear() {
     file_.clear();
     identity_.reset();
     byField_.clear();
+}
+
+dataset::DistinctColumn DistinctValues(const dataset::Dataset& data, std::string_view field) {
+    dataset::DistinctColumn column;
+    const int index = data.FieldIndex(field);
+    if (index < 0) return column;
+    column.FieldDeclared = true;
+    column.Kind = data.Field(index).kind;
+    std::unordered_set<std::string_view> seen;
+    for (int row = 0; row < data.RecordCount(); ++row) {
+        const std::string_view text = data.DisplayText(row, index);
+        if (!text.empty() && seen.insert(text).second) column.Values.emplace_back(text);
+    }
+    return column;
 }
 
 }  // namespace morvane::view

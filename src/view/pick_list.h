@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dataset/datapacket_column.h"
+#include "platform/dataset/dataset.h"
 
 namespace morvane::view {
 
@@ -35,6 +36,10 @@ std::optional<DataFileIdentity> IdentityOfDataFile(const std::filesystem::path& 
 // Sorted, each value once (exact bytes, case and blanks counting): text by
 // the collation of the record order, numbers by value in their text form.
 std::vector<std::string> PickListValues(dataset::DistinctColumn column);
+
+// Each non-empty value of field once, from records in memory: what a file
+// would give for a database whose plaintext is never written.
+dataset::DistinctColumn DistinctValues(const dataset::Dataset& data, std::string_view field);
 
 class PickListCache {
 public:

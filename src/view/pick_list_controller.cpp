@@ -49,8 +49,14 @@ void PickListController::DropDown(int field) {
     list->setGeometry(open);
     list->raise();
 
-    const std::vector<std::string>& values = cache_.Values(state.DataFilePath, FieldName(field));
-    if (filledFrom_[f] == &values && filledAtRead_[f] == cache_.FileReads() &&
+    // A ciphered database is never written in the clear: its values come from
+    // the records in memory, unless a plain save made the plain file the database.
+    const bool savedPlain = state.SaveDone && !state.CipheredSaveDone;
+    const bool fromMemory = (state.CipheredOpen || state.CipheredSaveDone) && !savedPlain;
+    if (fromMemory) deciphered_[f] = PickListValues(DistinctValues(context_.Data, FieldName(field)));
+    const std::vector<std::string>& values =
+        fromMemory ? deciphered_[f] : cache_.Values(state.DataFilePath, FieldName(field));
+    if (!fromMemory && filledFrom_[f] == &values && filledAtRead_[f] == cache_.FileReads() &&
         list->count() == int(values.size()))
         return;
     QStringList items;

@@ -48,6 +48,7 @@ private:
     PickListCache cache_;
     // What each list was last filled from, so that an unchanged list is not rebuilt.
     std::array<const std::vector<std::string>*, kPickListCount> filledFrom_{};
+    std::array<std::vector<std::string>, kPickListCount> deciphered_;
     std::array<int, kPickListCount> filledAtRead_{};
     std::array<QRect, kPickListCount> closedGeometry_{};
 };

@@ -9,12 +9,12 @@
 #include "base/cli_command.h"
 #include "base/field_rows.h"
 #include "base/file_path.h"
-#include "base/private_folder.h"
 #include "base/text_codec.h"
 #include "base/texts.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/dataset_error.h"
 #include "storage/cipher.h"
+#include "storage/database_loader.h"
 #include "storage/database_session.h"
 #include "storage/parameter_file.h"
 #include "storage/parameter_summary.h"
@@ -39,30 +39,16 @@ std::string Fill(std::string text, const std::string& value) {
     return text;
 }
 
-// The data file as last saved, as a plain file: the .xml itself, or the .cip
-// deciphered into a private folder that lives as long as `folder`.
-fs::path PlainDataFile(const ViewArgs& a, char language, std::optional<PrivateFolder>& folder) {
+// The records as last saved, through the one way a database is read: a
+// ciphered one is deciphered into memory only.
+void LoadSaved(const ViewArgs& a, char language, dataset::Dataset& data) {
+    const bool ciphered = storage::HasSuffix(a.database, ".cip");
+    if (!ciphered && a.key) throw std::invalid_argument("--key reads a ciphered database (.cip)");
+    if (ciphered && !a.key) throw std::invalid_argument("a ciphered database (.cip) needs --key");
     storage::ParameterSummary summary;
-    if (storage::ReadParameterSummary(FsPath(storage::CompanionPath(a.database, "par")), summary) ==
-        storage::FileStatus::OpenFailed)
-        throw CliFailure{Text(TextId::ParFileNotFound, language)};
-    if (storage::IsSixteenFieldIdentifier(summary.identifier))
-        throw CliFailure{Text(TextId::SixteenFieldDatabase, language)};
-    if (!storage::HasSuffix(a.database, ".cip")) {
-        if (a.key) throw std::invalid_argument("--key reads a ciphered database (.cip)");
-        return FsPath(a.database);
-    }
-    if (!a.key) throw std::invalid_argument("a ciphered database (.cip) needs --key");
-    const std::string key = Utf8ToAnsi(*a.key);
-    if (!storage::KeyIsValid(key)) throw CliFailure{Text(TextId::OpenKeyInvalid, language)};
-    folder = PrivateFolder::Create();
-    if (!folder)
-        throw CliFailure{storage::WorkingFileMessage(storage::WorkingFileStatus::kUnwritable, language)};
-    const fs::path plain = folder->File("data.xml");
-    if (const auto status = storage::DecipherWorkingFile(FsPath(a.database), plain, key);
-        status != storage::WorkingFileStatus::kOk)
-        throw CliFailure{storage::WorkingFileMessage(status, language)};
-    return plain;
+    const storage::LoadResult r =
+        storage::LoadDatabase(FsPath(a.database), a.key ? Utf8ToAnsi(*a.key) : std::string(), data, summary);
+    if (!r.Ok()) throw CliFailure{storage::LoadMessage(r, a.database, language)};
 }
 
 CliFailure Unreadable(const ViewArgs& a, char language) {
@@ -87,11 +73,9 @@ const char* KindName(const PictureEntryFile& file) {
 // found there (a picture format, "file" for another kind of file, "missing"),
 // and the path looked at.
 int Pictures(const ViewArgs& a, CliContext& cli) {
-    std::optional<PrivateFolder> folder;
-    const fs::path plain = PlainDataFile(a, cli.language, folder);
     dataset::Dataset data;
+    LoadSaved(a, cli.language, data);
     try {
-        data.LoadFromFile(PathString(plain));
         data.SetIndexFieldNames("F01;F02");
     } catch (const dataset::DatasetError&) {
         throw Unreadable(a, cli.language);
@@ -133,14 +117,9 @@ std::string TypedFieldName(const std::string& typed) {
 
 int Values(const ViewArgs& a, CliContext& cli) {
     const std::string field = TypedFieldName(a.field);
-    std::optional<PrivateFolder> folder;
-    const fs::path plain = PlainDataFile(a, cli.language, folder);
-    std::vector<std::string> values;
-    try {
-        values = PickListValues(dataset::ReadDistinctColumnFile(plain, field));
-    } catch (const dataset::DatasetError&) {
-        throw Unreadable(a, cli.language);
-    }
+    dataset::Dataset data;
+    LoadSaved(a, cli.language, data);
+    const std::vector<std::string> values = PickListValues(DistinctValues(data, field));
     for (const std::string& value : values) cli.out << TsvField(AnsiToUtf8(value)) << "\n";
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -199,6 +200,46 @@ TEST(AtomicFile, StaleTemporariesGoButOneInUseStays) {
     ASSERT_TRUE(busy.Commit().Ok());
     EXPECT_EQ(ReadBytes(target), "whole");
     EXPECT_EQ(FolderNames(dir.Path()).size(), 5u);
+}
+
+// The sweep of a folder: a temporary of any target, left by a killed run, goes;
+// one still written, one newer than the sweeping run, and names that are not
+// exactly ours stay.
+TEST(AtomicFile, FolderSweepTakesOnlyOldTemporariesNoWriterHolds) {
+    TempDir dir;
+    AtomicFile busy;
+    ASSERT_TRUE(busy.Open(dir.File("B_EXPORT.txt")).Ok());
+    const std::vector<std::string> left = {"B.xml.~Ab12Cd34", "B.txt.~Zz99Yy88", "B.xlsx.~00000000"};
+    const std::vector<std::string> others = {"B.xml.~short", "B.xml.~Ab12Cd3!", ".~Ab12Cd34", "notes.txt",
+                                             "B.xml.~Ab12Cd345"};
+    for (const std::string& name : left) WriteBytes(dir.File(name), "left by a killed run");
+    for (const std::string& name : others) WriteBytes(dir.File(name), "not ours");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const auto& entry : fs::directory_iterator(dir.Path())) fs::last_write_time(entry.path(), old);
+    const auto since = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    WriteBytes(dir.File("B.xml.~New12345"), "another run started after this one");
+
+    EXPECT_EQ(RemoveStaleTemporariesIn(dir.Path(), since), static_cast<int>(left.size()));
+    for (const std::string& name : left) EXPECT_FALSE(fs::exists(dir.File(name))) << name;
+    for (const std::string& name : others) EXPECT_TRUE(fs::exists(dir.File(name))) << name;
+    EXPECT_TRUE(fs::exists(dir.File("B.xml.~New12345")));
+    EXPECT_TRUE(fs::exists(busy.TemporaryPath()));
+    ASSERT_TRUE(busy.Commit().Ok());
+}
+
+// What a handler of a killing signal removes: the temporaries being written,
+// and nothing once they are in place.
+TEST(AtomicFile, LiveTemporariesAreTheWritesInProgress) {
+    TempDir dir;
+    AtomicFile done, writing;
+    ASSERT_TRUE(done.Open(dir.File("done.txt")).Ok());
+    ASSERT_TRUE(done.Write("kept").Ok());
+    ASSERT_TRUE(done.Commit().Ok());
+    ASSERT_TRUE(writing.Open(dir.File("writing.txt")).Ok());
+    AtomicFile moved(std::move(writing));
+    RemoveLiveTemporaries();
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"done.txt"}));
+    EXPECT_EQ(ReadBytes(dir.File("done.txt")), "kept");
 }
 
 }  // namespace

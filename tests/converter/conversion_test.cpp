@@ -223,34 +223,36 @@ TEST_F(ConversionTest, CipheredDatabaseConvertsPlainAndItsCipheredFileGoesAside)
     EXPECT_TRUE(source.Ciphered());
     EXPECT_EQ(test::ReadBytes(Base() + ".cip.bak"), cip);
     EXPECT_FALSE(fs::exists(Base() + ".xml.bak"));
-    const fs::path working = source.DataFile();
-    EXPECT_EQ(fs::status(working).permissions() & fs::perms::all, kOwnerOnly) << working;
+    // Deciphered into memory only: no plain file beside the ciphered one.
+    EXPECT_EQ(source.DataFile(), fs::path(Base() + ".cip"));
+    EXPECT_FALSE(fs::exists(Base() + ".xml"));
 
     const ConvertResult result = Convert();
     ASSERT_EQ(result.outcome, ConvertOutcome::kConverted) << LastMessage();
     EXPECT_EQ(result.renamedCipher, fs::path(Base() + ".16.cip"));
     EXPECT_EQ(test::ReadBytes(Base() + ".16.cip"), cip);
     EXPECT_FALSE(fs::exists(Base() + ".cip"));
-    EXPECT_FALSE(fs::exists(working));
     EXPECT_NE(LastMessage().find(Base() + ".16.cip"), std::string::npos) << LastMessage();
     EXPECT_EQ(test::ReadBytes(Base() + ".xml"), ExpectedDataFile(oldXml));
     EXPECT_EQ(fs::status(Base() + ".xml").permissions() & fs::perms::all, kOwnerOnly);
     ExpectConverted(Base() + ".xml", old);
 }
 
-TEST_F(ConversionTest, AnotherChoiceOrReleaseRemovesTheDecipheredFile) {
+TEST_F(ConversionTest, ACipheredChoiceWritesNoPlainFileAndReleaseForgetsIt) {
     OldDatabase old;
     old.rows = SampleRows();
     WriteOldDatabase(Base(), old);
     ASSERT_EQ(storage::EncipherFile(Base() + ".xml", Base() + ".cip", kKey, storage::kMinKdfLimits),
               storage::CipherStatus::kOk);
+    fs::remove(Base() + ".xml");
     ASSERT_EQ(Choose(Base() + ".cip", kKey), ChooseOutcome::kAccepted);
-    const fs::path first = source.DataFile();
     ASSERT_EQ(Choose(Base() + ".cip", kKey), ChooseOutcome::kAccepted);
-    EXPECT_FALSE(fs::exists(first));
-    const fs::path second = source.DataFile();
+    EXPECT_NE(source.Plaintext().find("<?xml version="), std::string_view::npos);
+    for (const std::string& name : test::FolderNames(dir.Path()))
+        EXPECT_EQ(name.find(".xml"), std::string::npos) << name;
     source.Release();
-    EXPECT_FALSE(fs::exists(second));
+    EXPECT_TRUE(source.Plaintext().empty());
+    EXPECT_FALSE(source.Ciphered());
 }
 
 TEST_F(ConversionTest, TemplatesComeFromTheDatabaseFolderFirst) {
@@ -391,10 +393,8 @@ TEST_F(ConversionTest, AbandonedConversionsLeaveTheDatabaseAsItWas) {
         }
         ASSERT_EQ(Choose(Base() + (c.ciphered ? ".cip" : ".xml"), c.ciphered ? kKey : ""),
                   ChooseOutcome::kAccepted);
-        const fs::path working = source.DataFile();
         c.spoil(*this);
-        auto before = test::FolderFiles(dir.Path());
-        if (c.ciphered) before.erase(working.filename().string());
+        const auto before = test::FolderFiles(dir.Path());
 
         const std::size_t shown = dialogs.Messages().size();
         EXPECT_EQ(Convert().outcome, c.outcome);
@@ -405,9 +405,7 @@ TEST_F(ConversionTest, AbandonedConversionsLeaveTheDatabaseAsItWas) {
             EXPECT_NE(dialogs.Messages().back().Kind, MessageKind::Information);
         }
         progress.StopAtAdvance(0);
-        auto after = test::FolderFiles(dir.Path());
-        if (c.ciphered) after.erase(working.filename().string());
-        EXPECT_EQ(after, before);
+        EXPECT_EQ(test::FolderFiles(dir.Path()), before);
         EXPECT_TRUE(source.Accepted());
     }
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/cli_command.h"
 #include "reports/report_pdf_command_qt.h"
@@ -114,6 +116,25 @@ TEST_F(ReportCommandsTest, ExportReportWritesBesideTheDatabaseAndAsksBeforeRepla
     EXPECT_EQ(Cli({"export-report", db, "--format", "csv", "--yes"}).status, 0);
     EXPECT_NE(ReadBytes(csv), first);  // every record this time
     EXPECT_EQ(Cli({"export-report", db, "--format", "xls"}).status, 2);
+}
+
+TEST_F(ReportCommandsTest, WhatComesFromACipheredDatabaseIsForItsOwnerOnly) {
+    ASSERT_EQ(Cli({"cipher", dir_.File("Demo.xml"), "--key", "ab12"}).status, 0);
+    const std::string cip = dir_.File("Demo.cip");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> writers = {
+        {{"export-report", cip, "--key", "ab12", "--format", "txt"}, "Demo_EXPORT.txt"},
+        {{"export-report", cip, "--key", "ab12", "--format", "csv"}, "Demo_EXPORT.csv"},
+        {{"export-report", cip, "--key", "ab12", "--format", "html"}, "Demo_EXPORT.htm"},
+        {{"report", cip, "--key", "ab12", "--layout", "0", "--pdf", dir_.File("list.pdf")}, "list.pdf"},
+    };
+    for (const auto& [args, written] : writers) {
+        CliResult r = Cli(args);
+        ASSERT_EQ(r.status, 0) << written << r.err;
+        const auto perms = std::filesystem::status(dir_.File(written)).permissions();
+        EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+                  std::filesystem::perms::none)
+            << written;
+    }
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -195,10 +197,9 @@ struct World {
 
     // The records of a ciphered file, read back with key.
     std::string Deciphered(const std::string& key) const {
-        test::TempDir other;
-        const fs::path plain = other.Path() / "x.xml";
-        if (DecipherWorkingFile(cip, plain, key) != WorkingFileStatus::kOk) return "<cannot decipher>";
-        return test::ReadBytes(plain.string());
+        std::string plain;
+        if (DecipherToMemory(cip, key, plain) != CipherStatus::kOk) return "<cannot decipher>";
+        return plain;
     }
 
     test::TempDir dir;
@@ -256,9 +257,15 @@ TEST(DatabaseSession, OpenPlainLaysTheViewOutInOrderAndBacksTheFileUp) {
     EXPECT_EQ(test::ReadBytes(w.xml + ".bak"), test::ReadBytes(w.xml));
 }
 
-TEST(DatabaseSession, CipheredOpenWorksOnADecipheredFileThatCloseRemoves) {
+TEST(DatabaseSession, CipheredOpenDeciphersIntoMemoryOnly) {
     World w;
     w.Cipher();
+    // A plain file of that name is not the session's: never written nor removed.
+    test::WriteBytes(w.xml, "the user's own notes");
+    // An export's temporary that a killed run left goes at the open.
+    test::WriteBytes(w.dir.File("B.txt.~Ab12Cd34"), "Dupont|Jean");
+    fs::last_write_time(w.dir.File("B.txt.~Ab12Cd34"),
+                        fs::file_time_type::clock::now() - std::chrono::minutes(1));
     w.view.choice = w.cip;
     ASSERT_EQ(w.session.OpenDatabase(), OpenOutcome::kOpened);
 
@@ -273,14 +280,15 @@ TEST(DatabaseSession, CipheredOpenWorksOnADecipheredFileThatCloseRemoves) {
     EXPECT_TRUE(InOrder(w.journal, {"Busy", "NotBusy", "Grid:yellow", "Retype:off", "ShowOpened"}));
     EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.cip.bak", "B.par", "B.xml"}));
     EXPECT_EQ(test::ReadBytes(w.cip + ".bak"), test::ReadBytes(w.cip));
-    EXPECT_EQ(fs::status(w.xml).permissions() & (fs::perms::group_all | fs::perms::others_all),
-              fs::perms::none);
+    EXPECT_EQ(test::ReadBytes(w.xml), "the user's own notes");
+    EXPECT_EQ(w.data.DisplayText(0, 0), "Dupont");
 
     ASSERT_TRUE(w.session.CloseDatabase());
     ExpectClosed(w);
     EXPECT_EQ(w.view.caption, "  Morvane  V3.4 H");
     EXPECT_FALSE(w.view.ciphered);
-    EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.cip.bak", "B.par"}));
+    EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.cip.bak", "B.par", "B.xml"}));
+    EXPECT_EQ(test::ReadBytes(w.xml), "the user's own notes");
 }
 
 TEST(DatabaseSession, FailedOpensShowTheirMessageAndLeaveTheFilesAsTheyWere) {
@@ -414,14 +422,6 @@ TEST(DatabaseSession, FailedOpensShowTheirMessageAndLeaveTheFilesAsTheyWere) {
              return w.cip;
          },
          "ab12", OpenOutcome::kCipheredUnreadable, MessageKind::Plain, fixed("Open error n\xB0 002 bis")},
-        {"working file cannot be written",
-         [](World& w) {
-             w.Cipher();
-             fs::create_directories(w.xml + "/inside");
-             return w.cip;
-         },
-         "ab12", OpenOutcome::kWorkingFileUnwritable, MessageKind::Plain,
-         fixed("Cannot open file : Error 006 bis")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -765,7 +765,7 @@ private:
     void (*previous_)(int) = nullptr;
 };
 
-TEST(DatabaseSession, FailedCipheredSaveKeepsTheOldCipheredFileAndThePlainOnes) {
+TEST(DatabaseSession, FailedCipheredSaveKeepsTheOldCipheredFileAndWritesNoPlainOne) {
     // No room for the new ".cip": the old one stays, and the changes count as unsaved.
     {
         World w;
@@ -788,8 +788,7 @@ TEST(DatabaseSession, FailedCipheredSaveKeepsTheOldCipheredFileAndThePlainOnes) 
         EXPECT_EQ(w.io.shown[0].kind, MessageKind::Plain);
         EXPECT_EQ(w.io.shown[0].text, "Cannot open file : Error 006");
         EXPECT_EQ(test::ReadBytes(w.cip), oldCiphered);
-        EXPECT_NE(test::ReadBytes(w.xml).find("F01=\"Zola\""), std::string::npos);
-        EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.cip.bak", "B.par", "B.xml"}));
+        EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.cip.bak", "B.par"}));
         EXPECT_TRUE(w.state.Modified);
         EXPECT_TRUE(w.view.saveEnabled);
 
@@ -804,22 +803,22 @@ TEST(DatabaseSession, FailedCipheredSaveKeepsTheOldCipheredFileAndThePlainOnes) 
         ASSERT_EQ(WriteMark(w.par, Mark::Cipher, 'C'), FileStatus::Ok);
         ASSERT_EQ(w.session.OpenDatabase(w.xml), OpenOutcome::kOpened);
         fs::create_directory(w.cip);
+        const std::string plainBytes = test::ReadBytes(w.xml);
         w.Edit("Zola");
         EXPECT_EQ(w.session.SaveDatabase(), SaveOutcome::kCipherFailed);
         ASSERT_EQ(w.io.shown.size(), 2u);  // the new-key reminder, then the failure
         EXPECT_EQ(w.io.shown[1].text, "Cannot open file : Error 006");
         EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.par", "B.xml", "B.xml.bak"}));
-        EXPECT_NE(test::ReadBytes(w.xml).find("F01=\"Zola\""), std::string::npos);
+        EXPECT_EQ(test::ReadBytes(w.xml), plainBytes);
+        EXPECT_TRUE(w.state.Modified);
     }
 }
 
 TEST(DatabaseSession, FailedDataFileSaveIsReportedAndNeverCostsTheCipheredFile) {
+    // Opened ciphered, the cipher mark removed: the save is a plain one.
     World w;
     w.Cipher();
-    ASSERT_EQ(WriteMark(w.par, Mark::Cipher, 'C'), FileStatus::Ok);
     ASSERT_EQ(w.session.OpenDatabase(w.cip), OpenOutcome::kOpened);
-    w.Edit("Zola");
-    ASSERT_EQ(w.session.SaveDatabase(), SaveOutcome::kSavedCiphered);
     const std::string saved = test::ReadBytes(w.cip);
 
     fs::create_directories(w.xml + "/inside");
@@ -857,7 +856,7 @@ TEST(DatabaseSession, CloseKeepsAnOnlyCopyAndSweepsStrayCipherTemporaries) {
     fs::remove(w.cip);  // gone while the database was open
 
     ASSERT_TRUE(w.session.CloseDatabase());
-    EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip.backup", "B.cip.bak", "B.par", "B.xml"}));
+    EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip.backup", "B.cip.bak", "B.par"}));
 }
 
 TEST(DatabaseSession, PlaintextOfACipheredDatabaseIsForItsOwnerAndLeftoversGoAtClose) {

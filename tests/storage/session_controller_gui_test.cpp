@@ -138,7 +138,8 @@ TEST_F(Session, CipheredOpenThenCloseWithoutSaving) {
     EXPECT_EQ(form.GridModel->rowCount(), 36);
     EXPECT_EQ(form.DBGrid1->FixedColor(), QColor(Qt::yellow));
     EXPECT_FALSE(form.ToolButton10->isEnabled());
-    EXPECT_EQ(Files(), "B.par B.xml B.cip B.cip.bak");
+    // Deciphered into memory only: no plain file beside the ciphered one.
+    EXPECT_EQ(Files(), "B.par B.cip B.cip.bak");
 
     form.ToolButton22->click();
     EXPECT_EQ(Files(), "B.par B.cip B.cip.bak");

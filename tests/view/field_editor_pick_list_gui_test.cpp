@@ -1,8 +1,10 @@
 // The field text editor and the value pick lists through the main window.
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <filesystem>
 
 #include "platform/ui/pick_list_box.h"
+#include "storage/cipher.h"
 #include "support/main_window_fixture.h"
 #include "view/Morvaneedit.h"
 #include "view/field_editor_controller.h"
@@ -227,6 +229,23 @@ TEST_F(FieldEditor, ChoosingAValueWritesTheCurrentRecord) {
     Form().PickLists().Select(1, IndexOf(1, "Paris"));
     EXPECT_EQ(Value(0, 1), "Lyon");
     EXPECT_FALSE(Form().State().Modified);
+}
+
+// A ciphered database is never written in the clear: its lists come from the
+// records in memory.
+TEST_F(FieldEditor, PickListsOfACipheredDatabaseComeFromItsRecords) {
+    const std::string xml = MakeDatabase("Secret", {{0, "Nom"}, {1, "Ville"}},
+                                         {Row({{1, "A"}, {2, "Lyon"}}), Row({{1, "B"}, {2, "Brest"}})});
+    const std::string cip = xml.substr(0, xml.size() - 4) + ".cip";
+    ASSERT_EQ(storage::EncipherFile(xml, cip, "ab12", storage::kMinKdfLimits), storage::CipherStatus::kOk);
+    std::filesystem::remove(xml);
+    TForm1& form = Start();
+    form.Edit14->setText("ab12");
+    Open(cip);
+    ASSERT_TRUE(form.State().DatabaseOpen) << (MessageTexts().empty() ? "" : MessageTexts()[0]);
+    DropDown(1);
+    EXPECT_EQ(Items(1), (QStringList{"Brest", "Lyon"}));
+    EXPECT_FALSE(std::filesystem::exists(xml));
 }
 
 TEST_F(FieldEditor, AltDownInAnEditorOpensItsPickList) {
