@@ -19,14 +19,36 @@ using test_support::Row;
 using test_support::Rows;
 using workbook::ReadError;
 
-SheetRows Read(const std::filesystem::path& path, SheetEnd end = SheetEnd::Standard, std::uint32_t last = 0) {
+// What a sheet streams into rows: the labels, the first and last records.
+struct Streamed {
+    std::array<std::string, 22> labels;
+    storage::RowValues first, last;
+    std::uint64_t records = 0;
+    std::uint32_t leftOut = 0;
+};
+
+Streamed Read(const std::filesystem::path& path, SheetEnd end = SheetEnd::Standard, std::uint32_t last = 0,
+              std::size_t longLimit = kSheetLongValueLimit) {
     SheetWorkbook opened = OpenSheetWorkbook(path.string(), 'E');
     EXPECT_NE(opened.book, nullptr) << opened.failure;
-    SheetRows rows;
-    if (opened.book) {
-        EXPECT_EQ(ReadSheetRows(*opened.book, 0, end, last, 'E', rows, nullptr), ReadError::None);
-    }
-    return rows;
+    Streamed read;
+    if (!opened.book) return read;
+    SheetRowStream rows(
+        SheetChoice{0, end, last}, 'E', longLimit,
+        [&](const std::array<std::string, 22>& labels) {
+            read.labels = labels;
+            return true;
+        },
+        [&](const storage::RowValues& values) {
+            if (read.records++ == 0) read.first = values;
+            read.last = values;
+            return true;
+        });
+    EXPECT_EQ(opened.book->StreamSheet(0, rows), ReadError::None);
+    EXPECT_TRUE(rows.Finish());
+    EXPECT_EQ(rows.Records(), read.records);
+    read.leftOut = rows.RowsLeftOut();
+    return read;
 }
 
 TEST(SheetImport, TheImportTypeDecidesWhereTheRecordsEnd) {
@@ -48,9 +70,9 @@ TEST(SheetImport, TheImportTypeDecidesWhereTheRecordsEnd) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lastRow);
-        const SheetRows read = Read(path, c.end, SpecialLastRow(c.lastRow));
-        EXPECT_EQ(read.RecordCount(), c.records);
-        EXPECT_EQ(read.RowsLeftOut(), 0u);
+        const Streamed read = Read(path, c.end, SpecialLastRow(c.lastRow));
+        EXPECT_EQ(read.records, c.records);
+        EXPECT_EQ(read.leftOut, 0u);
     }
     EXPECT_EQ(SpecialLastRow("70000"), kLastSheetRow);
     EXPECT_EQ(SpecialLastRow("99999999999999999999999"), kLastSheetRow);
@@ -61,10 +83,10 @@ TEST(SheetImport, AnEmptyA1MeansNoRecordsAndAnEmptyFirstLabel) {
     test::TempDir dir;
     const auto path = dir.Path() / "noa1.xlsx";
     test::WriteSheet(path, {{"", "Pr\xC3\xA9nom"}, {"x", "y"}});
-    const SheetRows read = Read(path);
-    EXPECT_EQ(read.RecordCount(), 0u);
-    EXPECT_EQ(read.Labels()[0], "");
-    EXPECT_EQ(read.Labels()[1], "Pr\xE9nom");
+    const Streamed read = Read(path);
+    EXPECT_EQ(read.records, 0u);
+    EXPECT_EQ(read.labels[0], "");
+    EXPECT_EQ(read.labels[1], "Pr\xE9nom");
 }
 
 TEST(SheetImport, LabelsAndValuesAreCutAsTheImportCutsThem) {
@@ -77,31 +99,27 @@ TEST(SheetImport, LabelsAndValuesAreCutAsTheImportCutsThem) {
     values[1] = "ligne 1\r\nligne 2";
     values[2] = "\xE2\x82\xAC et \xE4\xB8\xAD";  // euro sign, and a character Windows-1252 lacks
     test::WriteSheet(path, {labels, values});
-    const SheetRows read = Read(path);
-    ASSERT_EQ(read.RecordCount(), 1u);
-    EXPECT_EQ(read.Labels()[0], "Un libell\xE9 bien");
-    storage::RowValues row;
-    read.Values(2, row, kSheetLongValueLimit);
+    const Streamed read = Read(path);
+    ASSERT_EQ(read.records, 1u);
+    EXPECT_EQ(read.labels[0], "Un libell\xE9 bien");
+    const storage::RowValues& row = read.first;
     EXPECT_EQ(row[0].size(), 4000u);
     EXPECT_EQ(row[21].size(), 5000u);  // F22 of an import keeps up to 9000
     EXPECT_EQ(row[22].size(), 4000u);
     EXPECT_EQ(row[1], "ligne 1\r\nligne 2");
     EXPECT_EQ(row[2], "\x80 et ?");
-    read.Values(2, row, kSheetValueLimit);  // the append cuts F22 too
-    EXPECT_EQ(row[21].size(), 4000u);
+    // The append cuts F22 too.
+    EXPECT_EQ(Read(path, SheetEnd::Standard, 0, kSheetValueLimit).first[21].size(), 4000u);
 }
 
 TEST(SheetImport, TheStandardTypeCountsTheRowsItLeavesOut) {
     test::TempDir dir;
     const auto path = dir.Path() / "big.xlsx";
     test::WriteSheet(path, test::NumberedRows(kLastSheetRow + 2));  // A filled down to row 65540
-    const SheetRows read = Read(path);
-    EXPECT_EQ(read.EndRow(), kLastSheetRow);
-    EXPECT_EQ(read.RecordCount(), kLastSheetRow - 2);
-    EXPECT_EQ(read.RowsLeftOut(), 4u);
-    storage::RowValues row;
-    read.Values(kLastSheetRow - 1, row, kSheetLongValueLimit);
-    EXPECT_EQ(row[0], "a65536");
+    const Streamed read = Read(path);
+    EXPECT_EQ(read.records, kLastSheetRow - 2);
+    EXPECT_EQ(read.leftOut, 4u);
+    EXPECT_EQ(read.last[0], "a65536");
 }
 
 TEST(SheetImport, ChooserTextsAndFailuresNameTheWorkbook) {
