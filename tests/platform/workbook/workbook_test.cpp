@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../fuzz/workbook_harness.h"
 #include "platform/workbook/number_format.h"
 #include "platform/workbook/workbook_writer.h"
 #include "support/test_files.h"
@@ -384,6 +385,53 @@ TEST(Workbook, DiscardedWorkbookLeavesNoFile) {
     std::string error;
     EXPECT_FALSE(writer.Save(&error));
     EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace morvane::workbook
+
+namespace morvane::workbook {
+namespace {
+
+// An .xlsx of one dated cell (serial 40000) whose workbook part is given.
+std::string DatedWorkbook(const std::string& workbookXml) {
+    const std::string ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    return fuzz::StoredZip({
+        {"xl/workbook.xml", workbookXml},
+        {"xl/styles.xml", "<styleSheet " + ns + "><cellXfs><xf numFmtId=\"14\"/></cellXfs></styleSheet>"},
+        {"xl/worksheets/sheet1.xml", "<worksheet " + ns +
+                                         "><sheetData><row r=\"1\"><c r=\"A1\" s=\"0\"><v>40000</v></c></row>"
+                                         "</sheetData></worksheet>"},
+    });
+}
+
+TEST(Workbook, OnlyTheMainWorkbookPropertiesSayWhichDateSystemHolds) {
+    const std::string open =
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">";
+    const std::string sheets = "<sheets><sheet name=\"S\" sheetId=\"1\"/></sheets>";
+    const std::string extension =
+        "<extLst><ext uri=\"{x}\"><x14:workbookPr defaultImageDpi=\"220\"/></ext></extLst>";
+    struct Case {
+        std::string xml;
+        double days;  // since 1899-12-30
+    };
+    const std::vector<Case> cases = {
+        {open + "<workbookPr date1904=\"1\"/>" + sheets + "</workbook>", 40000 + 1462},
+        {open + "<workbookPr date1904=\"1\"/>" + sheets + extension + "</workbook>", 40000 + 1462},
+        {open + "<workbookPr/>" + sheets + extension + "</workbook>", 40000},
+        {open + sheets +
+             "<extLst><ext uri=\"{x}\"><x14:workbookPr date1904=\"1\"/></ext></extLst></workbook>",
+         40000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        auto opened = OpenWorkbookBytes(DatedWorkbook(c.xml));
+        ASSERT_NE(opened.workbook, nullptr) << opened.detail;
+        Sheet sheet;
+        ASSERT_EQ(opened.workbook->ReadSheet(0, ReadLimits{}, sheet), ReadError::None);
+        EXPECT_EQ(sheet.At(1, 1).number, c.days);
+    }
 }
 
 }  // namespace
