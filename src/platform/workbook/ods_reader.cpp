@@ -239,7 +239,8 @@ bool ReadCellText(XmlReader& r, std::string& text) {
 
 class OdsWorkbook : public Workbook {
 public:
-    explicit OdsWorkbook(std::unique_ptr<ZipArchive> zip) : Workbook(Format::Ods), zip_(std::move(zip)) {}
+    OdsWorkbook(std::unique_ptr<ZipArchive> zip, std::size_t maxPartSize)
+        : Workbook(Format::Ods), zip_(std::move(zip)), maxPartSize_(maxPartSize) {}
     bool Load(ReadError& error, std::string& detail);
     ReadError StreamSheet(std::size_t index, CellSink& sink, std::string* detail) override;
 
@@ -248,26 +249,18 @@ private:
                                                 std::string* detail) const;
     ReadError RowsOfTable(XmlReader& r, CellSink& sink) const;
     std::unique_ptr<ZipArchive> zip_;
+    std::size_t maxPartSize_;
     Styles styles_;
 };
 
 std::unique_ptr<ZipArchive::Entry> OdsWorkbook::OpenPart(const char* part, ReadError& error,
                                                          std::string* detail) const {
-    ZipArchive::Status status;
-    auto entry = zip_->Stream(part, kMaxPartSize, status);
-    error = ReadError::None;
-    if (entry) return entry;
-    if (detail) *detail = std::string("cannot read ") + part;
-    error = status == ZipArchive::Status::TooLarge    ? ReadError::TooLarge
-            : status == ZipArchive::Status::Encrypted ? ReadError::Encrypted
-                                                      : ReadError::Damaged;
-    return nullptr;
+    return OpenPackagePart(*zip_, part, maxPartSize_, error, detail);
 }
 
 // Why content.xml could not be read to its end.
 ReadError ContentError(const ZipArchive::Entry& entry, const XmlReader& r, std::string* detail) {
-    if (detail) *detail = "content.xml: " + r.ErrorText();
-    return entry.TooLarge() ? ReadError::TooLarge : ReadError::Damaged;
+    return PartFailure(entry, r, "content.xml", detail);
 }
 
 bool OdsWorkbook::Load(ReadError& error, std::string& detail) {
@@ -468,8 +461,9 @@ ReadError OdsWorkbook::RowsOfTable(XmlReader& r, CellSink& sink) const {
 
 }  // namespace
 
-std::unique_ptr<Workbook> OpenOds(std::unique_ptr<ZipArchive> zip, ReadError& error, std::string& detail) {
-    auto wb = std::make_unique<OdsWorkbook>(std::move(zip));
+std::unique_ptr<Workbook> OpenOds(std::unique_ptr<ZipArchive> zip, std::size_t maxPartSize, ReadError& error,
+                                  std::string& detail) {
+    auto wb = std::make_unique<OdsWorkbook>(std::move(zip), maxPartSize);
     if (!wb->Load(error, detail)) return nullptr;
     error = ReadError::None;
     return wb;

@@ -6,16 +6,18 @@
 #include <string>
 
 #include "platform/workbook/workbook.h"
+#include "platform/workbook/zip_archive.h"
 
 namespace morvane::workbook {
 
-class ZipArchive;
-
-// Largest part of a workbook a reader goes through: on average 1 KiB of
-// markup and text for each of the 65,537 x 23 values an import can keep
-// (about 1.44 GiB). Sheets and shared strings are streamed, so this bounds
-// the time of a read rather than its memory; past it a read is TooLarge.
-inline constexpr std::size_t kMaxPartSize = std::size_t{65537} * 23 * 1024;
+// A part of a zip package streamed, refused with TooLarge once it declares or
+// inflates past maxSize; null, with error and detail, when it cannot be read.
+std::unique_ptr<ZipArchive::Entry> OpenPackagePart(const ZipArchive& zip, std::string_view part,
+                                                   std::size_t maxSize, ReadError& error,
+                                                   std::string* detail);
+// Why a streamed part could not be read to its end.
+ReadError PartFailure(const ZipArchive::Entry& entry, const XmlReader& r, std::string_view part,
+                      std::string* detail);
 
 // A value of a database holds 9,000 bytes at most, and a character takes at
 // most 4 bytes of UTF-8: text past this is never kept.
@@ -45,8 +47,11 @@ private:
     bool overflowed_ = false;
 };
 
-std::unique_ptr<Workbook> OpenXlsx(std::unique_ptr<ZipArchive> zip, ReadError& error, std::string& detail);
-std::unique_ptr<Workbook> OpenOds(std::unique_ptr<ZipArchive> zip, ReadError& error, std::string& detail);
+// maxPartSize bounds every part a package reader streams.
+std::unique_ptr<Workbook> OpenXlsx(std::unique_ptr<ZipArchive> zip, std::size_t maxPartSize, ReadError& error,
+                                   std::string& detail);
+std::unique_ptr<Workbook> OpenOds(std::unique_ptr<ZipArchive> zip, std::size_t maxPartSize, ReadError& error,
+                                  std::string& detail);
 std::unique_ptr<Workbook> OpenXls(std::string bytes, ReadError& error, std::string& detail);
 
 }  // namespace morvane::workbook

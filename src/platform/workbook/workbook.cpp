@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/workbook/readers.h"
+#include "platform/workbook/xml_reader.h"
 #include "platform/workbook/zip_archive.h"
 
 namespace morvane::workbook {
@@ -158,6 +159,29 @@ ReadError Workbook::ReadSheet(std::size_t index, const ReadLimits& limits, Sheet
     return ReadError::None;
 }
 
+std::unique_ptr<ZipArchive::Entry> OpenPackagePart(const ZipArchive& zip, std::string_view part,
+                                                   std::size_t maxSize, ReadError& error,
+                                                   std::string* detail) {
+    ZipArchive::Status status;
+    auto entry = zip.Stream(part, maxSize, status);
+    error = ReadError::None;
+    if (entry) return entry;
+    error = status == ZipArchive::Status::TooLarge    ? ReadError::TooLarge
+            : status == ZipArchive::Status::Encrypted ? ReadError::Encrypted
+                                                      : ReadError::Damaged;
+    if (detail)
+        *detail = error == ReadError::TooLarge ? std::string(part) + " is larger than the " +
+                                                     std::to_string(maxSize) + " bytes a part may take"
+                                               : "cannot read " + std::string(part);
+    return nullptr;
+}
+
+ReadError PartFailure(const ZipArchive::Entry& entry, const XmlReader& r, std::string_view part,
+                      std::string* detail) {
+    if (detail) *detail = std::string(part) + ": " + r.ErrorText();
+    return entry.TooLarge() ? ReadError::TooLarge : ReadError::Damaged;
+}
+
 namespace {
 
 bool StartsWith(const std::string& bytes, std::string_view prefix) {
@@ -166,7 +190,7 @@ bool StartsWith(const std::string& bytes, std::string_view prefix) {
 
 }  // namespace
 
-OpenResult OpenWorkbookBytes(std::string bytes) {
+OpenResult OpenWorkbookBytes(std::string bytes, std::size_t maxPartSize) {
     OpenResult result;
     if (StartsWith(bytes, "PK\x03\x04") || StartsWith(bytes, "PK\x05\x06")) {
         auto zip = ZipArchive::Open(std::move(bytes), result.detail);
@@ -179,7 +203,7 @@ OpenResult OpenWorkbookBytes(std::string bytes) {
             (void)zip->Read("mimetype", mimetype, 256);
             if (mimetype.find("opendocument.spreadsheet") != std::string::npos ||
                 (mimetype.empty() && zip->Has("content.xml"))) {
-                result.workbook = OpenOds(std::move(zip), result.error, result.detail);
+                result.workbook = OpenOds(std::move(zip), maxPartSize, result.error, result.detail);
                 return result;
             }
             result.error = ReadError::UnknownFormat;
@@ -187,7 +211,7 @@ OpenResult OpenWorkbookBytes(std::string bytes) {
             return result;
         }
         if (zip->Has("[Content_Types].xml") || zip->Has("_rels/.rels") || zip->Has("xl/workbook.xml")) {
-            result.workbook = OpenXlsx(std::move(zip), result.error, result.detail);
+            result.workbook = OpenXlsx(std::move(zip), maxPartSize, result.error, result.detail);
             return result;
         }
         result.error = ReadError::UnknownFormat;
@@ -207,7 +231,7 @@ OpenResult OpenWorkbookBytes(std::string bytes) {
     return result;
 }
 
-OpenResult OpenWorkbook(const std::filesystem::path& path) {
+OpenResult OpenWorkbook(const std::filesystem::path& path, std::size_t maxPartSize) {
     OpenResult result;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -221,7 +245,7 @@ OpenResult OpenWorkbook(const std::filesystem::path& path) {
         result.detail = "cannot read the file";
         return result;
     }
-    return OpenWorkbookBytes(std::move(bytes));
+    return OpenWorkbookBytes(std::move(bytes), maxPartSize);
 }
 
 }  // namespace morvane::workbook

@@ -165,9 +165,16 @@ struct OpenResult {
     std::string detail;  // technical, English; for logs and the command line
 };
 
+// Largest part of a workbook a reader goes through: on average 1 KiB of
+// markup and text for each of the 65,537 x 23 values an import can keep
+// (about 1.44 GiB). Sheets and shared strings are streamed, so this bounds
+// the time of a read rather than its memory; past it a read is TooLarge.
+inline constexpr std::size_t kMaxPartSize = std::size_t{65537} * 23 * 1024;
+
 // The format is found from the content, whatever the file's extension says.
-OpenResult OpenWorkbook(const std::filesystem::path& path);
-OpenResult OpenWorkbookBytes(std::string bytes);
+// A part of an .xlsx or .ods package larger than maxPartSize is not read.
+OpenResult OpenWorkbook(const std::filesystem::path& path, std::size_t maxPartSize = kMaxPartSize);
+OpenResult OpenWorkbookBytes(std::string bytes, std::size_t maxPartSize = kMaxPartSize);
 
 // A cell's text as a spreadsheet would show it, by the program's text rule for
 // numbers and dates (base/value_text.h), the cell's format deciding dates and

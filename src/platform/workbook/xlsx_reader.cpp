@@ -23,19 +23,6 @@ bool IsMain(const XmlReader& r) {
            ns == "http://purl.oclc.org/ooxml/spreadsheetml/main";
 }
 
-ReadError PartError(ZipArchive::Status status) {
-    return status == ZipArchive::Status::TooLarge    ? ReadError::TooLarge
-           : status == ZipArchive::Status::Encrypted ? ReadError::Encrypted
-                                                     : ReadError::Damaged;
-}
-
-// Why a streamed part could not be read to its end.
-ReadError StreamError(const ZipArchive::Entry& entry, const XmlReader& r, const std::string& part,
-                      std::string* detail) {
-    if (detail) *detail = part + ": " + r.ErrorText();
-    return entry.TooLarge() ? ReadError::TooLarge : ReadError::Damaged;
-}
-
 bool EndsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
@@ -235,7 +222,8 @@ bool ParseIsoDateTime(std::string_view s, double& days, NumberStyle& style) {
 
 class XlsxWorkbook : public Workbook {
 public:
-    XlsxWorkbook(std::unique_ptr<ZipArchive> zip) : Workbook(Format::Xlsx), zip_(std::move(zip)) {}
+    XlsxWorkbook(std::unique_ptr<ZipArchive> zip, std::size_t maxPartSize)
+        : Workbook(Format::Xlsx), zip_(std::move(zip)), maxPartSize_(maxPartSize) {}
 
     bool Load(ReadError& error, std::string& detail);
     ReadError StreamSheet(std::size_t index, CellSink& sink, std::string* detail) override;
@@ -256,6 +244,7 @@ private:
     }
 
     std::unique_ptr<ZipArchive> zip_;
+    std::size_t maxPartSize_;
     std::vector<std::string> parts_;  // of each sheet in sheets_
     std::string sharedStringsPart_;
     std::string stylesPart_;
@@ -343,11 +332,7 @@ bool XlsxWorkbook::Load(ReadError& error, std::string& detail) {
 
 std::unique_ptr<ZipArchive::Entry> XlsxWorkbook::OpenPart(const std::string& part, ReadError& error,
                                                           std::string* detail) const {
-    ZipArchive::Status status;
-    auto entry = zip_->Stream(part, kMaxPartSize, status);
-    error = entry ? ReadError::None : PartError(status);
-    if (!entry && detail) *detail = "cannot read " + part;
-    return entry;
+    return OpenPackagePart(*zip_, part, maxPartSize_, error, detail);
 }
 
 ReadError XlsxWorkbook::LoadSharedStrings(std::string* detail) {
@@ -362,10 +347,10 @@ ReadError XlsxWorkbook::LoadSharedStrings(std::string* detail) {
     std::string text;
     for (;;) {
         auto e = r.Next();
-        if (e == XmlReader::Event::Error) return StreamError(*entry, r, sharedStringsPart_, detail);
+        if (e == XmlReader::Event::Error) return PartFailure(*entry, r, sharedStringsPart_, detail);
         if (e == XmlReader::Event::End) break;
         if (e == XmlReader::Event::StartElement && r.Name() == "si" && IsMain(r)) {
-            if (!ReadStringItem(r, text)) return StreamError(*entry, r, sharedStringsPart_, detail);
+            if (!ReadStringItem(r, text)) return PartFailure(*entry, r, sharedStringsPart_, detail);
             sharedText_ += text;
             sharedEnds_.push_back(sharedText_.size());
         }
@@ -472,12 +457,12 @@ ReadError XlsxWorkbook::StreamSheet(std::size_t index, CellSink& sink, std::stri
     bool hasValue = false, hasInline = false;
     while (!sink.Done()) {
         auto e = r.Next();
-        if (e == XmlReader::Event::Error) return StreamError(*entry, r, part, detail);
+        if (e == XmlReader::Event::Error) return PartFailure(*entry, r, part, detail);
         if (e == XmlReader::Event::End) break;
         if (e == XmlReader::Event::StartElement) {
             auto name = r.Name();
             if (!IsMain(r)) {
-                if (!r.SkipElement()) return StreamError(*entry, r, part, detail);
+                if (!r.SkipElement()) return PartFailure(*entry, r, part, detail);
             } else if (name == "sheetData") {
                 inSheetData = true;
             } else if (!inSheetData) {
@@ -503,7 +488,7 @@ ReadError XlsxWorkbook::StreamSheet(std::size_t index, CellSink& sink, std::stri
             } else if (inCell && name == "v") {
                 inV = hasValue = true;
             } else if (inCell && name == "is") {
-                if (!ReadStringItem(r, inlineText)) return StreamError(*entry, r, part, detail);
+                if (!ReadStringItem(r, inlineText)) return PartFailure(*entry, r, part, detail);
                 hasInline = true;
             } else if (inCell && name == "f") {
                 if (!r.SkipElement()) continue;
@@ -531,8 +516,9 @@ ReadError XlsxWorkbook::StreamSheet(std::size_t index, CellSink& sink, std::stri
 
 }  // namespace
 
-std::unique_ptr<Workbook> OpenXlsx(std::unique_ptr<ZipArchive> zip, ReadError& error, std::string& detail) {
-    auto wb = std::make_unique<XlsxWorkbook>(std::move(zip));
+std::unique_ptr<Workbook> OpenXlsx(std::unique_ptr<ZipArchive> zip, std::size_t maxPartSize, ReadError& error,
+                                   std::string& detail) {
+    auto wb = std::make_unique<XlsxWorkbook>(std::move(zip), maxPartSize);
     if (!wb->Load(error, detail)) return nullptr;
     error = ReadError::None;
     return wb;

@@ -436,3 +436,140 @@ TEST(Workbook, OnlyTheMainWorkbookPropertiesSayWhichDateSystemHolds) {
 
 }  // namespace
 }  // namespace morvane::workbook
+
+namespace morvane::workbook {
+namespace {
+
+constexpr const char* kMainNs = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+
+// An .xlsx of one sheet whose rows are given, and shared strings if any.
+std::string RowsWorkbook(const std::string& rowsXml, const std::string& sharedStrings = {}) {
+    std::vector<std::pair<std::string, std::string>> parts = {
+        {"xl/workbook.xml", std::string("<workbook ") + kMainNs +
+                                "><sheets><sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>"},
+        {"xl/worksheets/sheet1.xml",
+         std::string("<worksheet ") + kMainNs + "><sheetData>" + rowsXml + "</sheetData></worksheet>"},
+    };
+    if (!sharedStrings.empty()) parts.emplace_back("xl/sharedStrings.xml", sharedStrings);
+    return fuzz::StoredZip(parts);
+}
+
+// An .ods of one table whose rows are given.
+std::string RowsSpreadsheet(const std::string& rowsXml) {
+    return fuzz::StoredZip({
+        {"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+        {"content.xml",
+         "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+         "<table:table table:name=\"T\">" +
+             rowsXml + "</table:table></office:spreadsheet></office:body></office:document-content>"},
+    });
+}
+
+TEST(Workbook, APartPastTheSizeCapIsRefusedWithItsReason) {
+    std::string rows;
+    for (int r = 1; rows.size() < 200000; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c t=\"inlineStr\"><is><t>" + std::string(100, 'x') +
+                "</t></is></c></row>";
+    const std::string strings =
+        std::string("<sst ") + kMainNs + "><si><t>" + std::string(200000, 's') + "</t></si></sst>";
+    std::string odsRows;
+    for (int r = 0; odsRows.size() < 200000; ++r)
+        odsRows += "<table:table-row><table:table-cell><text:p>" + std::string(100, 'o') +
+                   "</text:p></table:table-cell></table:table-row>";
+    struct Case {
+        std::string name, bytes, part;
+    };
+    const std::vector<Case> cases = {
+        {"sheet", RowsWorkbook(rows), "xl/worksheets/sheet1.xml"},
+        {"shared strings", RowsWorkbook("<row r=\"1\"><c t=\"s\"><v>0</v></c></row>", strings),
+         "xl/sharedStrings.xml"},
+        {"ods content", RowsSpreadsheet(odsRows), "content.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Under the cap the part reads whole; a smaller cap refuses it.
+        auto whole = OpenWorkbookBytes(c.bytes, 300000);
+        ASSERT_NE(whole.workbook, nullptr) << whole.detail;
+        Sheet sheet;
+        EXPECT_EQ(whole.workbook->ReadSheet(0, ReadLimits{}, sheet), ReadError::None);
+        EXPECT_GE(sheet.At(1, 1).text.size(), 100u);
+
+        auto capped = OpenWorkbookBytes(c.bytes, 150000);
+        if (!capped.workbook) {  // the .ods tells its sheets from the same part
+            EXPECT_EQ(capped.error, ReadError::TooLarge);
+            EXPECT_NE(capped.detail.find(c.part), std::string::npos) << capped.detail;
+            continue;
+        }
+        std::string detail;
+        EXPECT_EQ(capped.workbook->ReadSheet(0, ReadLimits{}, sheet, &detail), ReadError::TooLarge);
+        EXPECT_NE(detail.find(c.part), std::string::npos) << detail;
+    }
+}
+
+// A BIFF8 record: its id, its length, then its data.
+std::string Record(std::uint16_t id, const std::string& data, std::size_t claimedLength = std::string::npos) {
+    const std::size_t length = claimedLength == std::string::npos ? data.size() : claimedLength;
+    std::string out;
+    for (std::uint32_t v : {std::uint32_t{id}, static_cast<std::uint32_t>(length)}) {
+        out += static_cast<char>(v & 0xFF);
+        out += static_cast<char>((v >> 8) & 0xFF);
+    }
+    return out + data;
+}
+
+std::string Bof(std::uint16_t type) {
+    return Record(0x0809, std::string("\x00\x06", 2) + static_cast<char>(type) + std::string(13, '\0'));
+}
+
+// A bare BIFF8 stream: the globals with one sheet at sheetOffset (the real
+// start when npos), then the sheet holding 42 in A1 and, when given, a
+// record whose length claims more than there is.
+std::string XlsStream(std::size_t sheetOffset, std::size_t lyingLength = std::string::npos) {
+    const std::string name = std::string("\x01\x00", 2) + "S";
+    auto globals = [&](std::uint32_t offset) {
+        std::string where;
+        for (int k = 0; k < 4; ++k) where += static_cast<char>((offset >> (8 * k)) & 0xFF);
+        return Bof(0x05) + Record(0x0085, where + std::string(2, '\0') + name) + Record(0x000A, "");
+    };
+    const auto start = static_cast<std::uint32_t>(globals(0).size());
+    std::string number(6, '\0');
+    const double value = 42;
+    number.append(reinterpret_cast<const char*>(&value), sizeof value);
+    const std::string sheet =
+        Bof(0x10) + Record(0x0203, number) + Record(0x0203, number, lyingLength) + Record(0x000A, "");
+    return globals(sheetOffset == std::string::npos ? start : static_cast<std::uint32_t>(sheetOffset)) +
+           sheet;
+}
+
+TEST(Workbook, XlsSheetsNotStartingAtAWorksheetOrCutShortAreDamaged) {
+    const std::size_t start = XlsStream(0).find(Bof(0x10));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        ReadError error;
+    };
+    const std::vector<Case> cases = {
+        {"sound", XlsStream(std::string::npos), ReadError::None},
+        {"offset into the globals", XlsStream(0), ReadError::Damaged},
+        {"offset inside a record", XlsStream(start + 2), ReadError::Damaged},
+        {"offset past the end", XlsStream(1 << 20), ReadError::Damaged},
+        {"record longer than the stream", XlsStream(std::string::npos, 4000), ReadError::Damaged},
+        {"record swallowing the end", XlsStream(std::string::npos, 18), ReadError::Damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto opened = OpenWorkbookBytes(c.bytes);
+        ASSERT_NE(opened.workbook, nullptr) << opened.detail;
+        Sheet sheet;
+        std::string detail;
+        EXPECT_EQ(opened.workbook->ReadSheet(0, ReadLimits{}, sheet, &detail), c.error) << detail;
+        if (c.error == ReadError::None) {
+            EXPECT_EQ(sheet.At(1, 1).number, 42);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace morvane::workbook
