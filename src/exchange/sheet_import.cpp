@@ -106,6 +106,12 @@ void SheetRowStream::CloseRow() {
     const std::uint32_t row = current_++;
     const bool filled = columnAFilled_;
     columnAFilled_ = false;
+    // Below the last row taken only column A is looked at, and no value kept.
+    if (choice_.end == SheetEnd::Standard && row >= kLastSheetRow) {
+        if (filled) ++leftOut_;
+        stopped_ = !filled;
+        return;
+    }
     storage::RowValues values;
     values.swap(values_);
     if (row == 1) {
@@ -128,8 +134,6 @@ void SheetRowStream::CloseRow() {
     // the filled ones past the last row taken are counted as left out.
     if (!filled) {
         stopped_ = true;
-    } else if (row >= kLastSheetRow) {
-        ++leftOut_;
     } else if (row >= 2) {
         if (!writeRow_(values)) {
             stopped_ = refused_ = true;

@@ -122,6 +122,58 @@ TEST(SheetImport, TheStandardTypeCountsTheRowsItLeavesOut) {
     EXPECT_EQ(read.last[0], "a65536");
 }
 
+// Workbooks whose few bytes stand for far more than an import keeps: a row
+// of long values repeated, then a row repeated far past the last sheet row
+// and the last column; one long shared string in every cell.
+TEST(SheetImport, RepeatsAndSharedStringsStopAtTheImportLimits) {
+    test::TempDir dir;
+    const std::string longCell =
+        "<table:table-cell table:number-columns-repeated=\"23\"><text:p>x<text:s "
+        "text:c=\"100000\"/>y</text:p></table:table-cell>";
+    const std::string ods = test::OdsOfRows(
+        "<table:table-row><table:table-cell><text:p>Nom</text:p></table:table-cell></table:table-row>"
+        "<table:table-row table:number-rows-repeated=\"3\">" +
+        longCell +
+        "</table:table-row><table:table-row table:number-rows-repeated=\"1000000000\">"
+        "<table:table-cell table:number-columns-repeated=\"1000000\"><text:p>a</text:p></table:table-cell>"
+        "</table:table-row>");
+    std::string rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Nom</t></is></c></row>";
+    for (int r = 2; r <= 300; ++r) {
+        rows += "<row r=\"" + std::to_string(r) + "\">";
+        for (std::uint32_t c = 1; c <= 23; ++c)
+            rows += "<c r=\"" + workbook::ColumnName(c) + std::to_string(r) + "\" t=\"s\"><v>0</v></c>";
+        rows += "</row>";
+    }
+    std::string shared = "x";
+    for (int k = 0; k < 30000; ++k) shared += "\xC3\xA9";  // 60,000 bytes of UTF-8
+    const std::string xlsx = test::XlsxOfRows(
+        rows, std::string("<sst ") + test::kSpreadsheetNs + "><si><t>" + shared + "</t></si></sst>");
+    const std::string cut = "x" + std::string(3999, '\xE9');
+    struct Case {
+        std::string file, bytes;
+        std::uint64_t records;
+        std::string lastA;
+        std::string value;  // a value of the first record, cut at 4000 bytes
+        char fill;          // what F22 holds after its first byte, up to 9000
+    };
+    const std::vector<Case> cases = {
+        {"repeated.ods", ods, kLastSheetRow - 2, "a", "x" + std::string(3999, ' '), ' '},
+        {"shared.xlsx", xlsx, 299, cut, cut, '\xE9'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto path = dir.Path() / c.file;
+        test::WriteBytes(path.string(), c.bytes);
+        const Streamed read = Read(path);
+        EXPECT_EQ(read.records, c.records);
+        EXPECT_EQ(read.labels[0], "Nom");
+        EXPECT_EQ(read.first[0], c.value);
+        EXPECT_EQ(read.first[22], c.value);
+        EXPECT_EQ(read.first[21], "x" + std::string(8999, c.fill));
+        EXPECT_EQ(read.last[0], c.lastA);
+    }
+}
+
 TEST(SheetImport, ChooserTextsAndFailuresNameTheWorkbook) {
     EXPECT_EQ(SheetCountText(1, 'E'),
               "The selected Excel workbook has 1 worksheet.\nSelect it, and click \"Import\"");

@@ -9,6 +9,7 @@
 #include "../../../fuzz/workbook_harness.h"
 #include "platform/workbook/number_format.h"
 #include "platform/workbook/workbook_writer.h"
+#include "support/sheet_files.h"
 #include "support/test_files.h"
 
 namespace morvane::workbook {
@@ -440,40 +441,13 @@ TEST(Workbook, OnlyTheMainWorkbookPropertiesSayWhichDateSystemHolds) {
 namespace morvane::workbook {
 namespace {
 
-constexpr const char* kMainNs = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
-
-// An .xlsx of one sheet whose rows are given, and shared strings if any.
-std::string RowsWorkbook(const std::string& rowsXml, const std::string& sharedStrings = {}) {
-    std::vector<std::pair<std::string, std::string>> parts = {
-        {"xl/workbook.xml", std::string("<workbook ") + kMainNs +
-                                "><sheets><sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>"},
-        {"xl/worksheets/sheet1.xml",
-         std::string("<worksheet ") + kMainNs + "><sheetData>" + rowsXml + "</sheetData></worksheet>"},
-    };
-    if (!sharedStrings.empty()) parts.emplace_back("xl/sharedStrings.xml", sharedStrings);
-    return fuzz::StoredZip(parts);
-}
-
-// An .ods of one table whose rows are given.
-std::string RowsSpreadsheet(const std::string& rowsXml) {
-    return fuzz::StoredZip({
-        {"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-        {"content.xml",
-         "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
-         "<table:table table:name=\"T\">" +
-             rowsXml + "</table:table></office:spreadsheet></office:body></office:document-content>"},
-    });
-}
-
 TEST(Workbook, APartPastTheSizeCapIsRefusedWithItsReason) {
     std::string rows;
     for (int r = 1; rows.size() < 200000; ++r)
         rows += "<row r=\"" + std::to_string(r) + "\"><c t=\"inlineStr\"><is><t>" + std::string(100, 'x') +
                 "</t></is></c></row>";
-    const std::string strings =
-        std::string("<sst ") + kMainNs + "><si><t>" + std::string(200000, 's') + "</t></si></sst>";
+    const std::string strings = std::string("<sst ") + test::kSpreadsheetNs + "><si><t>" +
+                                std::string(200000, 's') + "</t></si></sst>";
     std::string odsRows;
     for (int r = 0; odsRows.size() < 200000; ++r)
         odsRows += "<table:table-row><table:table-cell><text:p>" + std::string(100, 'o') +
@@ -482,10 +456,10 @@ TEST(Workbook, APartPastTheSizeCapIsRefusedWithItsReason) {
         std::string name, bytes, part;
     };
     const std::vector<Case> cases = {
-        {"sheet", RowsWorkbook(rows), "xl/worksheets/sheet1.xml"},
-        {"shared strings", RowsWorkbook("<row r=\"1\"><c t=\"s\"><v>0</v></c></row>", strings),
+        {"sheet", test::XlsxOfRows(rows), "xl/worksheets/sheet1.xml"},
+        {"shared strings", test::XlsxOfRows("<row r=\"1\"><c t=\"s\"><v>0</v></c></row>", strings),
          "xl/sharedStrings.xml"},
-        {"ods content", RowsSpreadsheet(odsRows), "content.xml"},
+        {"ods content", test::OdsOfRows(odsRows), "content.xml"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
