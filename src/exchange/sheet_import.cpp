@@ -26,13 +26,13 @@ std::string SheetReadFailure(const std::string& path, workbook::ReadError error,
             return FillIn(Text(TextId::WorkbookCannotRead, languageFlag), {shown});
         case ReadError::Encrypted:
             return FillIn(Text(TextId::WorkbookEncrypted, languageFlag), {shown});
+        // The reason is technical and English, as the program's file messages are.
         case ReadError::Damaged:
-            // The reason is technical and English, as the program's file messages are.
             return FillIn(Text(TextId::WorkbookDamaged, languageFlag), {shown, Utf8ToAnsi(detail)});
+        case ReadError::TooLarge:
+            return FillIn(Text(TextId::WorkbookTooLarge, languageFlag), {shown, Utf8ToAnsi(detail)});
         case ReadError::UnknownFormat:
             return FillIn(Text(TextId::WorkbookUnknownFormat, languageFlag), {shown});
-        case ReadError::TooLarge:
-            return FillIn(Text(TextId::WorkbookTooLarge, languageFlag), {shown});
     }
     return {};
 }

@@ -2,6 +2,7 @@
 // Workbooks for the spreadsheet tests, written with the program's own writer:
 // rows of texts from A1, an empty text leaving its cell empty.
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <filesystem>
 #include <string>
@@ -62,6 +63,23 @@ inline std::string OdsOfRows(const std::string& rowsXml) {
          "<table:table table:name=\"T\">" +
              rowsXml + "</table:table></office:spreadsheet></office:body></office:document-content>"},
     });
+}
+
+// A zip archive of deflated entries at path: a few kilobytes may stand for
+// hundreds of megabytes.
+inline void WriteDeflatedZip(const std::filesystem::path& path,
+                             const std::vector<std::pair<std::string, std::string>>& entries) {
+    int error = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr) << error;
+    for (const auto& [name, data] : entries) {
+        zip_source_t* source = zip_source_buffer(zip, data.data(), data.size(), 0);
+        ASSERT_NE(source, nullptr);
+        const zip_int64_t index = zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE);
+        ASSERT_GE(index, 0) << zip_strerror(zip);
+        ASSERT_EQ(zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1), 0);
+    }
+    ASSERT_EQ(zip_close(zip), 0);
 }
 
 }  // namespace morvane::test

@@ -120,6 +120,7 @@ std::unique_ptr<ZipArchive::Entry> ZipArchive::Stream(std::string_view name, std
     std::unique_ptr<Entry> entry(new Entry);
     entry->file_ = f;
     entry->left_ = maxSize;
+    entry->maxSize_ = maxSize;
     status = Status::Ok;
     return entry;
 }
@@ -138,7 +139,7 @@ std::size_t ZipArchive::Entry::ReadSome(char* out, std::size_t size) {
     const auto n = static_cast<std::size_t>(got);
     if (n > left_) {
         tooLarge_ = true;
-        failure_ = "the part inflates past the size a sheet can take";
+        failure_ = "the part inflates past the " + std::to_string(maxSize_) + " bytes a part may take";
         return 0;
     }
     left_ -= n;

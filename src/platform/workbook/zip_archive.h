@@ -40,6 +40,7 @@ public:
         Entry() = default;
         void* file_ = nullptr;
         std::size_t left_ = 0;
+        std::size_t maxSize_ = 0;
         bool tooLarge_ = false;
         std::string failure_;
     };
