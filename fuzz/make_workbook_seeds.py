@@ -6,13 +6,18 @@ usage: make_workbook_seeds.py OUT_DIR WORKBOOK...
 An .xlsx or .ods becomes its parts joined by the harness's separator (see
 workbook_harness.h); an .xls is taken whole. Hand-made BIFF2, BIFF5 and
 BIFF8 record streams are added, so that each record the reader knows is in
-the corpus from the start.
+the corpus from the start, and small versions of the shapes whose few bytes
+stand for far more than an import keeps (bench/hostile_workbooks.py).
 """
+import io
 import os
 import re
 import struct
 import sys
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench"))
+import hostile_workbooks  # noqa: E402
 
 SEPARATOR = b"\n--part--\n"
 XLSX_PARTS = ["[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
@@ -111,6 +116,26 @@ def biff8_globals_and_sheet(version):
     return head + bound + sst + rec(0x000A, b"") + cells + second
 
 
+def hostile_seeds():
+    """Repeats and shared strings as parts, so that the fuzzer mutates their XML;
+    the inflating sheet as the deflated archive it is."""
+    seeds = {}
+    for name, shape in hostile_workbooks.shapes(small=True).items():
+        stem, ext = os.path.splitext(name)
+        kind = ext[1:]
+        if not isinstance(shape, dict):
+            seeds["%s-hostile-%s" % (kind, stem)] = shape
+        elif stem == "inflated_sheet":
+            archive = io.BytesIO()
+            hostile_workbooks.write_zip(archive, shape)
+            seeds["%s-hostile-%s" % (kind, stem)] = archive.getvalue()
+        else:
+            names = XLSX_PARTS if kind == "xlsx" else ODS_PARTS
+            whole = {n: b"".join(d()) if callable(d) else d for n, d in shape.items()}
+            seeds["%s-hostile-%s" % (kind, stem)] = SEPARATOR.join(whole.get(n, b"") for n in names)
+    return seeds
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -127,6 +152,7 @@ def main():
     seeds["xls-biff2"] = biff2()
     seeds["xls-biff5"] = biff8_globals_and_sheet(0x0500)
     seeds["xls-biff8"] = biff8_globals_and_sheet(0x0600)
+    seeds.update(hostile_seeds())
     for name, data in seeds.items():
         kind = name.split("-", 1)[0]
         os.makedirs(os.path.join(out, kind), exist_ok=True)

@@ -120,6 +120,20 @@ inline std::string WorkbookBytes(WorkbookKind kind, std::string_view input) {
     return StoredZip(entries);
 }
 
+// A workbook read holds about a row at a time: a run past this many megabytes
+// is a fault. Put before the flags given, so that a flag of the command line
+// still decides.
+inline constexpr const char* kWorkbookRssLimit = "-rss_limit_mb=512";
+
+inline void LimitWorkbookFuzzRss(int* argc, char*** argv) {
+    static std::vector<char*> args;
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + (args.empty() ? 0 : 1), const_cast<char*>(kWorkbookRssLimit));
+    args.push_back(nullptr);
+    *argc = static_cast<int>(args.size() - 1);
+    *argv = args.data();
+}
+
 struct WorkbookRunResult {
     bool opened = false;
     std::size_t sheets = 0;

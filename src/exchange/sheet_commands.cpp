@@ -40,12 +40,35 @@ SheetWorkbook OpenOrFail(const std::string& utf8Path, char language) {
     return opened;
 }
 
+// Wants no cell: a read that reaches it shows that the sheet can be read.
+class FirstLook : public workbook::CellSink {
+public:
+    void Take(std::uint32_t, std::uint32_t, const workbook::CellView&) override {}
+    bool Done() const override { return true; }
+    std::uint32_t Columns() const override { return 23; }
+    std::uint32_t Rows() const override { return kLastSheetRow; }
+};
+
+// The sheets that can be read on the output; each one that cannot, with its
+// reason, among the messages. Fails when none can be read.
 int ListSheets(const SheetArgs& a, CliContext& cli) {
     const SheetWorkbook opened = OpenOrFail(a.workbook, cli.language);
     const auto& sheets = opened.book->Sheets();
-    for (std::size_t i = 0; i < sheets.size(); ++i)
+    std::size_t readable = 0;
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        FirstLook look;
+        std::string detail;
+        const workbook::ReadError error = opened.book->StreamSheet(i, look, &detail);
+        if (error != workbook::ReadError::None) {
+            const std::string named =
+                "sheet " + std::to_string(i + 1) + " \"" + sheets[i].name + "\": " + detail;
+            cli.err << AnsiToUtf8(SheetReadFailure(a.workbook, error, named, cli.language)) << "\n";
+            continue;
+        }
+        ++readable;
         cli.out << (i + 1) << "\t" << TsvField(sheets[i].name) << "\t" << StateName(sheets[i].state) << "\n";
-    return 0;
+    }
+    return readable > 0 ? 0 : 1;
 }
 
 // The sheet --sheet names (its name, else its number from 1; the first when

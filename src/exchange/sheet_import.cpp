@@ -26,13 +26,13 @@ std::string SheetReadFailure(const std::string& path, workbook::ReadError error,
             return FillIn(Text(TextId::WorkbookCannotRead, languageFlag), {shown});
         case ReadError::Encrypted:
             return FillIn(Text(TextId::WorkbookEncrypted, languageFlag), {shown});
+        // The reason is technical and English, as the program's file messages are.
         case ReadError::Damaged:
-            // The reason is technical and English, as the program's file messages are.
             return FillIn(Text(TextId::WorkbookDamaged, languageFlag), {shown, Utf8ToAnsi(detail)});
+        case ReadError::TooLarge:
+            return FillIn(Text(TextId::WorkbookTooLarge, languageFlag), {shown, Utf8ToAnsi(detail)});
         case ReadError::UnknownFormat:
             return FillIn(Text(TextId::WorkbookUnknownFormat, languageFlag), {shown});
-        case ReadError::TooLarge:
-            return FillIn(Text(TextId::WorkbookTooLarge, languageFlag), {shown});
     }
     return {};
 }
@@ -73,47 +73,85 @@ std::uint32_t SpecialLastRow(const std::string& text) {
     return n > kLastSheetRow ? kLastSheetRow : static_cast<std::uint32_t>(n);
 }
 
-std::string SheetRows::Cell(std::uint32_t row, std::uint32_t column, bool& lost) const {
-    return Utf8ToAnsi(workbook::CellText(sheet_.At(row, column), languageFlag), lost);
-}
+SheetRowStream::SheetRowStream(const SheetChoice& choice, char languageFlag, ValueChanges& changes,
+                               LabelWriter labels, RowWriter rows)
+    : choice_(choice),
+      languageFlag_(languageFlag),
+      changes_(changes),
+      writeLabels_(std::move(labels)),
+      writeRow_(std::move(rows)) {}
 
-std::array<std::string, 22> SheetRows::Labels() const {
-    std::array<std::string, 22> labels;
+void SheetRowStream::Take(std::uint32_t row, std::uint32_t column, const workbook::CellView& cell) {
+    while (current_ < row && !stopped_) CloseRow();
+    // A cell of a row already handed on (a file out of row order) comes too late.
+    if (stopped_ || row != current_ || column == 0 || column > 23) return;
+    const bool hasValue = cell.kind != workbook::CellKind::Empty &&
+                          !(cell.kind == workbook::CellKind::Text && cell.text.empty());
+    if (column == 1) columnAFilled_ = hasValue;
+    if (row >= kLastSheetRow && choice_.end == SheetEnd::Standard) return;  // only column A counts
+    workbook::Cell whole{cell.kind, cell.number, cell.boolean, cell.style, std::string(cell.text)};
     bool lost = false;
-    for (std::uint32_t c = 0; c < 22; ++c) labels[c] = Cell(1, c + 1, lost).substr(0, storage::kLabelSize);
-    return labels;
+    std::string text = Utf8ToAnsi(workbook::CellText(whole, languageFlag_), lost);
+    if (row == 1) {
+        if (column > 22) return;
+        if (text.size() > storage::kLabelSize) text.resize(storage::kLabelSize);
+        labels_[column - 1] = std::move(text);
+        return;
+    }
+    const std::size_t limit = (column - 1 == kMemoField ? kMemoValueLimit : kValueLimit) + 1;
+    if (text.size() > limit) text.resize(limit);
+    values_[column - 1] = std::move(text);
+    lost_[column - 1] = lost_[column - 1] || lost;
 }
 
-void SheetRows::Values(std::uint32_t row, storage::RowValues& values, ValueChanges& changes,
-                       std::size_t memoLimit) const {
-    for (std::uint32_t c = 0; c < 23; ++c) {
-        bool lost = false;
-        values[c] = Cell(row, c + 1, lost);
-        if (lost) changes.MarkLostCharacters(c);
+void SheetRowStream::CloseRow() {
+    const std::uint32_t row = current_++;
+    const bool filled = columnAFilled_;
+    columnAFilled_ = false;
+    // Below the last row taken only column A is looked at, and no value kept.
+    if (choice_.end == SheetEnd::Standard && row >= kLastSheetRow) {
+        if (filled) ++leftOut_;
+        stopped_ = !filled;
+        return;
     }
-    changes.Fit(values, memoLimit);
+    storage::RowValues values;
+    values.swap(values_);
+    std::array<bool, 23> lost{};
+    lost.swap(lost_);
+    for (std::size_t k = 0; k < lost.size(); ++k)
+        if (lost[k]) changes_.MarkLostCharacters(k);
+    if (row == 1) {
+        if (!writeLabels_(labels_)) {
+            stopped_ = refused_ = true;
+            return;
+        }
+    }
+    if (choice_.end == SheetEnd::Special) {
+        const std::uint32_t last = std::min(choice_.specialLastRow, kLastSheetRow);
+        if (row >= 2 && row <= last && !writeRow_(values)) {
+            stopped_ = refused_ = true;
+            return;
+        }
+        if (row >= 2) records_ += row <= last ? 1 : 0;
+        stopped_ = row >= last;
+        return;
+    }
+    // The records end at the first row whose A cell is empty, row 1 included;
+    // the filled ones past the last row taken are counted as left out.
+    if (!filled) {
+        stopped_ = true;
+    } else if (row >= 2) {
+        if (!writeRow_(values)) {
+            stopped_ = refused_ = true;
+            return;
+        }
+        ++records_;
+    }
 }
 
-workbook::ReadError ReadSheetRows(workbook::Workbook& book, std::size_t index, SheetEnd end,
-                                  std::uint32_t specialLastRow, char languageFlag, SheetRows& rows,
-                                  std::string* detail) {
-    rows = SheetRows();
-    rows.languageFlag = languageFlag;
-    workbook::ReadLimits limits;
-    limits.rows = kLastSheetRow;
-    limits.columns = 23;
-    if (auto error = book.ReadSheet(index, limits, rows.sheet_, detail); error != workbook::ReadError::None)
-        return error;
-    if (end == SheetEnd::Special) {
-        rows.end_ = (specialLastRow > kLastSheetRow ? kLastSheetRow : specialLastRow) + 1;
-        return workbook::ReadError::None;
-    }
-    // The first row whose A cell is empty, row 1 included, or the cap.
-    std::uint32_t r = 1;
-    while (r < kLastSheetRow && rows.sheet_.HasValue(r, 1)) ++r;
-    rows.end_ = r;
-    if (r == kLastSheetRow) rows.leftOut_ = rows.sheet_.FirstEmptyInColumnA(kLastSheetRow) - kLastSheetRow;
-    return workbook::ReadError::None;
+bool SheetRowStream::Finish() {
+    while (!stopped_) CloseRow();
+    return !refused_;
 }
 
 namespace {
@@ -123,15 +161,40 @@ namespace fs = std::filesystem;
 // Blocks of the append's copy of the existing data file.
 constexpr std::size_t kCopyBlock = 1 << 20;
 
-// Reads the chosen sheet; false (after the message) when it cannot be read.
-bool ReadChosenSheet(workbook::Workbook& book, const std::string& path, const SheetChoice& choice, char lang,
-                     SheetRows& rows, Interaction& ui) {
+// Streams the chosen sheet into rows; false (after the message) when it
+// cannot be read. The rows met before a failure were handed on already: the
+// caller abandons what it wrote.
+bool StreamChosenSheet(workbook::Workbook& book, const std::string& path, const SheetChoice& choice,
+                       SheetRowStream& rows, Interaction& ui, char lang) {
     std::string detail;
-    const workbook::ReadError error =
-        ReadSheetRows(book, choice.sheetIndex, choice.end, choice.specialLastRow, lang, rows, &detail);
+    const workbook::ReadError error = book.StreamSheet(choice.sheetIndex, rows, &detail);
     if (error == workbook::ReadError::None) return true;
     ui.Message(MessageKind::Error, SheetReadFailure(path, error, detail, lang));
     return false;
+}
+
+enum class CopyOutcome : std::uint8_t { Copied, ReadFailed, WriteFailed };
+
+// The first size bytes of the existing data file into out, block by block.
+CopyOutcome CopyUpToClosingTags(std::ifstream& in, std::uintmax_t size, AtomicFile& out,
+                                WriteStatus& written) {
+    in.seekg(0);
+    std::string buffer;
+    std::uintmax_t left = size;
+    while (left > 0) {
+        buffer.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(left, kCopyBlock)));
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        if (!in) return CopyOutcome::ReadFailed;
+        if (written = out.Write(buffer); !written.Ok()) return CopyOutcome::WriteFailed;
+        left -= buffer.size();
+    }
+    return CopyOutcome::Copied;
+}
+
+// What the progress counts up to: the rows of a standard import are known
+// only at their end.
+std::uint64_t ExpectedRows(const SheetChoice& choice) {
+    return choice.end == SheetEnd::Special ? std::min(choice.specialLastRow, kLastSheetRow) : kLastSheetRow;
 }
 
 std::string DoneMessage(const std::string& workbookPath, const SheetImportResult& result,
@@ -181,21 +244,25 @@ SheetImportResult ImportSpreadsheet(const ImportRequest& request, workbook::Work
     if (!database.ClaimParameterFile() || !database.ClaimDataFile()) return fail(database.Status());
     {
         ProgressScope shown(progress, Text(TextId::SheetImportCaption, lang));
-        SheetRows rows;
-        if (!ReadChosenSheet(book, request.sourcePath, choice, lang, rows, ui))
+        ProgressPacer pacer(progress, ExpectedRows(choice));
+        bool opened = false, abandoned = false;
+        SheetRowStream rows(
+            choice, lang, database.Changes(),
+            [&](const std::array<std::string, 22>& labels) {
+                return opened = database.Open(std::vector<std::string>(labels.begin(), labels.end()));
+            },
+            [&](storage::RowValues& values) {
+                // A failed write is told at the commit.
+                if (!database.AddRow(values)) return false;
+                abandoned = pacer.Step(database.Rows());
+                return !abandoned;
+            });
+        if (!StreamChosenSheet(book, request.sourcePath, choice, rows, ui, lang))
             return fail(ImportStatus::CannotRead);
-        const std::array<std::string, 22> labels = rows.Labels();
-        if (!database.Open(std::vector<std::string>(labels.begin(), labels.end())))
-            return fail(database.Status());
-        const std::uint32_t end = rows.EndRow();
-        ProgressPacer pacer(progress, end);
-        storage::RowValues values;
-        for (std::uint32_t r = 2; r < end; ++r) {
-            rows.Values(r, values, database.Changes());
-            if (!database.AddRow(values)) break;  // the failure is told at the commit
-            if (pacer.Step(r)) return fail(ImportStatus::Abandoned);
-        }
-        if (!database.Commit()) return fail(database.Status());
+        const bool finished = rows.Finish();
+        if (!opened) return fail(database.Status());
+        if (abandoned) return fail(ImportStatus::Abandoned);
+        if (!database.Commit() || !finished) return fail(database.Status());
         result.rowsLeftOut = rows.RowsLeftOut();
     }
     result.records = database.Rows();
@@ -236,58 +303,60 @@ SheetImportResult AppendSpreadsheet(const SheetAppendRequest& request, workbook:
     }
 
     ProgressScope shown(progress, Text(TextId::SheetImportCaption, lang));
-    SheetRows rows;
-    if (!ReadChosenSheet(book, request.workbookPath, choice, lang, rows, ui)) {
-        result.status = ImportStatus::CannotRead;
-        return result;
-    }
     AtomicFile out;
-    auto writeFailed = [&](const WriteStatus& s) {
+    WriteStatus written;
+    auto writeFailed = [&] {
         out.Abandon();
-        ui.Message(MessageKind::Error, WriteFailureMessage(request.dataFilePath, s, lang));
+        ui.Message(MessageKind::Error, WriteFailureMessage(request.dataFilePath, written, lang));
         result.status = ImportStatus::WriteFailed;
         return result;
     };
-    if (WriteStatus s = out.Open(dataPath); !s.Ok()) return writeFailed(s);
-    // The file as it was, up to its closing tags.
-    in.seekg(0);
-    std::string buffer;
-    std::uintmax_t left = size - tailSize;
-    while (left > 0) {
-        buffer.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(left, kCopyBlock)));
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        if (!in) {
+    if (written = out.Open(dataPath); !written.Ok()) return writeFailed();
+    switch (CopyUpToClosingTags(in, size - tailSize, out, written)) {
+        case CopyOutcome::Copied:
+            break;
+        case CopyOutcome::WriteFailed:
+            return writeFailed();
+        case CopyOutcome::ReadFailed:
             out.Abandon();
             ui.ShowMessage(Text(TextId::SheetAppendCannotOpen, lang));
             result.status = ImportStatus::CannotRead;
             return result;
-        }
-        if (WriteStatus s = out.Write(buffer); !s.Ok()) return writeFailed(s);
-        left -= buffer.size();
     }
-    buffer.clear();
-    const std::uint32_t end = rows.EndRow();
-    ProgressPacer pacer(progress, end);
-    storage::RowValues values;
+    std::string buffer;
+    ProgressPacer pacer(progress, ExpectedRows(choice));
+    bool abandoned = false;
+    std::uint64_t appended = 0;
     ValueChanges changes;
-    for (std::uint32_t r = 2; r < end; ++r) {
-        rows.Values(r, values, changes, kValueLimit);
-        storage::AppendRow(buffer, values);
-        ++result.records;
-        if (buffer.size() >= kCopyBlock) {
-            if (WriteStatus s = out.Write(buffer); !s.Ok()) return writeFailed(s);
-            buffer.clear();
-        }
-        if (pacer.Step(r)) {
-            out.Abandon();
-            result.records = 0;
-            result.status = ImportStatus::Abandoned;
-            return result;
-        }
+    SheetRowStream rows(
+        choice, lang, changes, [](const std::array<std::string, 22>&) { return true; },
+        [&](storage::RowValues& values) {
+            // An append keeps every field, F22 too, to 4000 bytes.
+            changes.Fit(values, kValueLimit);
+            storage::AppendRow(buffer, values);
+            if (buffer.size() >= kCopyBlock) {
+                if (written = out.Write(buffer); !written.Ok()) return false;
+                buffer.clear();
+            }
+            abandoned = pacer.Step(++appended);
+            return !abandoned;
+        });
+    if (!StreamChosenSheet(book, request.workbookPath, choice, rows, ui, lang)) {
+        out.Abandon();
+        result.status = ImportStatus::CannotRead;
+        return result;
     }
+    const bool finished = rows.Finish();
+    if (abandoned) {
+        out.Abandon();
+        result.status = ImportStatus::Abandoned;
+        return result;
+    }
+    if (!finished) return writeFailed();
     buffer += storage::kClosingTags;
-    if (WriteStatus s = out.Write(buffer); !s.Ok()) return writeFailed(s);
-    if (WriteStatus s = out.Commit(); !s.Ok()) return writeFailed(s);
+    if (written = out.Write(buffer); !written.Ok()) return writeFailed();
+    if (written = out.Commit(); !written.Ok()) return writeFailed();
+    result.records = rows.Records();
     result.rowsLeftOut = rows.RowsLeftOut();
     result.changed = changes.Counts();
     ui.Message(MessageKind::Information,

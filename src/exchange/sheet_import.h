@@ -6,6 +6,7 @@
 // cell is empty (row 65537 at most); Special, the row typed.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,6 @@ namespace morvane::exchange {
 
 // The last row either import type reaches.
 inline constexpr std::uint32_t kLastSheetRow = 65537;
-
 // The workbook of an import or append (path is a UTF-8 path string), or the
 // message that ends the command (naming the file; in the language of the flag).
 struct SheetWorkbook {
@@ -47,45 +47,55 @@ enum class SheetEnd : std::uint8_t {
 // one, kLastSheetRow at most.
 std::uint32_t SpecialLastRow(const std::string& text);
 
-// One sheet read for an import or an append.
-class SheetRows {
-public:
-    // R of the import: rows 2 to R - 1 are the records.
-    std::uint32_t EndRow() const { return end_; }
-    std::uint32_t RecordCount() const { return end_ < 2 ? 0 : end_ - 2; }
-    // Rows whose A cell is filled right below the last row a standard import
-    // takes, which it leaves out.
-    std::uint32_t RowsLeftOut() const { return leftOut_; }
-
-    // Row 1, A to V, cut to 15 bytes.
-    std::array<std::string, 22> Labels() const;
-    // Row r, A to W, fitted by changes: F22 cut to memoLimit, the others to
-    // kValueLimit.
-    void Values(std::uint32_t row, storage::RowValues& values, ValueChanges& changes,
-                std::size_t memoLimit = kMemoValueLimit) const;
-
-    // The sheet's texts follow the rule of this language.
-    char languageFlag = 'F';
-
-private:
-    friend workbook::ReadError ReadSheetRows(workbook::Workbook&, std::size_t, SheetEnd, std::uint32_t, char,
-                                             SheetRows&, std::string*);
-    std::string Cell(std::uint32_t row, std::uint32_t column, bool& lost) const;
-    workbook::Sheet sheet_;
-    std::uint32_t end_ = 1;
-    std::uint32_t leftOut_ = 0;
-};
-
-// Reads sheet index of book for the chosen end (specialLastRow for Special).
-workbook::ReadError ReadSheetRows(workbook::Workbook& book, std::size_t index, SheetEnd end,
-                                  std::uint32_t specialLastRow, char languageFlag, SheetRows& rows,
-                                  std::string* detail);
-
 // What the sheet chooser (or the command line) chose.
 struct SheetChoice {
     std::size_t sheetIndex = 0;
     SheetEnd end = SheetEnd::Standard;
     std::uint32_t specialLastRow = 2;  // for Special
+};
+
+// Takes the cells of a sheet as they are read and hands each record on as
+// soon as its row is complete, so that no more than a row is ever held: row 1
+// gives the labels, the rows from 2 the records, up to the chosen end. A
+// value comes a byte longer than its field at most, so that whoever fits it
+// can tell that it was cut; characters Windows-1252 cannot hold are marked
+// in changes just before the row is handed on.
+class SheetRowStream : public workbook::CellSink {
+public:
+    using LabelWriter = std::function<bool(const std::array<std::string, 22>&)>;
+    // False stops the read: the writer failed, or the user abandoned.
+    using RowWriter = std::function<bool(storage::RowValues&)>;
+
+    SheetRowStream(const SheetChoice& choice, char languageFlag, ValueChanges& changes, LabelWriter labels,
+                   RowWriter rows);
+    void Take(std::uint32_t row, std::uint32_t column, const workbook::CellView& cell) override;
+    bool Done() const override { return stopped_; }
+    std::uint32_t Columns() const override { return 23; }
+    std::uint32_t Rows() const override { return kLastSheetRow; }
+    // Ends the rows the sheet ended in the middle of; false when a writer refused.
+    [[nodiscard]] bool Finish();
+
+    std::uint64_t Records() const { return records_; }
+    // Rows whose A cell is filled right below the last row a standard import
+    // takes, which it leaves out.
+    std::uint32_t RowsLeftOut() const { return leftOut_; }
+
+private:
+    void CloseRow();
+    const SheetChoice choice_;
+    const char languageFlag_;
+    ValueChanges& changes_;
+    std::array<bool, 23> lost_{};  // in the row being gathered
+    LabelWriter writeLabels_;
+    RowWriter writeRow_;
+    std::uint32_t current_ = 1;  // the row being gathered
+    bool columnAFilled_ = false;
+    std::array<std::string, 22> labels_;
+    storage::RowValues values_;
+    std::uint64_t records_ = 0;
+    std::uint32_t leftOut_ = 0;
+    bool stopped_ = false;
+    bool refused_ = false;
 };
 
 struct SheetImportResult {

@@ -83,6 +83,14 @@ std::string Key(const DatabaseArgs& d) {
     return Utf8ToAnsi(d.key);
 }
 
+// The file a command works on, as its first argument names it.
+std::string FirstArgument(const CLI::App& app) {
+    for (const CLI::App* command : app.get_subcommands())
+        for (const CLI::Option* option : command->get_options())
+            if (option->get_positional() && !option->results().empty()) return option->results().front();
+    return {};
+}
+
 [[noreturn]] void NotEnoughMemory(const std::string& path, char language) {
     throw CliFailure{FillInPath(Text(TextId::NotEnoughMemory, language), path)};
 }
@@ -548,6 +556,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     } catch (const CliFailure& f) {
         err << AnsiToUtf8(f.message) << "\n";
         return f.status;
+    } catch (const std::bad_alloc&) {
+        // Whatever the command was writing is abandoned as the stack unwinds.
+        err << AnsiToUtf8(FillInPath(Text(TextId::NotEnoughMemory, cli.language), FirstArgument(app)))
+            << "\n";
+        return 1;
     } catch (const std::invalid_argument& e) {
         return UsageError(app, e.what(), err);
     }

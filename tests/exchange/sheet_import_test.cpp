@@ -19,14 +19,40 @@ using test_support::Row;
 using test_support::Rows;
 using workbook::ReadError;
 
-SheetRows Read(const std::filesystem::path& path, SheetEnd end = SheetEnd::Standard, std::uint32_t last = 0) {
+// What a sheet streams into rows: the labels, the first and last records.
+struct Streamed {
+    std::array<std::string, 22> labels;
+    storage::RowValues first, last;
+    std::uint64_t records = 0;
+    std::uint32_t leftOut = 0;
+    ChangedValues changed;
+};
+
+Streamed Read(const std::filesystem::path& path, SheetEnd end = SheetEnd::Standard, std::uint32_t last = 0,
+              std::size_t memoLimit = kMemoValueLimit) {
     SheetWorkbook opened = OpenSheetWorkbook(path.string(), 'E');
     EXPECT_NE(opened.book, nullptr) << opened.failure;
-    SheetRows rows;
-    if (opened.book) {
-        EXPECT_EQ(ReadSheetRows(*opened.book, 0, end, last, 'E', rows, nullptr), ReadError::None);
-    }
-    return rows;
+    Streamed read;
+    if (!opened.book) return read;
+    ValueChanges changes;
+    SheetRowStream rows(
+        SheetChoice{0, end, last}, 'E', changes,
+        [&](const std::array<std::string, 22>& labels) {
+            read.labels = labels;
+            return true;
+        },
+        [&](storage::RowValues& values) {
+            changes.Fit(values, memoLimit);
+            if (read.records++ == 0) read.first = values;
+            read.last = values;
+            return true;
+        });
+    EXPECT_EQ(opened.book->StreamSheet(0, rows), ReadError::None);
+    EXPECT_TRUE(rows.Finish());
+    EXPECT_EQ(rows.Records(), read.records);
+    read.leftOut = rows.RowsLeftOut();
+    read.changed = changes.Counts();
+    return read;
 }
 
 TEST(SheetImport, TheImportTypeDecidesWhereTheRecordsEnd) {
@@ -48,9 +74,9 @@ TEST(SheetImport, TheImportTypeDecidesWhereTheRecordsEnd) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lastRow);
-        const SheetRows read = Read(path, c.end, SpecialLastRow(c.lastRow));
-        EXPECT_EQ(read.RecordCount(), c.records);
-        EXPECT_EQ(read.RowsLeftOut(), 0u);
+        const Streamed read = Read(path, c.end, SpecialLastRow(c.lastRow));
+        EXPECT_EQ(read.records, c.records);
+        EXPECT_EQ(read.leftOut, 0u);
     }
     EXPECT_EQ(SpecialLastRow("70000"), kLastSheetRow);
     EXPECT_EQ(SpecialLastRow("99999999999999999999999"), kLastSheetRow);
@@ -61,10 +87,10 @@ TEST(SheetImport, AnEmptyA1MeansNoRecordsAndAnEmptyFirstLabel) {
     test::TempDir dir;
     const auto path = dir.Path() / "noa1.xlsx";
     test::WriteSheet(path, {{"", "Pr\xC3\xA9nom"}, {"x", "y"}});
-    const SheetRows read = Read(path);
-    EXPECT_EQ(read.RecordCount(), 0u);
-    EXPECT_EQ(read.Labels()[0], "");
-    EXPECT_EQ(read.Labels()[1], "Pr\xE9nom");
+    const Streamed read = Read(path);
+    EXPECT_EQ(read.records, 0u);
+    EXPECT_EQ(read.labels[0], "");
+    EXPECT_EQ(read.labels[1], "Pr\xE9nom");
 }
 
 TEST(SheetImport, LabelsAndValuesAreCutAsTheImportCutsThem) {
@@ -77,36 +103,83 @@ TEST(SheetImport, LabelsAndValuesAreCutAsTheImportCutsThem) {
     values[1] = "ligne 1\r\nligne 2";
     values[2] = "\xE2\x82\xAC et \xE4\xB8\xAD";  // euro sign, and a character Windows-1252 lacks
     test::WriteSheet(path, {labels, values});
-    const SheetRows read = Read(path);
-    ASSERT_EQ(read.RecordCount(), 1u);
-    EXPECT_EQ(read.Labels()[0], "Un libell\xE9 bien");
-    storage::RowValues row;
-    ValueChanges changes;
-    read.Values(2, row, changes);
+    const Streamed read = Read(path);
+    ASSERT_EQ(read.records, 1u);
+    EXPECT_EQ(read.labels[0], "Un libell\xE9 bien");
+    const storage::RowValues& row = read.first;
     EXPECT_EQ(row[0].size(), 4000u);
     EXPECT_EQ(row[21].size(), 5000u);  // F22 of an import keeps up to 9000
     EXPECT_EQ(row[22].size(), 4000u);
     EXPECT_EQ(row[1], "ligne 1\r\nligne 2");
     EXPECT_EQ(row[2], "\x80 et ?");
-    EXPECT_EQ(changes.Counts().cut, 20u);
-    EXPECT_EQ(changes.Counts().lostCharacters, 1u);
-    read.Values(2, row, changes, kValueLimit);  // the append cuts F22 too
-    EXPECT_EQ(row[21].size(), 4000u);
-    EXPECT_EQ(changes.Counts().cut, 41u);
+    EXPECT_EQ(read.changed.cut, 20u);
+    EXPECT_EQ(read.changed.lostCharacters, 1u);
+    // The append cuts F22 too.
+    const Streamed appended = Read(path, SheetEnd::Standard, 0, kValueLimit);
+    EXPECT_EQ(appended.first[21].size(), 4000u);
+    EXPECT_EQ(appended.changed.cut, 21u);
 }
 
 TEST(SheetImport, TheStandardTypeCountsTheRowsItLeavesOut) {
     test::TempDir dir;
     const auto path = dir.Path() / "big.xlsx";
     test::WriteSheet(path, test::NumberedRows(kLastSheetRow + 2));  // A filled down to row 65540
-    const SheetRows read = Read(path);
-    EXPECT_EQ(read.EndRow(), kLastSheetRow);
-    EXPECT_EQ(read.RecordCount(), kLastSheetRow - 2);
-    EXPECT_EQ(read.RowsLeftOut(), 4u);
-    storage::RowValues row;
-    ValueChanges changes;
-    read.Values(kLastSheetRow - 1, row, changes);
-    EXPECT_EQ(row[0], "a65536");
+    const Streamed read = Read(path);
+    EXPECT_EQ(read.records, kLastSheetRow - 2);
+    EXPECT_EQ(read.leftOut, 4u);
+    EXPECT_EQ(read.last[0], "a65536");
+}
+
+// Workbooks whose few bytes stand for far more than an import keeps: a row
+// of long values repeated, then a row repeated far past the last sheet row
+// and the last column; one long shared string in every cell.
+TEST(SheetImport, RepeatsAndSharedStringsStopAtTheImportLimits) {
+    test::TempDir dir;
+    const std::string longCell =
+        "<table:table-cell table:number-columns-repeated=\"23\"><text:p>x<text:s "
+        "text:c=\"100000\"/>y</text:p></table:table-cell>";
+    const std::string ods = test::OdsOfRows(
+        "<table:table-row><table:table-cell><text:p>Nom</text:p></table:table-cell></table:table-row>"
+        "<table:table-row table:number-rows-repeated=\"3\">" +
+        longCell +
+        "</table:table-row><table:table-row table:number-rows-repeated=\"1000000000\">"
+        "<table:table-cell table:number-columns-repeated=\"1000000\"><text:p>a</text:p></table:table-cell>"
+        "</table:table-row>");
+    std::string rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Nom</t></is></c></row>";
+    for (int r = 2; r <= 300; ++r) {
+        rows += "<row r=\"" + std::to_string(r) + "\">";
+        for (std::uint32_t c = 1; c <= 23; ++c)
+            rows += "<c r=\"" + workbook::ColumnName(c) + std::to_string(r) + "\" t=\"s\"><v>0</v></c>";
+        rows += "</row>";
+    }
+    std::string shared = "x";
+    for (int k = 0; k < 30000; ++k) shared += "\xC3\xA9";  // 60,000 bytes of UTF-8
+    const std::string xlsx = test::XlsxOfRows(
+        rows, std::string("<sst ") + test::kSpreadsheetNs + "><si><t>" + shared + "</t></si></sst>");
+    const std::string cut = "x" + std::string(3999, '\xE9');
+    struct Case {
+        std::string file, bytes;
+        std::uint64_t records;
+        std::string lastA;
+        std::string value;  // a value of the first record, cut at 4000 bytes
+        char fill;          // what F22 holds after its first byte, up to 9000
+    };
+    const std::vector<Case> cases = {
+        {"repeated.ods", ods, kLastSheetRow - 2, "a", "x" + std::string(3999, ' '), ' '},
+        {"shared.xlsx", xlsx, 299, cut, cut, '\xE9'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto path = dir.Path() / c.file;
+        test::WriteBytes(path.string(), c.bytes);
+        const Streamed read = Read(path);
+        EXPECT_EQ(read.records, c.records);
+        EXPECT_EQ(read.labels[0], "Nom");
+        EXPECT_EQ(read.first[0], c.value);
+        EXPECT_EQ(read.first[22], c.value);
+        EXPECT_EQ(read.first[21], "x" + std::string(8999, c.fill));
+        EXPECT_EQ(read.last[0], c.lastA);
+    }
 }
 
 TEST(SheetImport, ChooserTextsAndFailuresNameTheWorkbook) {

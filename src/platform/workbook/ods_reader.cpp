@@ -17,6 +17,24 @@ namespace {
 constexpr std::uint32_t kMaxRows = 1u << 24;
 constexpr std::uint32_t kMaxColumns = 1u << 16;
 
+constexpr std::string_view kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+constexpr std::string_view kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+constexpr std::string_view kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+constexpr std::string_view kStyleNs = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
+constexpr std::string_view kNumberNs = "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0";
+
+// Extensions (loext:, calcext:, ...) reuse the names of the standard; only the
+// standard's elements count. Elements of no declared namespace are taken as
+// the standard's, as hand-made files write them.
+bool Is(const XmlReader& r, std::string_view ns) {
+    return r.Namespace() == ns || r.Namespace().empty();
+}
+
+bool IsExtension(const XmlReader& r) {
+    const std::string_view ns = r.Namespace();
+    return !ns.empty() && ns.substr(0, 32) != "urn:oasis:names:tc:opendocument:";
+}
+
 std::uint32_t RepeatCount(const XmlReader& r, std::string_view attribute) {
     std::string v;
     if (!r.Attribute(attribute, v)) return 1;
@@ -100,9 +118,8 @@ struct Styles {
 };
 
 // Reads the data styles and cell styles of styles.xml or of content.xml's
-// automatic styles; stops at the body.
-void ReadStyles(std::string_view xml, Styles& styles) {
-    XmlReader r(xml);
+// automatic styles; stops on the start of the body.
+void ReadStyles(XmlReader& r, Styles& styles) {
     std::string dataName;
     NumberStyle data;
     bool inData = false;
@@ -113,7 +130,12 @@ void ReadStyles(std::string_view xml, Styles& styles) {
         if (e == XmlReader::Event::End || e == XmlReader::Event::Error) return;
         auto name = r.Name();
         if (e == XmlReader::Event::StartElement) {
-            if (name == "body") return;
+            if (name == "body" && Is(r, kOfficeNs)) return;
+            if (IsExtension(r)) {
+                if (!r.SkipElement()) return;
+                continue;
+            }
+            if (!Is(r, kNumberNs) && !Is(r, kStyleNs)) continue;
             if (name == "number-style" || name == "percentage-style" || name == "currency-style" ||
                 name == "date-style" || name == "time-style") {
                 inData = true;
@@ -157,6 +179,7 @@ void ReadStyles(std::string_view xml, Styles& styles) {
                 if (r.Attribute("display") == "false") styles.hiddenTables[tableStyle] = true;
             }
         } else if (e == XmlReader::Event::EndElement) {
+            if (!Is(r, kNumberNs) && !Is(r, kStyleNs)) continue;
             if (inData && (name == "number-style" || name == "percentage-style" || name == "currency-style" ||
                            name == "date-style" || name == "time-style")) {
                 inData = false;
@@ -189,17 +212,23 @@ bool ReadCellText(XmlReader& r, std::string& text) {
             continue;
         }
         if (e == XmlReader::Event::Text) {
-            if (paragraphs > 0) r.AppendText(text);
+            if (paragraphs > 0 && text.size() <= kMaxCellText) {
+                r.AppendText(text);
+                CapCellText(text);
+            }
             continue;
         }
         auto name = r.Name();
-        if (name == "annotation") {
+        if (IsExtension(r) || (name == "annotation" && Is(r, kOfficeNs))) {
+            // Notes, and what extensions add, are not the cell's text.
             if (!r.SkipElement()) return false;
+        } else if (!Is(r, kTextNs) || text.size() > kMaxCellText) {
+            continue;
         } else if (name == "p" || name == "h") {
             if (paragraphs++ > 0) text += '\n';
         } else if (name == "s") {
             std::uint32_t n = RepeatCount(r, "c");
-            text.append(n > 10000 ? 10000 : n, ' ');
+            text.append(n > kMaxCellText ? kMaxCellText : n, ' ');
         } else if (name == "tab") {
             text += '\t';
         } else if (name == "line-break") {
@@ -210,24 +239,28 @@ bool ReadCellText(XmlReader& r, std::string& text) {
 
 class OdsWorkbook : public Workbook {
 public:
-    explicit OdsWorkbook(std::unique_ptr<ZipArchive> zip) : Workbook(Format::Ods), zip_(std::move(zip)) {}
+    OdsWorkbook(std::unique_ptr<ZipArchive> zip, std::size_t maxPartSize)
+        : Workbook(Format::Ods), zip_(std::move(zip)), maxPartSize_(maxPartSize) {}
     bool Load(ReadError& error, std::string& detail);
-    ReadError ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet,
-                        std::string* detail) override;
+    ReadError StreamSheet(std::size_t index, CellSink& sink, std::string* detail) override;
 
 private:
-    ReadError ReadContent(std::string& xml, std::string* detail) const;
+    std::unique_ptr<ZipArchive::Entry> OpenPart(const char* part, ReadError& error,
+                                                std::string* detail) const;
+    ReadError RowsOfTable(XmlReader& r, CellSink& sink) const;
     std::unique_ptr<ZipArchive> zip_;
+    std::size_t maxPartSize_;
     Styles styles_;
 };
 
-ReadError OdsWorkbook::ReadContent(std::string& xml, std::string* detail) const {
-    auto status = zip_->Read("content.xml", xml, kMaxPartSize);
-    if (status == ZipArchive::Status::Ok) return ReadError::None;
-    if (detail) *detail = "cannot read content.xml";
-    return status == ZipArchive::Status::TooLarge    ? ReadError::TooLarge
-           : status == ZipArchive::Status::Encrypted ? ReadError::Encrypted
-                                                     : ReadError::Damaged;
+std::unique_ptr<ZipArchive::Entry> OdsWorkbook::OpenPart(const char* part, ReadError& error,
+                                                         std::string* detail) const {
+    return OpenPackagePart(*zip_, part, maxPartSize_, error, detail);
+}
+
+// Why content.xml could not be read to its end.
+ReadError ContentError(const ZipArchive::Entry& entry, const XmlReader& r, std::string* detail) {
+    return PartFailure(entry, r, "content.xml", detail);
 }
 
 bool OdsWorkbook::Load(ReadError& error, std::string& detail) {
@@ -244,32 +277,32 @@ bool OdsWorkbook::Load(ReadError& error, std::string& detail) {
             }
         }
     }
-    std::string stylesXml;
-    if (zip_->Read("styles.xml", stylesXml, 64 << 20) == ZipArchive::Status::Ok)
-        ReadStyles(stylesXml, styles_);
-    std::string xml;
-    if ((error = ReadContent(xml, &detail)) != ReadError::None) return false;
-    ReadStyles(xml, styles_);
-    XmlReader r(xml);
+    ReadError ignored;
+    if (auto styles = OpenPart("styles.xml", ignored, nullptr)) {
+        XmlReader r(*styles);
+        ReadStyles(r, styles_);
+    }
+    auto content = OpenPart("content.xml", error, &detail);
+    if (!content) return false;
+    XmlReader r(*content);
+    ReadStyles(r, styles_);
     bool sawBody = false;
     for (;;) {
         auto e = r.Next();
         if (e == XmlReader::Event::Error) {
-            error = ReadError::Damaged;
-            detail = "content.xml: " + r.ErrorText();
+            error = ContentError(*content, r, &detail);
             return false;
         }
         if (e == XmlReader::Event::End) break;
         if (e != XmlReader::Event::StartElement) continue;
-        if (r.Name() == "spreadsheet") sawBody = true;
-        if (r.Name() != "table" || !sawBody) continue;
+        if (r.Name() == "spreadsheet" && Is(r, kOfficeNs)) sawBody = true;
+        if (r.Name() != "table" || !sawBody || !Is(r, kTableNs)) continue;
         SheetInfo info;
         info.name = r.Attribute("name");
         if (styles_.hiddenTables.count(r.Attribute("style-name"))) info.state = SheetState::Hidden;
         sheets_.push_back(info);
         if (!r.SkipElement()) {
-            error = ReadError::Damaged;
-            detail = "content.xml: " + r.ErrorText();
+            error = ContentError(*content, r, &detail);
             return false;
         }
     }
@@ -281,55 +314,102 @@ bool OdsWorkbook::Load(ReadError& error, std::string& detail) {
     return true;
 }
 
-ReadError OdsWorkbook::ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet,
-                                 std::string* detail) {
+// The value a cell's attributes give, without its text.
+Cell TypedCell(const XmlReader& r, const NumberStyle* ds) {
+    std::string attr;
+    const std::string valueType = r.Attribute("value-type");
+    Cell cell;
+    if (valueType == "float" || valueType == "percentage" || valueType == "currency") {
+        if (r.Attribute("value", attr) && ParseDouble(attr, cell.number)) {
+            cell.kind = CellKind::Number;
+            if (ds) cell.style = *ds;
+            if (valueType == "percentage" && cell.style.shape != NumberShape::Percent)
+                cell.style = NumberStyle{NumberShape::Percent, cell.style.decimals, true};
+        }
+    } else if (valueType == "date") {
+        bool hasTime = false;
+        if (r.Attribute("date-value", attr) && ParseDateValue(attr, cell.number, hasTime)) {
+            cell.kind = CellKind::Number;
+            if (ds && (ds->shape == NumberShape::Date || ds->shape == NumberShape::DateTime ||
+                       ds->shape == NumberShape::Time))
+                cell.style = *ds;
+            else
+                cell.style = NumberStyle{hasTime ? NumberShape::DateTime : NumberShape::Date, 0, true};
+        }
+    } else if (valueType == "time") {
+        if (r.Attribute("time-value", attr) && ParseTimeValue(attr, cell.number)) {
+            cell.kind = CellKind::Number;
+            cell.style = NumberStyle{NumberShape::Time, 0, ds ? ds->seconds : true};
+        }
+    } else if (valueType == "boolean") {
+        cell.kind = CellKind::Boolean;
+        cell.boolean = r.Attribute("boolean-value") == "true";
+    } else if (valueType == "string") {
+        if (r.Attribute("string-value", attr)) {
+            cell.kind = CellKind::Text;
+            cell.text = attr;
+            CapCellText(cell.text);
+        }
+    }
+    return cell;
+}
+
+// Hands a row, repeated as the file says, to the sink: repeats cost nothing
+// once the sink is done, and below its rows only column A goes on.
+void SendRow(CellSink& sink, std::uint32_t row, std::uint32_t repeat,
+             const std::vector<std::pair<std::uint32_t, Cell>>& cells) {
+    for (std::uint32_t k = 0; k < repeat && !cells.empty() && !sink.Done(); ++k) {
+        const std::uint32_t rr = row + k;
+        if (rr > kMaxRows) break;
+        if (rr > sink.Rows()) {
+            if (cells.front().first != 1) break;
+            sink.Add(rr, 1, cells.front().second);
+            continue;
+        }
+        for (const auto& [col, cell] : cells) sink.Add(rr, col, cell);
+    }
+}
+
+ReadError OdsWorkbook::StreamSheet(std::size_t index, CellSink& sink, std::string* detail) {
     if (index >= sheets_.size()) {
         if (detail) *detail = "no such sheet";
         return ReadError::Damaged;
     }
-    std::string xml;
-    if (auto err = ReadContent(xml, detail); err != ReadError::None) return err;
-    SheetBuilder builder(limits, sheet);
-    XmlReader r(xml);
+    ReadError error;
+    auto content = OpenPart("content.xml", error, detail);
+    if (!content) return error;
+    XmlReader r(*content);
     std::size_t tableIndex = 0;
     bool inBody = false;
     // Skip to the wanted table.
     for (;;) {
         auto e = r.Next();
-        if (e == XmlReader::Event::Error || e == XmlReader::Event::End) {
-            if (detail) *detail = "content.xml: " + r.ErrorText();
-            return ReadError::Damaged;
-        }
+        if (e == XmlReader::Event::Error || e == XmlReader::Event::End)
+            return ContentError(*content, r, detail);
         if (e != XmlReader::Event::StartElement) continue;
-        if (r.Name() == "spreadsheet") inBody = true;
-        if (r.Name() != "table" || !inBody) continue;
+        if (r.Name() == "spreadsheet" && Is(r, kOfficeNs)) inBody = true;
+        if (r.Name() != "table" || !inBody || !Is(r, kTableNs)) continue;
         if (tableIndex++ == index) break;
-        if (!r.SkipElement()) {
-            if (detail) *detail = "content.xml: " + r.ErrorText();
-            return ReadError::Damaged;
-        }
+        if (!r.SkipElement()) return ContentError(*content, r, detail);
     }
+    if (RowsOfTable(r, sink) == ReadError::Damaged) return ContentError(*content, r, detail);
+    return ReadError::None;
+}
+
+// The reader is on the table's start tag.
+ReadError OdsWorkbook::RowsOfTable(XmlReader& r, CellSink& sink) const {
     const int tableDepth = r.Depth();
     std::vector<std::string> columnStyles;  // default cell style of each column, from 1
     std::uint32_t row = 0, column = 0, rowRepeat = 1;
-    std::string text, valueType, styleName, attr;
+    std::string text, styleName;
     std::vector<std::pair<std::uint32_t, Cell>> rowCells;  // cells of the current row
-    for (;;) {
+    while (!sink.Done()) {
         auto e = r.Next();
-        if (e == XmlReader::Event::Error || e == XmlReader::Event::End) {
-            if (detail) *detail = "content.xml: " + r.ErrorText();
-            return ReadError::Damaged;
-        }
+        if (e == XmlReader::Event::Error || e == XmlReader::Event::End) return ReadError::Damaged;
         if (e == XmlReader::Event::EndElement) {
             if (r.Depth() < tableDepth) break;
-            if (r.Name() == "table-row") {
-                // A repeated row repeats its cells; empty repeats cost nothing.
-                for (std::uint32_t k = 0; k < rowRepeat && !rowCells.empty(); ++k) {
-                    std::uint32_t rr = row + k;
-                    if (rr > kMaxRows) break;
-                    if (builder.BeyondRows(rr) && rowCells.front().first != 1) break;
-                    for (const auto& [col, cell] : rowCells) builder.Add(rr, col, cell);
-                }
+            if (r.Name() == "table-row" && Is(r, kTableNs)) {
+                SendRow(sink, row, rowRepeat, rowCells);
                 row += rowRepeat - 1;
                 if (row > kMaxRows) row = kMaxRows;
             }
@@ -337,11 +417,15 @@ ReadError OdsWorkbook::ReadSheet(std::size_t index, const ReadLimits& limits, Sh
         }
         if (e != XmlReader::Event::StartElement) continue;
         auto name = r.Name();
-        if (name == "table-column") {
+        if (IsExtension(r)) {
+            if (!r.SkipElement()) return ReadError::Damaged;
+        } else if (!Is(r, kTableNs)) {
+            continue;
+        } else if (name == "table-column") {
             std::uint32_t n = RepeatCount(r, "number-columns-repeated");
             std::string style = r.Attribute("default-cell-style-name");
             for (std::uint32_t k = 0;
-                 k < n && columnStyles.size() < limits.columns && columnStyles.size() < kMaxColumns; ++k)
+                 k < n && columnStyles.size() < sink.Columns() && columnStyles.size() < kMaxColumns; ++k)
                 columnStyles.push_back(style);
         } else if (name == "table-row") {
             ++row;
@@ -351,49 +435,12 @@ ReadError OdsWorkbook::ReadSheet(std::size_t index, const ReadLimits& limits, Sh
         } else if (name == "table-cell" || name == "covered-table-cell") {
             std::uint32_t repeat = RepeatCount(r, "number-columns-repeated");
             bool covered = name == "covered-table-cell";
-            Cell cell;
-            valueType = r.Attribute("value-type");
             if (!r.Attribute("style-name", styleName))
                 styleName = column < columnStyles.size() ? columnStyles[column] : std::string();
-            const NumberStyle* ds = styles_.DataStyleOf(styleName);
-            if (valueType == "float" || valueType == "percentage" || valueType == "currency") {
-                if (r.Attribute("value", attr) && ParseDouble(attr, cell.number)) {
-                    cell.kind = CellKind::Number;
-                    if (ds) cell.style = *ds;
-                    if (valueType == "percentage" && cell.style.shape != NumberShape::Percent)
-                        cell.style = NumberStyle{NumberShape::Percent, cell.style.decimals, true};
-                }
-            } else if (valueType == "date") {
-                bool hasTime = false;
-                if (r.Attribute("date-value", attr) && ParseDateValue(attr, cell.number, hasTime)) {
-                    cell.kind = CellKind::Number;
-                    if (ds && (ds->shape == NumberShape::Date || ds->shape == NumberShape::DateTime ||
-                               ds->shape == NumberShape::Time))
-                        cell.style = *ds;
-                    else
-                        cell.style =
-                            NumberStyle{hasTime ? NumberShape::DateTime : NumberShape::Date, 0, true};
-                }
-            } else if (valueType == "time") {
-                if (r.Attribute("time-value", attr) && ParseTimeValue(attr, cell.number)) {
-                    cell.kind = CellKind::Number;
-                    cell.style = NumberStyle{NumberShape::Time, 0, ds ? ds->seconds : true};
-                }
-            } else if (valueType == "boolean") {
-                cell.kind = CellKind::Boolean;
-                cell.boolean = r.Attribute("boolean-value") == "true";
-            } else if (valueType == "string") {
-                if (r.Attribute("string-value", attr)) {
-                    cell.kind = CellKind::Text;
-                    cell.text = attr;
-                }
-            }
+            Cell cell = TypedCell(r, styles_.DataStyleOf(styleName));
             // The paragraphs: the text of a string cell, or what a typed cell
             // shows when its value cannot be read.
-            if (!ReadCellText(r, text)) {
-                if (detail) *detail = "content.xml: " + r.ErrorText();
-                return ReadError::Damaged;
-            }
+            if (!ReadCellText(r, text)) return ReadError::Damaged;
             if (cell.kind == CellKind::Empty && !text.empty() && !covered) {
                 cell.kind = CellKind::Text;
                 cell.text = text;
@@ -402,25 +449,21 @@ ReadError OdsWorkbook::ReadSheet(std::size_t index, const ReadLimits& limits, Sh
             if (cell.kind != CellKind::Empty) {
                 for (std::uint32_t k = 0; k < repeat; ++k) {
                     std::uint32_t col = column + 1 + k;
-                    if (col > limits.columns || col > kMaxColumns) break;
+                    if (col > sink.Columns() || col > kMaxColumns) break;
                     rowCells.emplace_back(col, cell);
                 }
             }
             column = repeat > kMaxColumns - column ? kMaxColumns : column + repeat;
         }
     }
-    builder.Finish();
-    if (builder.Overflowed()) {
-        if (detail) *detail = "the sheet holds more cells than can be read at once";
-        return ReadError::TooLarge;
-    }
     return ReadError::None;
 }
 
 }  // namespace
 
-std::unique_ptr<Workbook> OpenOds(std::unique_ptr<ZipArchive> zip, ReadError& error, std::string& detail) {
-    auto wb = std::make_unique<OdsWorkbook>(std::move(zip));
+std::unique_ptr<Workbook> OpenOds(std::unique_ptr<ZipArchive> zip, std::size_t maxPartSize, ReadError& error,
+                                  std::string& detail) {
+    auto wb = std::make_unique<OdsWorkbook>(std::move(zip), maxPartSize);
     if (!wb->Load(error, detail)) return nullptr;
     error = ReadError::None;
     return wb;

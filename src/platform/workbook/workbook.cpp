@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/workbook/readers.h"
+#include "platform/workbook/xml_reader.h"
 #include "platform/workbook/zip_archive.h"
 
 namespace morvane::workbook {
@@ -42,13 +43,54 @@ std::uint32_t Sheet::FirstEmptyInColumnA(std::uint32_t from) const {
     return row;
 }
 
+void Sheet::SendTo(CellSink& sink) const {
+    CellView view;
+    for (const Entry& e : cells_) {
+        if (sink.Done()) return;
+        view.kind = e.kind;
+        view.number = e.number;
+        view.boolean = e.boolean;
+        view.style = e.style;
+        view.text = std::string_view(texts_).substr(static_cast<std::size_t>(e.textOffset), e.textSize);
+        sink.Take(e.row, e.column, view);
+    }
+    CellView mark;
+    mark.kind = CellKind::Boolean;
+    mark.boolean = true;
+    for (std::uint32_t row : columnARowsBeyond_) {
+        if (sink.Done()) return;
+        sink.Take(row, 1, mark);
+    }
+}
+
+void CellSink::Add(std::uint32_t row, std::uint32_t column, const Cell& cell) {
+    Take(row, column, CellView{cell.kind, cell.number, cell.boolean, cell.style, cell.text});
+}
+
+void CellSink::AddText(std::uint32_t row, std::uint32_t column, std::string_view text, NumberStyle style) {
+    Take(row, column, CellView{CellKind::Text, 0, false, style, text});
+}
+
+void CellSink::AddNumber(std::uint32_t row, std::uint32_t column, double value, NumberStyle style) {
+    Take(row, column, CellView{CellKind::Number, value, false, style, {}});
+}
+
+void CapCellText(std::string& text) {
+    if (text.size() <= kMaxCellText) return;
+    std::size_t cut = kMaxCellText;
+    // Back to the first byte of a character.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+}
+
 SheetBuilder::SheetBuilder(const ReadLimits& limits, Sheet& sheet) : limits_(limits), sheet_(sheet) {
     sheet_ = Sheet();
 }
 
-void SheetBuilder::Push(std::uint32_t row, std::uint32_t column, CellKind kind, double number, bool boolean,
-                        NumberStyle style, std::string_view text) {
+void SheetBuilder::Take(std::uint32_t row, std::uint32_t column, const CellView& cell) {
     if (row == 0 || column == 0 || column > limits_.columns) return;
+    const CellKind kind = cell.kind;
+    const std::string_view text = cell.text.substr(0, kMaxCellText);
     const bool hasValue = kind != CellKind::Empty && !(kind == CellKind::Text && text.empty());
     if (overflowed_) return;
     if (row > limits_.rows) {
@@ -68,31 +110,18 @@ void SheetBuilder::Push(std::uint32_t row, std::uint32_t column, CellKind kind, 
     Sheet::Entry e{};
     e.row = row;
     e.column = column;
-    e.number = number;
-    e.boolean = boolean;
+    e.number = cell.number;
+    e.boolean = cell.boolean;
     e.kind = kind;
-    e.style = style;
+    e.style = cell.style;
     e.textOffset = sheet_.texts_.size();
-    e.textSize = static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX));
-    sheet_.texts_.append(text.substr(0, e.textSize));
+    e.textSize = static_cast<std::uint32_t>(text.size());
+    sheet_.texts_.append(text);
     if (!sheet_.cells_.empty()) {
         const auto& last = sheet_.cells_.back();
         if (last.row > row || (last.row == row && last.column >= column)) sorted_ = false;
     }
     sheet_.cells_.push_back(e);
-}
-
-void SheetBuilder::Add(std::uint32_t row, std::uint32_t column, const Cell& cell) {
-    Push(row, column, cell.kind, cell.number, cell.boolean, cell.style, cell.text);
-}
-
-void SheetBuilder::AddText(std::uint32_t row, std::uint32_t column, std::string_view text,
-                           NumberStyle style) {
-    Push(row, column, CellKind::Text, 0, false, style, text);
-}
-
-void SheetBuilder::AddNumber(std::uint32_t row, std::uint32_t column, double value, NumberStyle style) {
-    Push(row, column, CellKind::Number, value, false, style, {});
 }
 
 void SheetBuilder::Finish() {
@@ -118,6 +147,41 @@ void SheetBuilder::Finish() {
     sheet_.lastRow_ = cells.empty() ? 0 : cells.back().row;
 }
 
+ReadError Workbook::ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet,
+                              std::string* detail) {
+    SheetBuilder builder(limits, sheet);
+    if (ReadError error = StreamSheet(index, builder, detail); error != ReadError::None) return error;
+    builder.Finish();
+    if (builder.Overflowed()) {
+        if (detail) *detail = "the sheet holds more cells than can be read at once";
+        return ReadError::TooLarge;
+    }
+    return ReadError::None;
+}
+
+std::unique_ptr<ZipArchive::Entry> OpenPackagePart(const ZipArchive& zip, std::string_view part,
+                                                   std::size_t maxSize, ReadError& error,
+                                                   std::string* detail) {
+    ZipArchive::Status status;
+    auto entry = zip.Stream(part, maxSize, status);
+    error = ReadError::None;
+    if (entry) return entry;
+    error = status == ZipArchive::Status::TooLarge    ? ReadError::TooLarge
+            : status == ZipArchive::Status::Encrypted ? ReadError::Encrypted
+                                                      : ReadError::Damaged;
+    if (detail)
+        *detail = error == ReadError::TooLarge ? std::string(part) + " is larger than the " +
+                                                     std::to_string(maxSize) + " bytes a part may take"
+                                               : "cannot read " + std::string(part);
+    return nullptr;
+}
+
+ReadError PartFailure(const ZipArchive::Entry& entry, const XmlReader& r, std::string_view part,
+                      std::string* detail) {
+    if (detail) *detail = std::string(part) + ": " + r.ErrorText();
+    return entry.TooLarge() ? ReadError::TooLarge : ReadError::Damaged;
+}
+
 namespace {
 
 bool StartsWith(const std::string& bytes, std::string_view prefix) {
@@ -126,7 +190,7 @@ bool StartsWith(const std::string& bytes, std::string_view prefix) {
 
 }  // namespace
 
-OpenResult OpenWorkbookBytes(std::string bytes) {
+OpenResult OpenWorkbookBytes(std::string bytes, std::size_t maxPartSize) {
     OpenResult result;
     if (StartsWith(bytes, "PK\x03\x04") || StartsWith(bytes, "PK\x05\x06")) {
         auto zip = ZipArchive::Open(std::move(bytes), result.detail);
@@ -139,7 +203,7 @@ OpenResult OpenWorkbookBytes(std::string bytes) {
             (void)zip->Read("mimetype", mimetype, 256);
             if (mimetype.find("opendocument.spreadsheet") != std::string::npos ||
                 (mimetype.empty() && zip->Has("content.xml"))) {
-                result.workbook = OpenOds(std::move(zip), result.error, result.detail);
+                result.workbook = OpenOds(std::move(zip), maxPartSize, result.error, result.detail);
                 return result;
             }
             result.error = ReadError::UnknownFormat;
@@ -147,7 +211,7 @@ OpenResult OpenWorkbookBytes(std::string bytes) {
             return result;
         }
         if (zip->Has("[Content_Types].xml") || zip->Has("_rels/.rels") || zip->Has("xl/workbook.xml")) {
-            result.workbook = OpenXlsx(std::move(zip), result.error, result.detail);
+            result.workbook = OpenXlsx(std::move(zip), maxPartSize, result.error, result.detail);
             return result;
         }
         result.error = ReadError::UnknownFormat;
@@ -167,7 +231,7 @@ OpenResult OpenWorkbookBytes(std::string bytes) {
     return result;
 }
 
-OpenResult OpenWorkbook(const std::filesystem::path& path) {
+OpenResult OpenWorkbook(const std::filesystem::path& path, std::size_t maxPartSize) {
     OpenResult result;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -181,7 +245,7 @@ OpenResult OpenWorkbook(const std::filesystem::path& path) {
         result.detail = "cannot read the file";
         return result;
     }
-    return OpenWorkbookBytes(std::move(bytes));
+    return OpenWorkbookBytes(std::move(bytes), maxPartSize);
 }
 
 }  // namespace morvane::workbook

@@ -61,6 +61,34 @@ enum class ReadError : std::uint8_t {
     TooLarge,  // a part would not fit in memory
 };
 
+// A cell as a reader hands it over; its text lives only during the call.
+struct CellView {
+    CellKind kind = CellKind::Empty;
+    double number = 0;
+    bool boolean = false;
+    NumberStyle style;
+    std::string_view text;
+};
+
+// Receives the cells of a sheet as a reader finds them, in the order of the
+// file: row after row for every file but a few .xls ones, whose cells the
+// reader sorts first.
+class CellSink {
+public:
+    virtual ~CellSink() = default;
+    virtual void Take(std::uint32_t row, std::uint32_t column, const CellView& cell) = 0;
+    // True once no further cell matters: the read ends there, without error.
+    virtual bool Done() const = 0;
+    // Cells right of this column may be left out.
+    virtual std::uint32_t Columns() const = 0;
+    // Below this row only the cells of column A still matter.
+    virtual std::uint32_t Rows() const = 0;
+
+    void Add(std::uint32_t row, std::uint32_t column, const Cell& cell);
+    void AddText(std::uint32_t row, std::uint32_t column, std::string_view text, NumberStyle style = {});
+    void AddNumber(std::uint32_t row, std::uint32_t column, double value, NumberStyle style);
+};
+
 // Which cells a sheet read keeps: rows and columns up to these (1-based). Of
 // the rows below, the read still notes which hold a value in column A, which is
 // what decides where a sheet's records end.
@@ -87,6 +115,9 @@ public:
     // at the rows past the read's row limit.
     std::uint32_t FirstEmptyInColumnA(std::uint32_t from) const;
     std::size_t CellCount() const { return cells_.size(); }
+    // Hands the cells to sink row after row; a row below the read's limit
+    // whose column A holds a value comes as a true boolean in A.
+    void SendTo(CellSink& sink) const;
 
 private:
     friend class SheetBuilder;
@@ -114,9 +145,13 @@ public:
     // Every worksheet in workbook order, hidden ones included; chart sheets are
     // not worksheets.
     const std::vector<SheetInfo>& Sheets() const { return sheets_; }
-    // Reads sheet index (0-based). On failure error says why and detail tells more.
-    virtual ReadError ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet,
-                                std::string* detail = nullptr) = 0;
+    // Reads sheet index (0-based) into sheet. On failure error says why and
+    // detail tells more.
+    ReadError ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet,
+                        std::string* detail = nullptr);
+    // Hands the cells of sheet index to sink as they are read, holding no
+    // more of the sheet than a row; a failure may come after some cells.
+    virtual ReadError StreamSheet(std::size_t index, CellSink& sink, std::string* detail = nullptr) = 0;
 
 protected:
     explicit Workbook(Format format) : format_(format) {}
@@ -130,9 +165,16 @@ struct OpenResult {
     std::string detail;  // technical, English; for logs and the command line
 };
 
+// Largest part of a workbook a reader goes through: on average 1 KiB of
+// markup and text for each of the 65,537 x 23 values an import can keep
+// (about 1.44 GiB). Sheets and shared strings are streamed, so this bounds
+// the time of a read rather than its memory; past it a read is TooLarge.
+inline constexpr std::size_t kMaxPartSize = std::size_t{65537} * 23 * 1024;
+
 // The format is found from the content, whatever the file's extension says.
-OpenResult OpenWorkbook(const std::filesystem::path& path);
-OpenResult OpenWorkbookBytes(std::string bytes);
+// A part of an .xlsx or .ods package larger than maxPartSize is not read.
+OpenResult OpenWorkbook(const std::filesystem::path& path, std::size_t maxPartSize = kMaxPartSize);
+OpenResult OpenWorkbookBytes(std::string bytes, std::size_t maxPartSize = kMaxPartSize);
 
 // A cell's text as a spreadsheet would show it, by the program's text rule for
 // numbers and dates (base/value_text.h), the cell's format deciding dates and

@@ -256,8 +256,7 @@ class XlsWorkbook : public Workbook {
 public:
     XlsWorkbook() : Workbook(Format::Xls) {}
     bool Load(std::string bytes, ReadError& error, std::string& detail);
-    ReadError ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet,
-                        std::string* detail) override;
+    ReadError StreamSheet(std::size_t index, CellSink& sink, std::string* detail) override;
 
 private:
     bool LoadGlobals(ReadError& error, std::string& detail);
@@ -267,13 +266,14 @@ private:
     std::string CellString(std::string_view data, std::size_t at, bool lengthIsByte) const;
     NumberStyle StyleOfXf(std::uint32_t xf) const;
     NumberStyle StyleOfFormatIndex(std::uint32_t index) const;
-    void AddNumber(SheetBuilder& b, std::uint32_t row, std::uint32_t col, double v, NumberStyle style) const {
+    void AddNumber(CellSink& b, std::uint32_t row, std::uint32_t col, double v, NumberStyle style) const {
         if (style.shape == NumberShape::Date || style.shape == NumberShape::Time ||
             style.shape == NumberShape::DateTime)
             v = date1904_ ? FromSerial1904(v) : FromSerial1900(v);
         b.AddNumber(row + 1, col + 1, v, style);
     }
-    void ReadCells(RecordReader& records, SheetBuilder& builder) const;
+    // False when the sheet's records end before its EOF record.
+    bool ReadCells(RecordReader& records, CellSink& builder) const;
 
     std::string stream_;
     int biff_ = 8;  // 2, 3, 4, 5 or 8
@@ -457,10 +457,15 @@ bool XlsWorkbook::LoadGlobals(ReadError& error, std::string& detail) {
         if (r.id == kEof) break;
     }
     finishSst();
+    if (r.id != kEof) {
+        error = ReadError::Damaged;
+        detail = "the workbook globals end before their last record";
+        return false;
+    }
     return true;
 }
 
-void XlsWorkbook::ReadCells(RecordReader& records, SheetBuilder& builder) const {
+bool XlsWorkbook::ReadCells(RecordReader& records, CellSink& builder) const {
     Record r;
     int depth = 0;
     bool pendingString = false;
@@ -482,6 +487,7 @@ void XlsWorkbook::ReadCells(RecordReader& records, SheetBuilder& builder) const 
         return d.size() > 5 ? style24(static_cast<std::uint8_t>(d[5]) & 0x3F) : NumberStyle{};
     };
     while (records.Next(r)) {
+        if (builder.Done()) return true;
         const std::string_view d = r.data;
         if (r.id == kBof || r.id == kBof2 || r.id == kBof3 || r.id == kBof4) {
             if (started) ++depth;  // a chart inside the sheet, with its own records
@@ -489,7 +495,7 @@ void XlsWorkbook::ReadCells(RecordReader& records, SheetBuilder& builder) const 
             continue;
         }
         if (r.id == kEof) {
-            if (depth == 0) break;
+            if (depth == 0) return true;
             --depth;
             continue;
         }
@@ -620,27 +626,66 @@ void XlsWorkbook::ReadCells(RecordReader& records, SheetBuilder& builder) const 
                 break;
         }
     }
+    return false;
 }
 
-ReadError XlsWorkbook::ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet,
-                                 std::string* detail) {
+// Notes whether the rows of a sheet come in order, keeping nothing.
+class RowOrder : public CellSink {
+public:
+    explicit RowOrder(const CellSink& target) : target_(target) {}
+    void Take(std::uint32_t row, std::uint32_t, const CellView&) override {
+        if (row < last_) ordered_ = false;
+        last_ = row;
+    }
+    bool Done() const override { return !ordered_; }
+    std::uint32_t Columns() const override { return target_.Columns(); }
+    std::uint32_t Rows() const override { return target_.Rows(); }
+    bool Ordered() const { return ordered_; }
+
+private:
+    const CellSink& target_;
+    std::uint32_t last_ = 0;
+    bool ordered_ = true;
+};
+
+ReadError XlsWorkbook::StreamSheet(std::size_t index, CellSink& sink, std::string* detail) {
     if (index >= sheetOffsets_.size()) {
         if (detail) *detail = "no such sheet";
         return ReadError::Damaged;
     }
-    std::size_t offset = sheetOffsets_[index];
-    if (offset >= stream_.size()) {
-        if (detail) *detail = "the sheet lies past the end of the workbook stream";
+    const std::size_t offset = sheetOffsets_[index];
+    RecordReader first(stream_, offset);
+    Record bof;
+    // A sheet starts with the BOF record of a worksheet, never inside the
+    // workbook globals or in the middle of a record.
+    if (offset >= stream_.size() || !first.Next(bof) ||
+        (bof.id != kBof && bof.id != kBof2 && bof.id != kBof3 && bof.id != kBof4) ||
+        U16(bof.data, 2) != 0x0010) {
+        if (detail) *detail = "the sheet's offset does not lead to a worksheet";
         return ReadError::Damaged;
     }
+    RowOrder order(sink);
     RecordReader records(stream_, offset);
-    SheetBuilder builder(limits, sheet);
-    ReadCells(records, builder);
-    builder.Finish();
-    if (builder.Overflowed()) {
-        if (detail) *detail = "the sheet holds more cells than can be read at once";
-        return ReadError::TooLarge;
+    if (!ReadCells(records, order)) {
+        if (detail) *detail = "the sheet's records end before its last one";
+        return ReadError::Damaged;
     }
+    if (order.Ordered()) {
+        records = RecordReader(stream_, offset);
+        (void)ReadCells(records, sink);
+        return ReadError::None;
+    }
+    // A few writers put cells out of row order: sorted first, within what the
+    // sink keeps.
+    Sheet sheet;
+    ReadLimits limits;
+    limits.rows = sink.Rows();
+    limits.columns = sink.Columns();
+    SheetBuilder builder(limits, sheet);
+    records = RecordReader(stream_, offset);
+    (void)ReadCells(records, builder);
+    builder.Finish();
+    sheet.SendTo(sink);
     return ReadError::None;
 }
 

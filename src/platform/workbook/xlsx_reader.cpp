@@ -14,6 +14,15 @@ namespace morvane::workbook {
 
 namespace {
 
+// Extensions (x14:, x15:, ...) reuse the names of the main namespace; only the
+// main elements count. Elements of no declared namespace are taken as main
+// ones, as hand-made files write them: an extension always declares its own.
+bool IsMain(const XmlReader& r) {
+    const std::string_view ns = r.Namespace();
+    return ns.empty() || ns == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
+           ns == "http://purl.oclc.org/ooxml/spreadsheetml/main";
+}
+
 bool EndsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
@@ -129,7 +138,7 @@ bool ReadStringItem(XmlReader& r, std::string& text) {
         auto e = r.Next();
         if (e == XmlReader::Event::End || e == XmlReader::Event::Error) return false;
         if (e == XmlReader::Event::StartElement) {
-            if (r.Name() == "rPh") {
+            if (r.Name() == "rPh" || !IsMain(r)) {
                 if (!r.SkipElement()) return false;
             } else if (r.Name() == "t") {
                 inT = true;
@@ -137,8 +146,9 @@ bool ReadStringItem(XmlReader& r, std::string& text) {
         } else if (e == XmlReader::Event::EndElement) {
             if (r.Depth() < depth) break;
             if (r.Name() == "t") inT = false;
-        } else if (e == XmlReader::Event::Text && inT) {
+        } else if (e == XmlReader::Event::Text && inT && text.size() <= kMaxCellText) {
             r.AppendText(text);
+            CapCellText(text);
         }
     }
     UnescapeOoxml(text);
@@ -212,27 +222,38 @@ bool ParseIsoDateTime(std::string_view s, double& days, NumberStyle& style) {
 
 class XlsxWorkbook : public Workbook {
 public:
-    XlsxWorkbook(std::unique_ptr<ZipArchive> zip) : Workbook(Format::Xlsx), zip_(std::move(zip)) {}
+    XlsxWorkbook(std::unique_ptr<ZipArchive> zip, std::size_t maxPartSize)
+        : Workbook(Format::Xlsx), zip_(std::move(zip)), maxPartSize_(maxPartSize) {}
 
     bool Load(ReadError& error, std::string& detail);
-    ReadError ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet,
-                        std::string* detail) override;
+    ReadError StreamSheet(std::size_t index, CellSink& sink, std::string* detail) override;
 
 private:
     ReadError LoadSharedStrings(std::string* detail);
+    std::unique_ptr<ZipArchive::Entry> OpenPart(const std::string& part, ReadError& error,
+                                                std::string* detail) const;
+    void TakeCell(CellSink& sink, std::uint32_t row, std::uint32_t column, const std::string& type,
+                  std::uint32_t xf, std::string& value, bool hasValue, const std::string* inlineText) const;
+    std::string_view SharedString(std::size_t k) const {
+        const std::size_t begin = k == 0 ? 0 : sharedEnds_[k - 1];
+        return std::string_view(sharedText_).substr(begin, sharedEnds_[k] - begin);
+    }
     void LoadStyles();
     NumberStyle StyleOf(std::uint32_t xf) const {
         return xf < cellStyles_.size() ? cellStyles_[xf] : NumberStyle{};
     }
 
     std::unique_ptr<ZipArchive> zip_;
+    std::size_t maxPartSize_;
     std::vector<std::string> parts_;  // of each sheet in sheets_
     std::string sharedStringsPart_;
     std::string stylesPart_;
     bool date1904_ = false;
     bool stringsLoaded_ = false;
     bool stylesLoaded_ = false;
-    std::vector<std::string> sharedStrings_;
+    // Every shared string once, one after the other: cells refer to them.
+    std::string sharedText_;
+    std::vector<std::size_t> sharedEnds_;
     std::vector<NumberStyle> cellStyles_;
 };
 
@@ -269,6 +290,7 @@ bool XlsxWorkbook::Load(ReadError& error, std::string& detail) {
         }
         if (e == XmlReader::Event::End) break;
         if (e != XmlReader::Event::StartElement) continue;
+        if (!IsMain(r)) continue;
         if (r.Name() == "workbook") sawWorkbook = true;
         if (r.Name() == "workbookPr") {
             std::string v = r.Attribute("date1904");
@@ -308,36 +330,29 @@ bool XlsxWorkbook::Load(ReadError& error, std::string& detail) {
     return true;
 }
 
+std::unique_ptr<ZipArchive::Entry> XlsxWorkbook::OpenPart(const std::string& part, ReadError& error,
+                                                          std::string* detail) const {
+    return OpenPackagePart(*zip_, part, maxPartSize_, error, detail);
+}
+
 ReadError XlsxWorkbook::LoadSharedStrings(std::string* detail) {
-    if (stringsLoaded_ || sharedStringsPart_.empty()) {
+    if (stringsLoaded_ || sharedStringsPart_.empty() || !zip_->Has(sharedStringsPart_)) {
         stringsLoaded_ = true;
         return ReadError::None;
     }
-    std::string xml;
-    auto status = zip_->Read(sharedStringsPart_, xml, kMaxPartSize);
-    if (status == ZipArchive::Status::Missing) {
-        stringsLoaded_ = true;
-        return ReadError::None;
-    }
-    if (status != ZipArchive::Status::Ok) {
-        if (detail) *detail = "cannot read " + sharedStringsPart_;
-        return status == ZipArchive::Status::TooLarge ? ReadError::TooLarge : ReadError::Damaged;
-    }
-    XmlReader r(xml);
+    ReadError error;
+    auto entry = OpenPart(sharedStringsPart_, error, detail);
+    if (!entry) return error;
+    XmlReader r(*entry);
     std::string text;
     for (;;) {
         auto e = r.Next();
-        if (e == XmlReader::Event::Error) {
-            if (detail) *detail = sharedStringsPart_ + ": " + r.ErrorText();
-            return ReadError::Damaged;
-        }
+        if (e == XmlReader::Event::Error) return PartFailure(*entry, r, sharedStringsPart_, detail);
         if (e == XmlReader::Event::End) break;
-        if (e == XmlReader::Event::StartElement && r.Name() == "si") {
-            if (!ReadStringItem(r, text)) {
-                if (detail) *detail = sharedStringsPart_ + ": " + r.ErrorText();
-                return ReadError::Damaged;
-            }
-            sharedStrings_.push_back(text);
+        if (e == XmlReader::Event::StartElement && r.Name() == "si" && IsMain(r)) {
+            if (!ReadStringItem(r, text)) return PartFailure(*entry, r, sharedStringsPart_, detail);
+            sharedText_ += text;
+            sharedEnds_.push_back(sharedText_.size());
         }
     }
     stringsLoaded_ = true;
@@ -350,13 +365,21 @@ void XlsxWorkbook::LoadStyles() {
     if (stylesPart_.empty() || zip_->Read(stylesPart_, xml, 64 << 20) != ZipArchive::Status::Ok) return;
     std::map<std::uint32_t, NumberStyle> custom;
     XmlReader r(xml);
-    bool inCellXfs = false;
+    bool inCellXfs = false, inNumFmts = false;
     for (;;) {
         auto e = r.Next();
         if (e == XmlReader::Event::End || e == XmlReader::Event::Error) break;
         if (e == XmlReader::Event::EndElement && r.Name() == "cellXfs") inCellXfs = false;
+        if (e == XmlReader::Event::EndElement && r.Name() == "numFmts") inNumFmts = false;
         if (e != XmlReader::Event::StartElement) continue;
-        if (r.Name() == "numFmt") {
+        // The formats of extensions and of differential formats are not the cells' own.
+        if (!IsMain(r) || r.Name() == "extLst" || r.Name() == "dxfs") {
+            if (!r.SkipElement()) break;
+            continue;
+        }
+        if (r.Name() == "numFmts") {
+            inNumFmts = true;
+        } else if (r.Name() == "numFmt" && inNumFmts) {
             std::uint32_t id;
             if (ParseUnsigned(r.Attribute("numFmtId"), id))
                 custom[id] = ClassifyFormatCode(r.Attribute("formatCode"));
@@ -374,43 +397,73 @@ void XlsxWorkbook::LoadStyles() {
     }
 }
 
-ReadError XlsxWorkbook::ReadSheet(std::size_t index, const ReadLimits& limits, Sheet& sheet,
-                                  std::string* detail) {
+void XlsxWorkbook::TakeCell(CellSink& sink, std::uint32_t row, std::uint32_t column, const std::string& type,
+                            std::uint32_t xf, std::string& value, bool hasValue,
+                            const std::string* inlineText) const {
+    if (type == "s") {
+        std::uint32_t k;
+        if (hasValue && ParseUnsigned(value, k) && k < sharedEnds_.size())
+            sink.AddText(row, column, SharedString(k));
+    } else if (type == "inlineStr" && inlineText) {
+        sink.AddText(row, column, *inlineText);
+    } else if (type == "inlineStr" || type == "str") {
+        UnescapeOoxml(value);
+        if (hasValue) sink.AddText(row, column, value);
+    } else if (type == "b") {
+        if (hasValue)
+            sink.Take(row, column, CellView{CellKind::Boolean, 0, value == "1" || value == "true", {}, {}});
+    } else if (type == "e") {
+        if (hasValue) sink.Take(row, column, CellView{CellKind::Error, 0, false, {}, value});
+    } else if (type == "d") {
+        double days;
+        NumberStyle style;
+        if (hasValue && ParseIsoDateTime(value, days, style)) {
+            NumberStyle own = StyleOf(xf);
+            bool dated = own.shape == NumberShape::Date || own.shape == NumberShape::Time ||
+                         own.shape == NumberShape::DateTime;
+            sink.AddNumber(row, column, days, dated ? own : style);
+        }
+    } else {
+        double number;
+        if (hasValue && ParseDouble(value, number)) {
+            NumberStyle style = StyleOf(xf);
+            if (style.shape == NumberShape::Date || style.shape == NumberShape::Time ||
+                style.shape == NumberShape::DateTime)
+                number = date1904_ ? FromSerial1904(number) : FromSerial1900(number);
+            sink.AddNumber(row, column, number, style);
+        } else if (hasValue && !value.empty()) {
+            UnescapeOoxml(value);  // a number cell holding text: keep what it says
+            sink.AddText(row, column, value);
+        }
+    }
+}
+
+ReadError XlsxWorkbook::StreamSheet(std::size_t index, CellSink& sink, std::string* detail) {
     if (index >= parts_.size()) {
         if (detail) *detail = "no such sheet";
         return ReadError::Damaged;
     }
     if (auto err = LoadSharedStrings(detail); err != ReadError::None) return err;
     if (!stylesLoaded_) LoadStyles();
-    std::string xml;
-    auto status = zip_->Read(parts_[index], xml, kMaxPartSize);
-    if (status != ZipArchive::Status::Ok) {
-        if (detail) *detail = "cannot read " + parts_[index];
-        return status == ZipArchive::Status::TooLarge    ? ReadError::TooLarge
-               : status == ZipArchive::Status::Encrypted ? ReadError::Encrypted
-                                                         : ReadError::Damaged;
-    }
-    SheetBuilder builder(limits, sheet);
-    XmlReader r(xml);
-    bool inSheetData = false;
+    const std::string& part = parts_[index];
+    ReadError error;
+    auto entry = OpenPart(part, error, detail);
+    if (!entry) return error;
+    XmlReader r(*entry);
+    bool inSheetData = false, inCell = false, inV = false;
     std::uint32_t row = 0, column = 0;
-    std::uint32_t cellRow = 0, cellColumn = 0;
-    bool inCell = false;
-    std::string type;
+    std::string type, value, inlineText;
     std::uint32_t xf = 0;
-    std::string value;
-    std::string inlineText;
-    bool hasValue = false, hasInline = false, inV = false;
-    for (;;) {
+    bool hasValue = false, hasInline = false;
+    while (!sink.Done()) {
         auto e = r.Next();
-        if (e == XmlReader::Event::Error) {
-            if (detail) *detail = parts_[index] + ": " + r.ErrorText();
-            return ReadError::Damaged;
-        }
+        if (e == XmlReader::Event::Error) return PartFailure(*entry, r, part, detail);
         if (e == XmlReader::Event::End) break;
         if (e == XmlReader::Event::StartElement) {
             auto name = r.Name();
-            if (name == "sheetData") {
+            if (!IsMain(r)) {
+                if (!r.SkipElement()) return PartFailure(*entry, r, part, detail);
+            } else if (name == "sheetData") {
                 inSheetData = true;
             } else if (!inSheetData) {
                 continue;
@@ -422,32 +475,29 @@ ReadError XlsxWorkbook::ReadSheet(std::size_t index, const ReadLimits& limits, S
                 inCell = true;
                 std::uint32_t rr, cc;
                 if (ParseCellRef(r.Attribute("r"), rr, cc)) {
-                    cellRow = rr;
-                    cellColumn = cc;
+                    row = rr;
+                    column = cc;
                 } else {
-                    cellRow = row == 0 ? 1 : row;
-                    cellColumn = column + 1;
+                    row = row == 0 ? 1 : row;
+                    ++column;
                 }
-                row = cellRow;
-                column = cellColumn;
                 type = r.Attribute("t");
                 if (!ParseUnsigned(r.Attribute("s"), xf)) xf = 0;
                 value.clear();
                 hasValue = hasInline = inV = false;
             } else if (inCell && name == "v") {
-                inV = true;
-                hasValue = true;
+                inV = hasValue = true;
             } else if (inCell && name == "is") {
-                if (!ReadStringItem(r, inlineText)) {
-                    if (detail) *detail = parts_[index] + ": " + r.ErrorText();
-                    return ReadError::Damaged;
-                }
+                if (!ReadStringItem(r, inlineText)) return PartFailure(*entry, r, part, detail);
                 hasInline = true;
             } else if (inCell && name == "f") {
                 if (!r.SkipElement()) continue;
             }
         } else if (e == XmlReader::Event::Text) {
-            if (inV) r.AppendText(value);
+            if (inV && value.size() <= kMaxCellText) {
+                r.AppendText(value);
+                CapCellText(value);
+            }
         } else if (e == XmlReader::Event::EndElement) {
             auto name = r.Name();
             if (name == "v") {
@@ -456,71 +506,19 @@ ReadError XlsxWorkbook::ReadSheet(std::size_t index, const ReadLimits& limits, S
                 inSheetData = false;
             } else if (name == "c" && inCell) {
                 inCell = false;
-                if (type == "s") {
-                    std::uint32_t k;
-                    if (hasValue && ParseUnsigned(value, k) && k < sharedStrings_.size())
-                        builder.AddText(cellRow, cellColumn, sharedStrings_[k]);
-                } else if (type == "inlineStr") {
-                    if (hasInline) {
-                        builder.AddText(cellRow, cellColumn, inlineText);
-                    } else if (hasValue) {
-                        UnescapeOoxml(value);
-                        builder.AddText(cellRow, cellColumn, value);
-                    }
-                } else if (type == "str") {
-                    UnescapeOoxml(value);
-                    if (hasValue) builder.AddText(cellRow, cellColumn, value);
-                } else if (type == "b") {
-                    if (hasValue) {
-                        Cell c;
-                        c.kind = CellKind::Boolean;
-                        c.boolean = value == "1" || value == "true";
-                        builder.Add(cellRow, cellColumn, c);
-                    }
-                } else if (type == "e") {
-                    if (hasValue) {
-                        Cell c;
-                        c.kind = CellKind::Error;
-                        c.text = value;
-                        builder.Add(cellRow, cellColumn, c);
-                    }
-                } else if (type == "d") {
-                    double days;
-                    NumberStyle style;
-                    if (hasValue && ParseIsoDateTime(value, days, style)) {
-                        NumberStyle own = StyleOf(xf);
-                        bool dated = own.shape == NumberShape::Date || own.shape == NumberShape::Time ||
-                                     own.shape == NumberShape::DateTime;
-                        builder.AddNumber(cellRow, cellColumn, days, dated ? own : style);
-                    }
-                } else {
-                    double number;
-                    if (hasValue && ParseDouble(value, number)) {
-                        NumberStyle style = StyleOf(xf);
-                        if (style.shape == NumberShape::Date || style.shape == NumberShape::Time ||
-                            style.shape == NumberShape::DateTime)
-                            number = date1904_ ? FromSerial1904(number) : FromSerial1900(number);
-                        builder.AddNumber(cellRow, cellColumn, number, style);
-                    } else if (hasValue && !value.empty()) {
-                        UnescapeOoxml(value);  // a number cell holding text: keep what it says
-                        builder.AddText(cellRow, cellColumn, value);
-                    }
-                }
+                if (column <= sink.Columns() && (row <= sink.Rows() || column == 1))
+                    TakeCell(sink, row, column, type, xf, value, hasValue, hasInline ? &inlineText : nullptr);
             }
         }
-    }
-    builder.Finish();
-    if (builder.Overflowed()) {
-        if (detail) *detail = "the sheet holds more cells than can be read at once";
-        return ReadError::TooLarge;
     }
     return ReadError::None;
 }
 
 }  // namespace
 
-std::unique_ptr<Workbook> OpenXlsx(std::unique_ptr<ZipArchive> zip, ReadError& error, std::string& detail) {
-    auto wb = std::make_unique<XlsxWorkbook>(std::move(zip));
+std::unique_ptr<Workbook> OpenXlsx(std::unique_ptr<ZipArchive> zip, std::size_t maxPartSize, ReadError& error,
+                                   std::string& detail) {
+    auto wb = std::make_unique<XlsxWorkbook>(std::move(zip), maxPartSize);
     if (!wb->Load(error, detail)) return nullptr;
     error = ReadError::None;
     return wb;

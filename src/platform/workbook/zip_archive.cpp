@@ -100,4 +100,50 @@ ZipArchive::Status ZipArchive::Read(std::string_view name, std::string& out, std
     return status;
 }
 
+std::unique_ptr<ZipArchive::Entry> ZipArchive::Stream(std::string_view name, std::size_t maxSize,
+                                                      Status& status) const {
+    long index = Locate(name);
+    status = Status::Missing;
+    if (index < 0) return nullptr;
+    auto idx = static_cast<zip_uint64_t>(index);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    status = Status::Damaged;
+    if (zip_stat_index(Handle(zip_), idx, 0, &st) != 0) return nullptr;
+    status = Status::Encrypted;
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) return nullptr;
+    status = Status::TooLarge;
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > maxSize) return nullptr;
+    status = Status::Damaged;
+    zip_file_t* f = zip_fopen_index(Handle(zip_), idx, 0);
+    if (!f) return nullptr;
+    std::unique_ptr<Entry> entry(new Entry);
+    entry->file_ = f;
+    entry->left_ = maxSize;
+    entry->maxSize_ = maxSize;
+    status = Status::Ok;
+    return entry;
+}
+
+ZipArchive::Entry::~Entry() {
+    if (file_) zip_fclose(static_cast<zip_file_t*>(file_));
+}
+
+std::size_t ZipArchive::Entry::ReadSome(char* out, std::size_t size) {
+    if (!file_ || !failure_.empty()) return 0;
+    zip_int64_t got = zip_fread(static_cast<zip_file_t*>(file_), out, size);
+    if (got < 0) {
+        failure_ = "the part cannot be inflated";
+        return 0;
+    }
+    const auto n = static_cast<std::size_t>(got);
+    if (n > left_) {
+        tooLarge_ = true;
+        failure_ = "the part inflates past the " + std::to_string(maxSize_) + " bytes a part may take";
+        return 0;
+    }
+    left_ -= n;
+    return n;
+}
+
 }  // namespace morvane::workbook

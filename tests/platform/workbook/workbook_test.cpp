@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "../../../fuzz/workbook_harness.h"
 #include "platform/workbook/number_format.h"
 #include "platform/workbook/workbook_writer.h"
+#include "support/sheet_files.h"
 #include "support/test_files.h"
 
 namespace morvane::workbook {
@@ -384,6 +386,163 @@ TEST(Workbook, DiscardedWorkbookLeavesNoFile) {
     std::string error;
     EXPECT_FALSE(writer.Save(&error));
     EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace morvane::workbook
+
+namespace morvane::workbook {
+namespace {
+
+// An .xlsx of one dated cell (serial 40000) whose workbook part is given.
+std::string DatedWorkbook(const std::string& workbookXml) {
+    const std::string ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    return fuzz::StoredZip({
+        {"xl/workbook.xml", workbookXml},
+        {"xl/styles.xml", "<styleSheet " + ns + "><cellXfs><xf numFmtId=\"14\"/></cellXfs></styleSheet>"},
+        {"xl/worksheets/sheet1.xml", "<worksheet " + ns +
+                                         "><sheetData><row r=\"1\"><c r=\"A1\" s=\"0\"><v>40000</v></c></row>"
+                                         "</sheetData></worksheet>"},
+    });
+}
+
+TEST(Workbook, OnlyTheMainWorkbookPropertiesSayWhichDateSystemHolds) {
+    const std::string open =
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">";
+    const std::string sheets = "<sheets><sheet name=\"S\" sheetId=\"1\"/></sheets>";
+    const std::string extension =
+        "<extLst><ext uri=\"{x}\"><x14:workbookPr defaultImageDpi=\"220\"/></ext></extLst>";
+    struct Case {
+        std::string xml;
+        double days;  // since 1899-12-30
+    };
+    const std::vector<Case> cases = {
+        {open + "<workbookPr date1904=\"1\"/>" + sheets + "</workbook>", 40000 + 1462},
+        {open + "<workbookPr date1904=\"1\"/>" + sheets + extension + "</workbook>", 40000 + 1462},
+        {open + "<workbookPr/>" + sheets + extension + "</workbook>", 40000},
+        {open + sheets +
+             "<extLst><ext uri=\"{x}\"><x14:workbookPr date1904=\"1\"/></ext></extLst></workbook>",
+         40000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        auto opened = OpenWorkbookBytes(DatedWorkbook(c.xml));
+        ASSERT_NE(opened.workbook, nullptr) << opened.detail;
+        Sheet sheet;
+        ASSERT_EQ(opened.workbook->ReadSheet(0, ReadLimits{}, sheet), ReadError::None);
+        EXPECT_EQ(sheet.At(1, 1).number, c.days);
+    }
+}
+
+}  // namespace
+}  // namespace morvane::workbook
+
+namespace morvane::workbook {
+namespace {
+
+TEST(Workbook, APartPastTheSizeCapIsRefusedWithItsReason) {
+    std::string rows;
+    for (int r = 1; rows.size() < 200000; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c t=\"inlineStr\"><is><t>" + std::string(100, 'x') +
+                "</t></is></c></row>";
+    const std::string strings = std::string("<sst ") + test::kSpreadsheetNs + "><si><t>" +
+                                std::string(200000, 's') + "</t></si></sst>";
+    std::string odsRows;
+    for (int r = 0; odsRows.size() < 200000; ++r)
+        odsRows += "<table:table-row><table:table-cell><text:p>" + std::string(100, 'o') +
+                   "</text:p></table:table-cell></table:table-row>";
+    struct Case {
+        std::string name, bytes, part;
+    };
+    const std::vector<Case> cases = {
+        {"sheet", test::XlsxOfRows(rows), "xl/worksheets/sheet1.xml"},
+        {"shared strings", test::XlsxOfRows("<row r=\"1\"><c t=\"s\"><v>0</v></c></row>", strings),
+         "xl/sharedStrings.xml"},
+        {"ods content", test::OdsOfRows(odsRows), "content.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Under the cap the part reads whole; a smaller cap refuses it.
+        auto whole = OpenWorkbookBytes(c.bytes, 300000);
+        ASSERT_NE(whole.workbook, nullptr) << whole.detail;
+        Sheet sheet;
+        EXPECT_EQ(whole.workbook->ReadSheet(0, ReadLimits{}, sheet), ReadError::None);
+        EXPECT_GE(sheet.At(1, 1).text.size(), 100u);
+
+        auto capped = OpenWorkbookBytes(c.bytes, 150000);
+        if (!capped.workbook) {  // the .ods tells its sheets from the same part
+            EXPECT_EQ(capped.error, ReadError::TooLarge);
+            EXPECT_NE(capped.detail.find(c.part), std::string::npos) << capped.detail;
+            continue;
+        }
+        std::string detail;
+        EXPECT_EQ(capped.workbook->ReadSheet(0, ReadLimits{}, sheet, &detail), ReadError::TooLarge);
+        EXPECT_NE(detail.find(c.part), std::string::npos) << detail;
+    }
+}
+
+// A BIFF8 record: its id, its length, then its data.
+std::string Record(std::uint16_t id, const std::string& data, std::size_t claimedLength = std::string::npos) {
+    const std::size_t length = claimedLength == std::string::npos ? data.size() : claimedLength;
+    std::string out;
+    for (std::uint32_t v : {std::uint32_t{id}, static_cast<std::uint32_t>(length)}) {
+        out += static_cast<char>(v & 0xFF);
+        out += static_cast<char>((v >> 8) & 0xFF);
+    }
+    return out + data;
+}
+
+std::string Bof(std::uint16_t type) {
+    return Record(0x0809, std::string("\x00\x06", 2) + static_cast<char>(type) + std::string(13, '\0'));
+}
+
+// A bare BIFF8 stream: the globals with one sheet at sheetOffset (the real
+// start when npos), then the sheet holding 42 in A1 and, when given, a
+// record whose length claims more than there is.
+std::string XlsStream(std::size_t sheetOffset, std::size_t lyingLength = std::string::npos) {
+    const std::string name = std::string("\x01\x00", 2) + "S";
+    auto globals = [&](std::uint32_t offset) {
+        std::string where;
+        for (int k = 0; k < 4; ++k) where += static_cast<char>((offset >> (8 * k)) & 0xFF);
+        return Bof(0x05) + Record(0x0085, where + std::string(2, '\0') + name) + Record(0x000A, "");
+    };
+    const auto start = static_cast<std::uint32_t>(globals(0).size());
+    std::string number(6, '\0');
+    const double value = 42;
+    number.append(reinterpret_cast<const char*>(&value), sizeof value);
+    const std::string sheet =
+        Bof(0x10) + Record(0x0203, number) + Record(0x0203, number, lyingLength) + Record(0x000A, "");
+    return globals(sheetOffset == std::string::npos ? start : static_cast<std::uint32_t>(sheetOffset)) +
+           sheet;
+}
+
+TEST(Workbook, XlsSheetsNotStartingAtAWorksheetOrCutShortAreDamaged) {
+    const std::size_t start = XlsStream(0).find(Bof(0x10));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        ReadError error;
+    };
+    const std::vector<Case> cases = {
+        {"sound", XlsStream(std::string::npos), ReadError::None},
+        {"offset into the globals", XlsStream(0), ReadError::Damaged},
+        {"offset inside a record", XlsStream(start + 2), ReadError::Damaged},
+        {"offset past the end", XlsStream(1 << 20), ReadError::Damaged},
+        {"record longer than the stream", XlsStream(std::string::npos, 4000), ReadError::Damaged},
+        {"record swallowing the end", XlsStream(std::string::npos, 18), ReadError::Damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto opened = OpenWorkbookBytes(c.bytes);
+        ASSERT_NE(opened.workbook, nullptr) << opened.detail;
+        Sheet sheet;
+        std::string detail;
+        EXPECT_EQ(opened.workbook->ReadSheet(0, ReadLimits{}, sheet, &detail), c.error) << detail;
+        if (c.error == ReadError::None) {
+            EXPECT_EQ(sheet.At(1, 1).number, 42);
+        }
+    }
 }
 
 }  // namespace
