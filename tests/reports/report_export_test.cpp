@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -126,9 +127,13 @@ TEST(ReportExportTest, WritingReplacesTheFileWhole) {
     const std::string path = dir.File("B_EXPORT.txt");
     test::WriteBytes(path, "old content that is longer than the new one");
     std::string error;
-    ASSERT_TRUE(WriteExportFile(path, "new", error)) << error;
+    ASSERT_TRUE(WriteExportFile(path, "new", false, error)) << error;
     EXPECT_EQ(test::ReadBytes(path), "new");
-    EXPECT_FALSE(WriteExportFile(dir.File("missing/B_EXPORT.txt"), "x", error));
+    // From a ciphered database only its owner may read what is written.
+    ASSERT_TRUE(WriteExportFile(path, "private", true, error)) << error;
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_FALSE(WriteExportFile(dir.File("missing/B_EXPORT.txt"), "x", false, error));
     EXPECT_FALSE(error.empty());
 }
 
