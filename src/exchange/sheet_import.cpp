@@ -233,7 +233,9 @@ SheetImportResult AppendSpreadsheet(const SheetAppendRequest& request, workbook:
         result.status = ImportStatus::WriteFailed;
         return result;
     };
-    if (WriteStatus s = out.Open(dataPath); !s.Ok()) return writeFailed(s);
+    // The file read is the file rewritten, also when it was reached through a link.
+    if (WriteStatus s = out.Open(dataPath, AtomicFileOptions().FollowingLinks()); !s.Ok())
+        return writeFailed(s);
     // The file as it was, up to its closing tags.
     in.seekg(0);
     std::string buffer;

@@ -316,9 +316,9 @@ int Rows(const RecordSetArgs& a, CliContext& cli) {
     throw CliFailure{FillInPath(Text(TextId::DataFileSaveFailed, language), path) + reason};
 }
 
-void SaveTo(Dataset& data, const std::string& path, char language) {
+void SaveTo(Dataset& data, const std::string& path, char language, const AtomicFileOptions& options) {
     try {
-        data.SaveToFile(path);
+        data.SaveToFile(path, options);
     } catch (const DatasetError& e) {
         WriteError(path, e.what(), language);
     } catch (const std::bad_alloc&) {
@@ -354,7 +354,9 @@ int Save(const SaveArgs& a, CliContext& cli) {
         SaveCiphered(data, storage::CompanionPath(target, "cip"), key, language);
         for (const std::string& stale : {target, target + ".bak", target + ".bak2"}) RemoveFileIfThere(stale);
     } else {
-        SaveTo(data, target, language);
+        // Saved in place, a database reached through a link stays where the link leads.
+        SaveTo(data, target, language,
+               elsewhere ? AtomicFileOptions() : AtomicFileOptions().FollowingLinks());
         if (fromCiphered && !elsewhere) {
             RemoveFileIfThere(path);
             RemoveFileIfThere(path + ".bak");

@@ -520,7 +520,8 @@ SaveOutcome DatabaseSession::SaveDatabase() {
     if (ReadMark(FsPath(parPath), Mark::Cipher, cipherMark) != FileStatus::Ok) cipherMark = '\0';
     // The plaintext of a ciphered database is for its owner only, even when the
     // previous ciphered save removed the file whose permissions it would take.
-    AtomicFileOptions saving;
+    // The file opened is the file saved, also when it was reached through a link.
+    AtomicFileOptions saving = AtomicFileOptions().FollowingLinks();
     if (state_.CipheredOpen || cipherMark == 'C') saving.With(kOwnerOnly);
     try {
         dataset_.SaveToFile(Native(state_.DataFilePath), saving);
