@@ -5,6 +5,8 @@
 #include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_set>
 
 #include "base/cli_command.h"
 #include "base/field_rows.h"
@@ -131,17 +133,35 @@ std::string TypedFieldName(const std::string& typed) {
     return morvane::FieldName(number - 1);
 }
 
+// The distinct values of one field of the loaded records, before sorting.
+dataset::DistinctColumn ColumnOf(const dataset::Dataset& data, const std::string& field) {
+    dataset::DistinctColumn column;
+    const int index = data.FieldIndex(field);
+    if (index < 0) return column;
+    column.FieldDeclared = true;
+    column.Kind = data.Field(index).kind;
+    std::unordered_set<std::string_view> seen;
+    for (int row = 0; row < data.RecordCount(); ++row) {
+        const std::string_view value = data.DisplayText(row, index);
+        if (!value.empty() && seen.insert(value).second) column.Values.emplace_back(value);
+    }
+    return column;
+}
+
+// Read as rows reads the database, so that both accept and refuse the same files.
 int Values(const ViewArgs& a, CliContext& cli) {
     const std::string field = TypedFieldName(a.field);
-    std::optional<PrivateFolder> folder;
-    const fs::path plain = PlainDataFile(a, cli.language, folder);
-    std::vector<std::string> values;
-    try {
-        values = PickListValues(dataset::ReadDistinctColumnFile(plain, field));
-    } catch (const dataset::DatasetError&) {
-        throw Unreadable(a, cli.language);
-    }
-    for (const std::string& value : values) cli.out << TsvField(AnsiToUtf8(value)) << "\n";
+    const bool ciphered = storage::HasSuffix(a.database, ".cip");
+    if (ciphered && !a.key) throw std::invalid_argument("a ciphered database (.cip) needs --key");
+    if (!ciphered && a.key) throw std::invalid_argument("--key reads a ciphered database (.cip)");
+    RecordSetOptions options;
+    options.path = a.database;
+    options.key = a.key.value_or("");
+    options.order.clear();
+    dataset::Dataset data;
+    cli.loadRecordSet(data, options);
+    for (const std::string& value : PickListValues(ColumnOf(data, field)))
+        cli.out << TsvField(AnsiToUtf8(value)) << "\n";
     return 0;
 }
 
