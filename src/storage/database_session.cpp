@@ -346,6 +346,16 @@ OpenOutcome DatabaseSession::OpenGivenFile(const std::string& given) {
 
 OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
     if (!Exists(chosen)) return OpenOutcome::kNoSuchFile;
+    if (lock_.Acquire(FsPath(chosen)) == LockStatus::kHeldElsewhere) {
+        Error(FillInPath(T(TextId::DatabaseInUse), chosen));
+        return OpenOutcome::kInUse;
+    }
+    const OpenOutcome outcome = OpenLocked(chosen);
+    if (outcome != OpenOutcome::kOpened) lock_.Release();
+    return outcome;
+}
+
+OpenOutcome DatabaseSession::OpenLocked(const std::string& chosen) {
     state_.OpenedPath = chosen;
 
     char cipherMark = ' ';
@@ -620,6 +630,7 @@ void DatabaseSession::ReleaseDatabase() {
     state_.CipheredOpen = false;
     state_.SaveDone = false;
     state_.CipheredSaveDone = false;
+    lock_.Release();
 }
 
 void DatabaseSession::MarkModified() {

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "base/database_lock.h"
 #include "base/interaction.h"
 #include "base/session_state.h"
 #include "base/texts.h"
@@ -95,6 +96,7 @@ enum class OpenOutcome {
     kIncorrectlyFormatted,
     kNotEnoughMemory,
     kNotMorvaneDatabase,
+    kInUse,  // another program holds the database's lock
 };
 
 enum class SaveOutcome {
@@ -143,7 +145,9 @@ public:
     void MarkModified();
 
 private:
+    // Takes the database's lock, held until the database is closed.
     OpenOutcome OpenChosen(const std::string& chosenPath);
+    OpenOutcome OpenLocked(const std::string& chosenPath);
     OpenOutcome Decipher();
     SaveOutcome Encipher();
     OpenOutcome AbandonOpen(OpenOutcome outcome, bool loaded);
@@ -162,6 +166,7 @@ private:
     Interaction& interaction_;
     SessionView& view_;
     KdfLimits cipherCost_;
+    DatabaseLock lock_;
 };
 
 // Outcome of deciphering a ".cip" file into its working data file.
