@@ -309,14 +309,17 @@ WriteStatus AtomicFile::Open(const fs::path& target, const AtomicFileOptions& op
     failure_ = {};
     options_ = options;
     std::error_code ec;
-    target_ = ResolveLinks(target, ec);
+    target_ = options.followLinks ? ResolveLinks(target, ec) : target;
     if (ec) return Fail(WriteStep::kNotRegular, ec.value());
 
     const fs::file_status status = fs::symlink_status(target_, ec);
-    const bool exists = fs::exists(status);
+    const bool taken = fs::exists(status);
+    // A link that stays here is replaced whatever it leads to: nothing of its
+    // target is looked at.
+    const bool exists = taken && !fs::is_symlink(status);
     if (exists && !fs::is_regular_file(status))
         return Fail(WriteStep::kNotRegular, fs::is_directory(status) ? EISDIR : EINVAL);
-    if (exists && options.commit == CommitMode::kCreateNew) return Fail(WriteStep::kExists, EEXIST);
+    if (taken && options.commit == CommitMode::kCreateNew) return Fail(WriteStep::kExists, EEXIST);
     finalPermissions_ = options.permissions;
     if (exists) {
         int error = 0;

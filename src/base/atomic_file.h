@@ -62,6 +62,11 @@ struct AtomicFileOptions {
     std::optional<std::filesystem::perms> permissions;
     // Flush the file and the folder entry to disk before Commit returns.
     bool durable = true;
+    // Write the file a symbolic link of the target's name leads to. Only for
+    // rewriting the file that was read through that link (an opened database);
+    // otherwise the link itself is replaced, so that a link someone left with
+    // an output's name never makes us write elsewhere.
+    bool followLinks = false;
 
     // Designated initialisers would warn about the members left out.
     static AtomicFileOptions CreatingNew() { return AtomicFileOptions().With(CommitMode::kCreateNew); }
@@ -75,6 +80,10 @@ struct AtomicFileOptions {
     }
     AtomicFileOptions& WithoutSync() {
         durable = false;
+        return *this;
+    }
+    AtomicFileOptions& FollowingLinks() {
+        followLinks = true;
         return *this;
     }
 };
@@ -92,10 +101,12 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // A symbolic link is followed: its target is written, and the temporary
-    // lies in that target's folder. Replacing refuses a target that is not a
-    // regular file or that its permissions protect from writing (even for the
-    // superuser, so that a file made read-only is never replaced in silence).
+    // A symbolic link is replaced by the new file (creating new refuses it as
+    // an existing name), unless the options follow links: then its target is
+    // written, and the temporary lies in that target's folder. Replacing
+    // refuses a target that is not a regular file or that its permissions
+    // protect from writing (even for the superuser, so that a file made
+    // read-only is never replaced in silence).
     WriteStatus Open(const std::filesystem::path& target, const AtomicFileOptions& options = {});
     // Buffered; the first failure sticks and is reported again by Commit.
     WriteStatus Write(std::string_view bytes);
@@ -111,7 +122,7 @@ public:
     void Abandon();
 
     bool IsOpen() const { return fd_ >= 0; }
-    // The file that Commit writes: the given target, links followed.
+    // The file that Commit writes: the given target, links followed if asked.
     const std::filesystem::path& Target() const { return target_; }
     const std::filesystem::path& TemporaryPath() const { return temporary_; }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "base/file_path.h"
+#include "base/texts.h"
+
 namespace morvane {
 namespace {
 
@@ -19,6 +22,21 @@ void RegisterCliCommands(CliCommandAdder adder) {
 
 const std::vector<CliCommandAdder>& RegisteredCliCommands() {
     return Registered();
+}
+
+DatabaseLock LockDatabaseOrFail(const std::string& path, char language) {
+    DatabaseLock lock;
+    if (lock.Acquire(FsPath(path)) == LockStatus::kHeldElsewhere)
+        throw CliFailure{FillInPath(Text(TextId::DatabaseInUse, language), path)};
+    return lock;
+}
+
+void OnWritingCommand(CLI::App& command, CliContext& cli, const std::string& database,
+                      std::function<int()> action) {
+    OnCommand(command, cli, [&cli, &database, action = std::move(action)] {
+        const DatabaseLock lock = LockDatabaseOrFail(database, cli.language);
+        return action();
+    });
 }
 
 std::string TsvField(std::string_view utf8) {

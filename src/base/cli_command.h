@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/database_lock.h"
 #include "base/interaction.h"
 #include "base/progress.h"
 #include "base/text_codec.h"
@@ -122,5 +123,15 @@ void AddKeyOptions(CLI::App& command, Key& key) {
 inline void OnCommand(CLI::App& command, CliContext& cli, std::function<int()> action) {
     command.callback([&cli, action = std::move(action)] { cli.action = action; });
 }
+
+// The lock of the database one of whose files is named by path (UTF-8), held
+// by the returned object, or the in-use message as a CliFailure.
+DatabaseLock LockDatabaseOrFail(const std::string& path, char language);
+
+// A command that rewrites the database named by database, a member of the
+// command's arguments (read once the line has parsed): the action runs holding
+// the database's lock, so that two writers never both read the old database.
+void OnWritingCommand(CLI::App& command, CliContext& cli, const std::string& database,
+                      std::function<int()> action);
 
 }  // namespace morvane

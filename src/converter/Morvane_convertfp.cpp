@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "base/database_lock.h"
 #include "base/dialog_service.h"
 #include "base/file_path.h"
 #include "base/texts.h"
@@ -279,6 +280,13 @@ void TForm1::ShowNothingChosen() {
 
 void TForm1::BitBtn2Click() {
     if (converting_ || !source_.Accepted()) return;
+    DatabaseLock lock;
+    if (lock.Acquire(source_.Chosen()) == LockStatus::kHeldElsewhere) {
+        dialogs_.Message(MessageKind::Error,
+                         FillInPath(Text(TextId::DatabaseInUse, 'E'), PathString(source_.Chosen())),
+                         MessageButtons::Ok);
+        return;
+    }
     converting_ = true;
     BitBtn1->setEnabled(false);
     BitBtn2->setEnabled(false);

@@ -47,7 +47,7 @@ void AddConverterCommands(CLI::App& app, CliContext& cli) {
     AddKeyOptions(*c, args->key);
     c->add_option("--install-folder", args->installFolder,
                   "where the templates are when the database's folder lacks them");
-    OnCommand(*c, cli, [args, &cli] { return Convert16Command(*args, cli); });
+    OnWritingCommand(*c, cli, args->path, [args, &cli] { return Convert16Command(*args, cli); });
 }
 
 }  // namespace morvane::converter

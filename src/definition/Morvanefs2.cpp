@@ -232,6 +232,11 @@ void TForm3::BitBtn1Click() {
         ShowReport(main_.Dialogs, DescribeRestructure(refused, flag));
         return;
     }
+    DatabaseLock lock;
+    if (const std::optional<Report> refused = LockForChange(lock, restructurePath_, flag)) {
+        ShowReport(main_.Dialogs, *refused);
+        return;
+    }
     clearMainWindow_();
     const RestructureResult result =
         RestructureDatabase(storage::CompanionPath(restructurePath_, "xml"), change);

@@ -193,6 +193,11 @@ void TForm6::BitBtn1Click() {
         request.types[static_cast<std::size_t>(k)] =
             TypeChoice(k)->ItemIndex() == 1 ? storage::FieldType::Number : storage::FieldType::Text;
     }
+    DatabaseLock lock;
+    if (const std::optional<Report> refused = LockForChange(lock, request.dataPath, flag)) {
+        ShowReport(dialogs, *refused);
+        return;
+    }
     RetypeResult result = RetypeDatabase(request);
     if (result.status == RetypeStatus::NeedsConfirmation) {
         // Every field is asked about before anything is written; one Cancel keeps all as it was.

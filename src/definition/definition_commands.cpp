@@ -216,7 +216,8 @@ void AddDefinitionCommands(CLI::App& app, CliContext& cli) {
     AddRepeated(*c, "--label", restructure->labels, kFieldLabel);
     c->add_option("--read-only", restructure->readOnly, "protect the database: on or off")->check(onOff);
     c->add_option("--cipher", restructure->cipher, "store the database ciphered: on or off")->check(onOff);
-    OnCommand(*c, cli, [restructure, &cli] { return RestructureCommand(*restructure, cli); });
+    OnWritingCommand(*c, cli, restructure->path,
+                     [restructure, &cli] { return RestructureCommand(*restructure, cli); });
 
     auto retype = std::make_shared<DefinitionArgs>();
     c = app.add_subcommand("retype", "change fields between text and number");
@@ -224,13 +225,13 @@ void AddDefinitionCommands(CLI::App& app, CliContext& cli) {
     AddRepeated(*c, "--type", retype->types, kFieldType)->required();
     c->add_flag("--yes", retype->yes, "go on when values are not numbers");
     AddInstallFolder(*c, *retype);
-    OnCommand(*c, cli, [retype, &cli] { return RetypeCommand(*retype, cli); });
+    OnWritingCommand(*c, cli, retype->path, [retype, &cli] { return RetypeCommand(*retype, cli); });
 
     auto remove = std::make_shared<DefinitionArgs>();
     c = app.add_subcommand("delete", "delete the database's files");
     c->add_option("FILE", remove->path, "the database's data file (.xml)")->required();
     c->add_flag("--yes", remove->yes, "answer the question yes");
-    OnCommand(*c, cli, [remove, &cli] { return DeleteCommand(*remove, cli); });
+    OnWritingCommand(*c, cli, remove->path, [remove, &cli] { return DeleteCommand(*remove, cli); });
 }
 
 }  // namespace morvane::definition

@@ -156,6 +156,11 @@ void DefinitionController::ToolButton3Click() {
     if (dialogs.Message(question.kind, question.text, MessageButtons::OkAbort) != DialogAnswer::Ok) return;
 
     dialogs.ProcessEvents();
+    DatabaseLock lock;
+    if (const std::optional<Report> refused = LockForChange(lock, *chosen, flag)) {
+        ShowReport(dialogs, *refused);
+        return;
+    }
     const DeleteResult result = DeleteDatabaseFiles(*chosen);
     for (const Report& warning : DeleteWarnings(result, flag)) ShowReport(dialogs, warning);
 }

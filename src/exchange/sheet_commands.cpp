@@ -169,7 +169,8 @@ void AddSheetCommands(CLI::App& app, CliContext& cli) {
     c->add_option("FILE", appendSheet->workbook, "the workbook (.xlsx, .xls or .ods)")->required();
     AddSheetOptions(*c, *appendSheet);
     AddFormat(*c, *appendSheet);
-    OnCommand(*c, cli, [appendSheet, &cli] { return AppendSheet(*appendSheet, cli); });
+    OnWritingCommand(*c, cli, appendSheet->path,
+                     [appendSheet, &cli] { return AppendSheet(*appendSheet, cli); });
 
     auto exportSheet = std::make_shared<SheetArgs>();
     c = app.add_subcommand("export-sheet", "the saved database as an .xlsx workbook beside it");

@@ -311,7 +311,9 @@ SheetImportResult AppendSpreadsheet(const SheetAppendRequest& request, workbook:
         result.status = ImportStatus::WriteFailed;
         return result;
     };
-    if (written = out.Open(dataPath); !written.Ok()) return writeFailed();
+    // The file read is the file rewritten, also when it was reached through a link.
+    if (written = out.Open(dataPath, AtomicFileOptions().FollowingLinks()); !written.Ok())
+        return writeFailed();
     switch (CopyUpToClosingTags(in, size - tailSize, out, written)) {
         case CopyOutcome::Copied:
             break;

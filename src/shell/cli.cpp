@@ -281,9 +281,9 @@ int Rows(const RecordSetArgs& a, CliContext& cli) {
     throw CliFailure{FillInPath(Text(TextId::DataFileSaveFailed, language), path) + reason};
 }
 
-void SaveTo(Dataset& data, const std::string& path, char language) {
+void SaveTo(Dataset& data, const std::string& path, char language, const AtomicFileOptions& options) {
     try {
-        data.SaveToFile(path);
+        data.SaveToFile(path, options);
     } catch (const DatasetError& e) {
         WriteError(path, e.what(), language);
     } catch (const std::bad_alloc&) {
@@ -320,13 +320,18 @@ int Save(const SaveArgs& a, CliContext& cli) {
     if (cipherMark == 'C' && !storage::KeyIsValid(key))
         throw CliFailure{Text(TextId::SaveKeyInvalid, language)};
 
+    // The database written into is locked as well as the one read.
+    std::optional<DatabaseLock> targetLock;
+    if (elsewhere) targetLock = LockDatabaseOrFail(target, language);
     Dataset data;
     Load(data, a.database, language);
     if (cipherMark == 'C') {
         SaveCiphered(data, storage::CompanionPath(target, "cip"), key, language);
         for (const std::string& stale : {target, target + ".bak", target + ".bak2"}) RemoveFileIfThere(stale);
     } else {
-        SaveTo(data, target, language);
+        // Saved in place, a database reached through a link stays where the link leads.
+        SaveTo(data, target, language,
+               elsewhere ? AtomicFileOptions() : AtomicFileOptions().FollowingLinks());
         if (fromCiphered && !elsewhere) {
             RemoveFileIfThere(path);
             RemoveFileIfThere(path + ".bak");
@@ -430,7 +435,7 @@ void AddRecordCommands(CLI::App& app, CliContext& cli) {
                            "cipher mark is 'C'");
     AddDatabaseArgs(*c, save->database);
     c->add_option("--to", save->to, "save into this data file (.xml) instead");
-    OnCommand(*c, cli, [save, &cli] { return Save(*save, cli); });
+    OnWritingCommand(*c, cli, save->database.path, [save, &cli] { return Save(*save, cli); });
 
     auto cipher = std::make_shared<DatabaseArgs>();
     c = app.add_subcommand(
@@ -438,13 +443,13 @@ void AddRecordCommands(CLI::App& app, CliContext& cli) {
         "cipher the database as a ciphered save does: FILE.cip written, the cipher mark set, "
         "the plain files removed");
     AddDatabaseArgs(*c, *cipher, "the data file (.xml)");
-    OnCommand(*c, cli, [cipher, &cli] { return Cipher(*cipher, cli); });
+    OnWritingCommand(*c, cli, cipher->path, [cipher, &cli] { return Cipher(*cipher, cli); });
 
     auto decipher = std::make_shared<DatabaseArgs>();
     c = app.add_subcommand(
         "decipher", "write the plain data file FILE.xml, clear the cipher mark, remove the ciphered files");
     AddDatabaseArgs(*c, *decipher, "the ciphered data file (.cip)");
-    OnCommand(*c, cli, [decipher, &cli] { return Decipher(*decipher, cli); });
+    OnWritingCommand(*c, cli, decipher->path, [decipher, &cli] { return Decipher(*decipher, cli); });
 }
 
 // The one parser of every command. A subsystem's commands join it here.

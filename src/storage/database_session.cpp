@@ -320,6 +320,16 @@ OpenOutcome DatabaseSession::OpenGivenFile(const std::string& given) {
 
 OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
     if (!Exists(chosen)) return OpenOutcome::kNoSuchFile;
+    if (lock_.Acquire(FsPath(chosen)) == LockStatus::kHeldElsewhere) {
+        Error(FillInPath(T(TextId::DatabaseInUse), chosen));
+        return OpenOutcome::kInUse;
+    }
+    const OpenOutcome outcome = OpenLocked(chosen);
+    if (outcome != OpenOutcome::kOpened) lock_.Release();
+    return outcome;
+}
+
+OpenOutcome DatabaseSession::OpenLocked(const std::string& chosen) {
     state_.OpenedPath = chosen;
 
     char cipherMark = ' ';
@@ -515,7 +525,8 @@ SaveOutcome DatabaseSession::SaveDatabase() {
 SaveOutcome DatabaseSession::SavePlain(bool toBeCiphered) {
     // The plaintext of a ciphered database is for its owner only, even when the
     // previous ciphered save removed the file whose permissions it would take.
-    AtomicFileOptions saving;
+    // The file opened is the file saved, also when it was reached through a link.
+    AtomicFileOptions saving = AtomicFileOptions().FollowingLinks();
     if (state_.CipheredOpen || toBeCiphered) saving.With(kOwnerOnly);
     try {
         dataset_.SaveToFile(Native(state_.DataFilePath), saving);
@@ -602,6 +613,7 @@ void DatabaseSession::ReleaseDatabase() {
     state_.CipheredOpen = false;
     state_.SaveDone = false;
     state_.CipheredSaveDone = false;
+    lock_.Release();
 }
 
 void DatabaseSession::MarkModified() {

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 
+#include "base/database_lock.h"
 #include "base/interaction.h"
 #include "base/session_state.h"
 #include "base/texts.h"
@@ -96,6 +97,7 @@ enum class OpenOutcome {
     kIncorrectlyFormatted,
     kNotEnoughMemory,
     kNotMorvaneDatabase,
+    kInUse,  // another program holds the database's lock
 };
 
 enum class SaveOutcome {
@@ -144,7 +146,9 @@ public:
     void MarkModified();
 
 private:
+    // Takes the database's lock, held until the database is closed.
     OpenOutcome OpenChosen(const std::string& chosenPath);
+    OpenOutcome OpenLocked(const std::string& chosenPath);
     // The key box's key of a ciphered database, remembered as the opening
     // key; false, once told, when it is not a valid key.
     bool CheckOpenKey(std::string& key);
@@ -168,6 +172,7 @@ private:
     Interaction& interaction_;
     SessionView& view_;
     KdfLimits cipherCost_;
+    DatabaseLock lock_;
 };
 
 // What the open tells when values of number fields could not be read as

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <string_view>
 
 #include "base/cli_command.h"
 #include "base/field_rows.h"
@@ -115,6 +116,7 @@ std::string TypedFieldName(const std::string& typed) {
     return morvane::FieldName(number - 1);
 }
 
+// Read as rows reads the database, so that both accept and refuse the same files.
 int Values(const ViewArgs& a, CliContext& cli) {
     const std::string field = TypedFieldName(a.field);
     dataset::Dataset data;

@@ -114,16 +114,33 @@ TEST(AtomicFile, CreateNewRefusesAnExistingFileEvenOneThatAppearsWhileWriting) {
     EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"E.txt", "L.txt", "N.txt"}));
 }
 
-TEST(AtomicFile, ALinkIsFollowedAndStaysALink) {
+TEST(AtomicFile, ALinkIsFollowedOnlyWhenAskedAndOtherwiseReplaced) {
     TempDir dir;
     fs::create_directory(dir.Path() / "real");
     const std::string real = dir.File("real/T.xml");
     WriteBytes(real, "old");
     fs::create_symlink("real/T.xml", dir.Path() / "T.xml");
-    ASSERT_TRUE(WriteFileAtomically(dir.File("T.xml"), "new").Ok());
+    ASSERT_TRUE(WriteFileAtomically(dir.File("T.xml"), "new", AtomicFileOptions().FollowingLinks()).Ok());
     EXPECT_TRUE(fs::is_symlink(dir.Path() / "T.xml"));
     EXPECT_EQ(ReadBytes(real), "new");
     EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"T.xml", "real"}));
+
+    // A link to a file and a dangling one: the link goes, what it leads to is untouched.
+    fs::create_symlink("real/T.xml", dir.Path() / "O.txt");
+    fs::create_symlink("real/absent", dir.Path() / "D.txt");
+    for (const char* name : {"O.txt", "D.txt"}) {
+        ASSERT_TRUE(WriteFileAtomically(dir.File(name), "mine").Ok()) << name;
+        EXPECT_FALSE(fs::is_symlink(dir.Path() / name)) << name;
+        EXPECT_EQ(ReadBytes(dir.File(name)), "mine") << name;
+    }
+    EXPECT_EQ(ReadBytes(real), "new");
+    EXPECT_EQ(FolderNames(dir.Path() / "real"), std::vector<std::string>{"T.xml"});
+
+    // Creating new: a link is a name already taken.
+    EXPECT_EQ(WriteFileAtomically(dir.File("T.xml"), "x", AtomicFileOptions::CreatingNew()).Step(),
+              WriteStep::kExists);
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "T.xml"));
+    EXPECT_EQ(ReadBytes(real), "new");
 }
 
 TEST(AtomicFile, RefusesWhatItMustNotReplace) {
@@ -143,7 +160,7 @@ TEST(AtomicFile, RefusesWhatItMustNotReplace) {
          {Case{readOnly, WriteStep::kNotWritable}, Case{dir.File("D.xml"), WriteStep::kNotRegular},
           Case{dir.File("F.xml"), WriteStep::kNotRegular}, Case{dir.File("loop"), WriteStep::kNotRegular},
           Case{dir.File("missing/T.xml"), WriteStep::kCreate}}) {
-        WriteStatus s = WriteFileAtomically(c.path, "new");
+        WriteStatus s = WriteFileAtomically(c.path, "new", AtomicFileOptions().FollowingLinks());
         EXPECT_EQ(s.Step(), c.step) << c.path << ": " << s.Reason();
         EXPECT_FALSE(s.Reason().empty());
     }

@@ -81,7 +81,7 @@ TEST(DefinitionCommands, CreateRestructureRetypeDeleteOneDatabase) {
     EXPECT_TRUE(fs::exists(xml));
     r = Cli({"delete", xml, "--yes"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(fs::is_empty(dir.Path()));
+    EXPECT_TRUE(test::FolderNames(dir.Path()).empty());
 }
 
 // Every command on a database, and the installation folder, in folders named

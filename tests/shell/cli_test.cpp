@@ -191,7 +191,7 @@ TEST_F(CliTest, SaveRefusesAReadOnlyFile) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Write error on file :\n\n " + xml + "\n\nthe file is read-only: Permission denied\n");
     EXPECT_EQ(test::ReadBytes(xml), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+    EXPECT_EQ(test::FolderNames(dir.Path()), (std::vector<std::string>{"B.par", "B.xml"}));
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)

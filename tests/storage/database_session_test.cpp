@@ -177,12 +177,14 @@ struct World {
         fs::remove(xml);
     }
 
-    // Names in the folder, with the bytes of each file ("<dir>" for a folder).
+    // Names in the folder, with the bytes of each file ("<dir>" for a folder);
+    // the lock every open takes is left out.
     std::map<std::string, std::string> Files() const {
         std::map<std::string, std::string> files;
         for (const auto& e : fs::directory_iterator(dir.Path()))
-            files[e.path().filename().string()] =
-                e.is_directory() ? "<dir>" : test::ReadBytes(e.path().string());
+            if (e.path().filename() != ".B.lock")
+                files[e.path().filename().string()] =
+                    e.is_directory() ? "<dir>" : test::ReadBytes(e.path().string());
         return files;
     }
     std::vector<std::string> Names() const { return test::FolderNames(dir.Path()); }

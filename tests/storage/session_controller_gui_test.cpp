@@ -1,12 +1,17 @@
 // The database session driven from the main window's toolbar: what the window
 // shows, what is asked, and which files are on disk after each open, save,
 // close and quit.
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <QPlainTextEdit>
+#include <cstdlib>
 
 #include "platform/ui/radio_group.h"
 #include "storage/cipher.h"
 #include "storage/session_controller.h"
 #include "support/main_window_fixture.h"
+#include "support/sheet_files.h"
 
 using namespace morvane;
 using namespace morvane::test;
@@ -325,4 +330,51 @@ TEST_F(Session, CommandLineOpenSkipsTheChooser) {
     // The shared close the other commands run.
     EXPECT_TRUE(form.CloseOpenDatabase());
     EXPECT_FALSE(form.State().DatabaseOpen);
+}
+
+// morvane-cli as another program, its status and error stream.
+struct OtherProgram {
+    int status;
+    std::string err;
+};
+
+TEST_F(Session, AnOpenDatabaseIsLockedAgainstOtherWritersOnly) {
+    TForm1& form = Start();
+    const std::string xml = CopyDemo("B");
+    const std::string sheet = db_.File("add.xlsx");
+    WriteSheet(sheet, NumberedRows(3));
+    const auto run = [this](const std::string& args) {
+        const std::string err = db_.File("err.txt");
+        const int status = std::system(
+            ("'" + BinDir() + "/morvane-cli' --lang en " + args + " >/dev/null 2>'" + err + "'").c_str());
+        return OtherProgram{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(err)};
+    };
+    const std::string append = "append-sheet '" + xml + "' '" + sheet + "'";
+
+    Open(xml);
+    ASSERT_TRUE(form.State().DatabaseOpen);
+    const std::string before = ReadBytes(xml);
+    const OtherProgram refused = run(append);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "The database " + xml + " is in use by another program.\n");
+    EXPECT_EQ(ReadBytes(xml), before);
+    EXPECT_EQ(run("rows '" + xml + "'").status, 0);
+
+    ASSERT_TRUE(form.CloseOpenDatabase());
+    const OtherProgram appended = run(append);
+    EXPECT_EQ(appended.status, 0) << appended.err;
+
+    // And the other way round: a database another program holds does not open.
+    const std::string lockFile = "'" + db_.File(".B.lock") + "'";
+    const std::string hold = "flock -o " + lockFile + " sleep 5 & echo $! >'" + db_.File("pid") +
+                             "'; while flock -n " + lockFile + " true; do sleep 0.05; done";
+    ASSERT_EQ(std::system(hold.c_str()), 0);
+    const pid_t holder = std::stoi(ReadBytes(db_.File("pid")));
+    dialogs_.ClearTranscript();
+    Open(xml);
+    ::kill(holder, SIGKILL);
+    EXPECT_FALSE(form.State().DatabaseOpen);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"La base " + xml +
+                                                       " est utilis\xE9"
+                                                       "e par un autre programme."});
 }

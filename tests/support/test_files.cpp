@@ -43,10 +43,19 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+namespace {
+
+bool IsDatabaseLock(const fs::path& file) {
+    const std::string name = file.filename().string();
+    return name.size() > 6 && name.front() == '.' && name.ends_with(".lock");
+}
+
+}  // namespace
+
 std::vector<std::string> FolderNames(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+        if (!IsDatabaseLock(entry.path())) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -54,7 +63,7 @@ std::vector<std::string> FolderNames(const fs::path& folder) {
 std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file())
+        if (entry.is_regular_file() && !IsDatabaseLock(entry.path()))
             files[entry.path().filename().string()] = ReadBytes(entry.path().string());
     return files;
 }

@@ -25,9 +25,10 @@ private:
 
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
-// The names in a folder, sorted, to show what a command left behind.
+// The names in a folder, sorted, to show what a command left behind. The lock
+// files of databases (".B.lock"), which every writer leaves, are left out.
 std::vector<std::string> FolderNames(const std::filesystem::path& folder);
-// Every regular file of a folder by name, with its bytes.
+// Every regular file of a folder by name, with its bytes, lock files left out.
 std::map<std::string, std::string> FolderFiles(const std::filesystem::path& folder);
 // A file of a fuzz target's seed corpus, replayed as the fuzzer would.
 struct CorpusInput {

@@ -76,6 +76,21 @@ TEST_F(ViewCommands, ValuesAreThePickListOfTheSavedFile) {
     EXPECT_NE(noPar.err.find("The PAR file cannot be found"), std::string::npos) << noPar.err;
 }
 
+TEST_F(ViewCommands, ValuesRefusesWhatTheOtherReadersRefuse) {
+    const std::string xml = Build({Row({{0, "Dupont"}, {4, "Lyon"}})});
+    std::string bytes = test::ReadBytes(xml);
+    const std::size_t at = bytes.find("Lyon");
+    ASSERT_NE(at, std::string::npos);
+    WriteBytes(xml, bytes.replace(at, 4, "Ly&#0;on"));
+    for (const char* command : {"rows", "pictures", "values"}) {
+        std::vector<std::string> args = {command, xml, "--lang", "en"};
+        if (std::string(command) == "values") args.push_back("F05");
+        const auto r = Cli(args);
+        EXPECT_EQ(r.status, 1) << command << ": " << r.out;
+        EXPECT_NE(r.err.find("incorrectly formatted"), std::string::npos) << command << ": " << r.err;
+    }
+}
+
 TEST_F(ViewCommands, ACipheredDatabaseIsReadWithItsKey) {
     const std::string xml = Build({Row({{0, "Dupont"}, {4, "Lyon"}})});
     const std::string cip = dir.File("Base.cip");

@@ -20,9 +20,11 @@ bool CopyMissing(const fs::path& from, const fs::path& to) {
     for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path target = to / fs::relative(it->path(), from, ec);
         if (ec) return false;
+        // A name a link holds is left alone: a copy would be written where it leads.
         if (it->is_directory(ec)) {
             fs::create_directories(target, ec);
-        } else if (it->is_regular_file(ec) && !fs::exists(target, ec)) {
+        } else if (std::error_code absent;
+                   it->is_regular_file(ec) && !fs::exists(fs::symlink_status(target, absent))) {
             fs::copy_file(it->path(), target, ec);
             // The system's files are read-only for the user; the copies are theirs.
             if (!ec)

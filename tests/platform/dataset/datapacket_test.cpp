@@ -630,7 +630,7 @@ TEST(Datapacket, SaveWritesALinksTargetAndRefusesAReadOnlyFile) {
     std::filesystem::create_symlink("real/T.xml", dir.Path() / "T.xml");
     Dataset ds;
     ds.LoadFromBytes(Packet(kTwoText, "<ROW F01=\"new\"/>"));
-    ds.SaveToFile(dir.File("T.xml"));
+    ds.SaveToFile(dir.File("T.xml"), AtomicFileOptions().FollowingLinks());
     EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "T.xml"));
     Dataset back;
     back.LoadFromFile(dir.File("real/T.xml"));
