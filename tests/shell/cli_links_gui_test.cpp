@@ -60,7 +60,8 @@ std::vector<Writer> Writers() {
         {"window export file", "letter.rtf",
          [](const TempDir& d) {
              std::string error;
-             EXPECT_TRUE(reports::WriteExportFile(d.File("db/letter.rtf"), "{\\rtf1 }", error)) << error;
+             EXPECT_TRUE(reports::WriteExportFile(d.File("db/letter.rtf"), "{\\rtf1 }", false, error))
+                 << error;
          }},
         {"save --to", "C.xml",
          [](const TempDir& d) {
