@@ -80,7 +80,6 @@ enum class ChooseOutcome {
     kKeyInvalid,
     kWrongKey,
     kCipheredUnreadable,  // "Open error n° 002 bis"
-    kWorkingFileUnwritable,
     kDecipheredNotDataFile,
     kIncorrectlyFormatted,  // the record engine cannot read the data file
 };
