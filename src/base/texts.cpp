@@ -1,5 +1,6 @@
 #include "base/texts.h"
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -319,10 +320,12 @@ const std::string& Text(TextId id, char languageFlag) {
 
 namespace {
 
-// Fills the first "%s" at or after from; the search goes on after the value,
-// so that a "%s" inside a value is never filled. npos when there was none.
-std::size_t FillFrom(std::string& text, std::size_t from, std::string_view value) {
-    const std::size_t at = text.find("%s", from);
+// Fills the first "%s" (or "%d", with counts) at or after from; the search
+// goes on after the value, so that a place inside a value is never filled.
+// npos when there was none.
+std::size_t FillFrom(std::string& text, std::size_t from, std::string_view value, bool counts = false) {
+    const std::size_t at =
+        counts ? std::min(text.find("%s", from), text.find("%d", from)) : text.find("%s", from);
     if (at == std::string::npos) return at;
     text.replace(at, 2, value);
     return at + value.size();
@@ -332,6 +335,13 @@ std::size_t FillFrom(std::string& text, std::size_t from, std::string_view value
 
 std::string FillIn(std::string text, std::string_view value) {
     FillFrom(text, 0, value);
+    return text;
+}
+
+std::string FillIn(std::string text, std::initializer_list<std::string_view> values) {
+    std::size_t from = 0;
+    for (std::string_view value : values)
+        if ((from = FillFrom(text, from, value, true)) == std::string::npos) break;
     return text;
 }
 

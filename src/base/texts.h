@@ -1,6 +1,7 @@
 #pragma once
 // Every bilingual text of the program, chosen at the moment it is shown:
 // French when the language flag is 'F', English for any other flag.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,9 @@ std::string TextWith(TextId id, char languageFlag, std::string_view value, std::
 std::string FillIn(std::string text, std::string_view value);
 std::string FillInAll(std::string text, std::string_view value);
 std::string FillInPath(std::string text, std::string_view path);
+// The places of text filled in order, one value each; a place is "%s", or "%d"
+// where the value is a count.
+std::string FillIn(std::string text, std::initializer_list<std::string_view> values);
 
 // The technical file messages, English only, each carrying the tag of its
 // place ("Write error on file :\n\n %s\n\nError 30"); path is a path string.

@@ -1,6 +1,5 @@
 #include "exchange/new_database.h"
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -171,17 +170,6 @@ std::string WriteFailureMessage(const std::string& path, const WriteStatus& stat
 
 std::string NotWrittenMessage(const std::string& path, const WriteStatus& status, char languageFlag) {
     return TextWith(TextId::ReportFileNotWritten, languageFlag, PathToAnsi(path), status.Reason());
-}
-
-std::string FillIn(std::string text, std::initializer_list<std::string_view> values) {
-    std::size_t from = 0;
-    for (std::string_view value : values) {
-        const std::size_t at = std::min(text.find("%s", from), text.find("%d", from));
-        if (at == std::string::npos) break;
-        text.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return text;
 }
 
 }  // namespace morvane::exchange

@@ -5,9 +5,7 @@
 // an abandon leaves no new file, and a retry finds nothing in its way.
 #include <cstdint>
 #include <filesystem>
-#include <initializer_list>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/atomic_file.h"
@@ -105,8 +103,5 @@ std::string WriteFailureMessage(const std::string& path, const WriteStatus& stat
 // The message of a new file that could not be started (a read-only folder, a
 // full disk): the file and the system's reason, as the report export says it.
 std::string NotWrittenMessage(const std::string& path, const WriteStatus& status, char languageFlag);
-
-// The first "%s" (or "%d") of text replaced by value, for each value in turn.
-std::string FillIn(std::string text, std::initializer_list<std::string_view> values);
 
 }  // namespace morvane::exchange

@@ -27,11 +27,6 @@ constexpr int kTops[] = {220, 358};
 constexpr int kGridX = 8, kGridY = 8, kRowHeight = 18, kHeaderHeight = 20;
 constexpr int kButtonsX = 693;
 
-std::string Fill(std::string text, const std::string& value) {
-    if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
-    return text;
-}
-
 }  // namespace
 
 QRect TForm12::HomeGeometry(int k) {
@@ -236,7 +231,7 @@ void TForm12::ChooseEntry(int k) {
     const std::string entry = PathToAnsi(*chosen);
     if (FsPathFromAnsi(entry) != FsPath(*chosen)) {
         main_.Dialogs.Message(MessageKind::Warning,
-                              Fill(Text(TextId::PictureNameNotStorable, state.LanguageFlag), entry));
+                              FillIn(Text(TextId::PictureNameNotStorable, state.LanguageFlag), entry));
         return;
     }
     state.CurrentPicturePath = *chosen;
@@ -273,7 +268,7 @@ void TForm12::BitBtn1Click() {
         if (entry.find('|') != std::string::npos) {
             main_.Dialogs.Message(
                 MessageKind::Warning,
-                Fill(Text(TextId::PictureEntryHasBar, state.LanguageFlag), std::to_string(k)));
+                FillIn(Text(TextId::PictureEntryHasBar, state.LanguageFlag), std::to_string(k)));
             SG1->setCurrentCell(k - 1, 1);
             return;
         }

@@ -35,11 +35,6 @@ struct ViewArgs {
     std::string field;
 };
 
-std::string Fill(std::string text, const std::string& value) {
-    if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
-    return text;
-}
-
 // The records as last saved, through the one way a database is read: a
 // ciphered one is deciphered into memory only.
 void LoadSaved(const ViewArgs& a, char language, dataset::Dataset& data) {
@@ -53,7 +48,7 @@ void LoadSaved(const ViewArgs& a, char language, dataset::Dataset& data) {
 }
 
 CliFailure Unreadable(const ViewArgs& a, char language) {
-    return CliFailure{Fill(Text(TextId::DatabaseIncorrectlyFormatted, language), PathToAnsi(a.database))};
+    return CliFailure{FillInPath(Text(TextId::DatabaseIncorrectlyFormatted, language), a.database)};
 }
 
 const char* KindName(const PictureEntryFile& file) {

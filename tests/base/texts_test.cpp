@@ -82,6 +82,11 @@ TEST(Texts, FillsReplaceTheirPlacesAndNeverFillInsideAValue) {
         {"one place, second value unused", TextWith(TextId::ReportFileExists, 'E', "a%s", "b"),
          "The file :\na%s\nalready exist. \nOverwrite ?"},
         {"text without a place", TextWith(TextId::NumberFieldHint, 'E', "x", "y"), "Numerical value"},
+        {"values in order, counts too", FillIn("File %s has %d records", {"a%db", "7"}),
+         "File a%db has 7 records"},
+        {"fewer values than places", FillIn(twoPlaces, {"F05"}), "The field F05 holds %s value(s)"},
+        {"more values than places", FillIn("%d left", {"3", "x"}), "3 left"},
+        {"a lone value fills only %s", FillIn("%d of %s", "x"), "%d of x"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
 }

@@ -164,12 +164,6 @@ QString Unescape(const QString& value) {
     return out;
 }
 
-std::string Fill(TextId id, const std::string& path, char languageFlag) {
-    std::string text = Text(id, languageFlag);
-    if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, path);
-    return text;
-}
-
 TextId MessageOf(int code) {
     switch (code) {
         case 0:
@@ -338,7 +332,7 @@ int OpenExternalFile(const std::string& path, FileLauncher& launcher, Interactio
             code = 27;
         }
     }
-    interaction.Message(MessageKind::Error, Fill(MessageOf(code), PathToAnsi(path), languageFlag),
+    interaction.Message(MessageKind::Error, FillInPath(Text(MessageOf(code), languageFlag), path),
                         MessageButtons::Ok);
     return code;
 }
