@@ -1,6 +1,7 @@
 #include "base/cli_command.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "base/file_path.h"
 #include "base/texts.h"
@@ -61,6 +62,38 @@ std::string TsvField(std::string_view utf8) {
         }
     }
     return out;
+}
+
+std::string JsonString(std::string_view utf8) {
+    std::string out = "\"";
+    for (const unsigned char c : utf8) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + '"';
 }
 
 }  // namespace morvane

@@ -68,6 +68,8 @@ const std::vector<CliCommandAdder>& RegisteredCliCommands();
 // A value on one line of tab-separated output: tabs, line breaks and
 // backslashes written as \t, \n, \r and \\.
 std::string TsvField(std::string_view utf8);
+// A UTF-8 text as a JSON string, quotes included.
+std::string JsonString(std::string_view utf8);
 
 // A failure a command reports with one of the program's messages.
 struct CliFailure {

@@ -1,7 +1,6 @@
 #include "exchange/exchange_commands.h"
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -29,24 +28,6 @@ std::string Ansi(const std::string& utf8) {
 }
 
 }  // namespace
-
-// A JSON string of a path string (UTF-8).
-std::string JsonString(const std::string& path) {
-    std::string out = "\"";
-    for (unsigned char c : path) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
 
 const char* ImportStatusName(ImportStatus status) {
     switch (status) {

@@ -47,8 +47,6 @@ using ImportRun = std::function<ImportResult(const ImportRequest&, Interaction&,
 int ImportCommand(const ExchangeArgs& a, CliContext& cli, const ImportRun& import);
 // The export of the database a.path names (.xml, or .cip under --key).
 ExportRequest ExportRequestFrom(const ExchangeArgs& a, CliContext& cli);
-// A JSON string of a UTF-8 text.
-std::string JsonString(const std::string& text);
 const char* ImportStatusName(ImportStatus status);
 // The JSON members (each after a comma) of the values an import changed.
 std::string ChangedValuesJson(const ChangedValues& changed);

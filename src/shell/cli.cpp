@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -151,38 +150,6 @@ int Info(const DatabaseArgs& d, CliContext& cli) {
     return 0;
 }
 
-void JsonString(std::ostream& out, std::string_view utf8) {
-    out << '"';
-    for (unsigned char c : utf8) {
-        switch (c) {
-            case '"':
-                out << "\\\"";
-                break;
-            case '\\':
-                out << "\\\\";
-                break;
-            case '\n':
-                out << "\\n";
-                break;
-            case '\r':
-                out << "\\r";
-                break;
-            case '\t':
-                out << "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out << buf;
-                } else {
-                    out << static_cast<char>(c);
-                }
-        }
-    }
-    out << '"';
-}
-
 // Loads the database and sets the order and the filters the options ask for,
 // as the main window's commands would.
 void LoadRecordSet(Dataset& data, const RecordSetArgs& a, CliContext& cli) {
@@ -258,7 +225,7 @@ int Rows(const RecordSetArgs& a, CliContext& cli) {
                 continue;
             }
             if (f) out << ',';
-            JsonString(out, data.Field(f).name);
+            out << JsonString(data.Field(f).name);
             out << ':';
             if (text.empty()) {
                 out << "null";
@@ -269,7 +236,7 @@ int Rows(const RecordSetArgs& a, CliContext& cli) {
                 else
                     out << "null";
             } else {
-                JsonString(out, AnsiToUtf8(text));
+                out << JsonString(AnsiToUtf8(text));
             }
         }
         out << (format == "json" ? "}\n" : "\n");
