@@ -544,6 +544,13 @@ void RemoveLiveTemporaries() noexcept {
     }
 }
 
+void RemoveFile(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status s = fs::symlink_status(path, ec);
+    if (ec || !fs::exists(s) || fs::is_directory(s)) return;
+    fs::remove(path, ec);
+}
+
 int RemoveStaleTemporaries(const fs::path& target) {
     std::error_code ec;
     const fs::path resolved = ResolveLinks(target, ec);

@@ -166,6 +166,10 @@ void RemoveLiveTemporaries() noexcept;
 // runs left. Returns how many were removed.
 int RemoveStaleTemporariesIn(const std::filesystem::path& folder, std::filesystem::file_time_type since);
 
+// Removes the file or link path names, never a folder of that name; a file
+// that is not there, or cannot be removed, is left as it is.
+void RemoveFile(const std::filesystem::path& path);
+
 // Follows symbolic links from path to the file they end at (which need not
 // exist). A loop or a chain too long gives ELOOP.
 std::filesystem::path ResolveLinks(const std::filesystem::path& path, std::error_code& error);

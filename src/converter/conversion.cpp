@@ -18,6 +18,7 @@
 #include "storage/database_loader.h"
 #include "storage/database_session.h"
 #include "storage/parameter_file.h"
+#include "storage/parameter_summary.h"
 
 namespace morvane::converter {
 namespace {
@@ -40,12 +41,8 @@ std::string Shown(const fs::path& path) {
     return PathToAnsi(PathString(path));
 }
 
-// A chosen file's companion: its last three characters replaced.
 fs::path Companion(const fs::path& chosen, const char* extension) {
-    auto name = chosen.native();
-    if (name.size() >= 3) name.resize(name.size() - 3);
-    for (const char* c = extension; *c; ++c) name.push_back(static_cast<fs::path::value_type>(*c));
-    return fs::path(name);
+    return FsPath(storage::CompanionPath(PathString(chosen), extension));
 }
 
 fs::path WithSuffix(const fs::path& path, const char* suffix) {
@@ -54,25 +51,10 @@ fs::path WithSuffix(const fs::path& path, const char* suffix) {
     return out;
 }
 
-bool EndsWith(const fs::path& path, std::string_view suffix) {
-    const auto& name = path.native();
-    if (name.size() < suffix.size()) return false;
-    for (std::size_t i = 0; i < suffix.size(); ++i)
-        if (name[name.size() - suffix.size() + i] != static_cast<fs::path::value_type>(suffix[i]))
-            return false;
-    return true;
-}
-
+// A dangling link counts: a name it holds is never taken.
 bool Exists(const fs::path& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
-}
-
-void RemoveFile(const fs::path& path) {
-    std::error_code ec;
-    const fs::file_status s = fs::symlink_status(path, ec);
-    if (ec || !fs::exists(s) || fs::is_directory(s)) return;
-    fs::remove(path, ec);
 }
 
 // A backup copy, replacing the previous one only once it is whole.
@@ -278,7 +260,7 @@ ChooseOutcome SourceChooser::Run(SourceDatabase& source) {
     source.chosen_ = chosen_;
     source.dataFile_ = dataFile_;
     source.parameterFile_ = parameterFile_;
-    source.ciphered_ = EndsWith(chosen_, ".cip");
+    source.ciphered_ = storage::HasSuffix(PathString(chosen_), ".cip");
     source.plaintext_ = std::move(plaintext_);
     source.readOnly_ = readOnly_;
     source.labels_ = labels_;
@@ -330,7 +312,7 @@ ChooseOutcome SourceChooser::Refuse(ChooseOutcome outcome) {
 // The records through the one way a database is read: a ciphered one into
 // memory only, its bytes kept for the conversion.
 ChooseOutcome SourceChooser::Load() {
-    const bool ciphered = EndsWith(chosen_, ".cip");
+    const bool ciphered = storage::HasSuffix(PathString(chosen_), ".cip");
     if (ciphered && !storage::KeyIsValid(key_)) {
         ui_.Message(MessageKind::Error, T(TextId::ConvertKeyInvalid));
         return ChooseOutcome::kKeyInvalid;
@@ -372,7 +354,7 @@ void SourceChooser::MakeBackups() {
     if (!plaintext_.empty()) {
         if (!CopyReplacing(chosen_, WithSuffix(chosen_, ".bak")))
             ui_.ShowMessage(FillInAll(T(TextId::ConvertBackupFailed), Shown(chosen_)));
-    } else if (EndsWith(chosen_, ".xml")) {
+    } else if (storage::HasSuffix(PathString(chosen_), ".xml")) {
         if (!CopyReplacing(dataFile_, WithSuffix(dataFile_, ".bak")))
             ui_.ShowMessage(FillInAll(T(TextId::ConvertBackupFailed), Shown(dataFile_)));
     }

@@ -33,15 +33,6 @@ bool Exists(const std::string& path) {
     return fs::exists(FsPath(path), ec);
 }
 
-// Only a file (or a link) is removed, never a folder of the same name.
-void RemoveFile(const std::string& path) {
-    const fs::path p = FsPath(path);
-    std::error_code ec;
-    const fs::file_status s = fs::symlink_status(p, ec);
-    if (ec || !fs::exists(s) || fs::is_directory(s)) return;
-    fs::remove(p, ec);
-}
-
 // The backup keeps the permissions of what it copies, or is for the owner only.
 // A copy made on a thread of its own while the caller goes on: Commit puts it in
 // the target's place; dropped uncommitted, it leaves the target as it was.
@@ -255,8 +246,8 @@ void DatabaseSession::DeleteWorkingFiles() {
     if (!working.empty()) {
         const std::string ciphered = CompanionPath(working, "cip");
         if (state_.CipheredSaveDone) {
-            RemoveFile(working);
-            RemoveFile(working + ".bak");
+            RemoveFile(FsPath(working));
+            RemoveFile(FsPath(working + ".bak"));
         } else if (state_.SaveDone) {
             // Saved plain: the ".xml" is now the database, unless it is gone,
             // in which case the ".cip" is all there is.
@@ -268,8 +259,8 @@ void DatabaseSession::DeleteWorkingFiles() {
                 // learns what is on disk in the clear.
                 TellPlainFilesKept(working);
             } else if (Exists(working)) {
-                RemoveFile(ciphered);
-                RemoveFile(ciphered + ".bak");
+                RemoveFile(FsPath(ciphered));
+                RemoveFile(FsPath(ciphered + ".bak"));
             }
         }
         // Not saved: the records were deciphered into memory only, and a
@@ -581,9 +572,9 @@ SaveOutcome DatabaseSession::SaveCiphered(const std::string& key) {
     view_.EnableSave(false);
     state_.SaveDone = true;
     // A plain save made earlier (no key then) is not the database any more.
-    RemoveFile(plain);
-    RemoveFile(plain + ".bak");
-    RemoveFile(plain + ".bak2");
+    RemoveFile(FsPath(plain));
+    RemoveFile(FsPath(plain + ".bak"));
+    RemoveFile(FsPath(plain + ".bak2"));
     state_.CipheredSaveDone = true;
     return SaveOutcome::kSavedCiphered;
 }
