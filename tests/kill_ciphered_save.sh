@@ -53,7 +53,9 @@ commands=(
   "export-report $DB/B.cip --key $KEY --format csv --yes"
   "append-sheet $PLAIN/P.xml $PLAIN/P.xlsx"
 )
-if "$CLI" report --help >/dev/null 2>&1; then
+# Only a morvane-cli built with the windows prints reports; elsewhere --help
+# answers with the general usage.
+if [[ "$("$CLI" report --help 2>&1)" == *"Usage: morvane-cli report"* ]]; then
   commands+=("report $DB/B.cip --key $KEY --layout 0 --pdf $DB/list.pdf")
 fi
 
