@@ -87,11 +87,11 @@ TEST_F(DbaseImport, EveryTableOfOtherProgramsBecomesADatabase) {
 }
 
 TEST_F(DbaseImport, TheMemoKeeps9000BytesAndEveryOtherField4000) {
-    DbaseTableSpec spec;
-    for (int k = 1; k <= 21; ++k) spec.fields.push_back({"CHAMP" + std::to_string(k), 'C', 40});
-    spec.fields.push_back({"NOTES", 'M'});
-    spec.fields.push_back({"PHOTOS", 'M'});
-    spec.fields.push_back({"EXTRA", 'C'});
+    DbaseTableShape shape;
+    for (int k = 1; k <= 21; ++k) shape.fields.push_back({"CHAMP" + std::to_string(k), 'C', 40});
+    shape.fields.push_back({"NOTES", 'M'});
+    shape.fields.push_back({"PHOTOS", 'M'});
+    shape.fields.push_back({"EXTRA", 'C'});
     const std::string notes = std::string(5000 - kWindows1252Text.size(), 'n') + kWindows1252Text;
     std::vector<std::string> first(24);
     first[0] = kWindows1252Text;
@@ -101,9 +101,9 @@ TEST_F(DbaseImport, TheMemoKeeps9000BytesAndEveryOtherField4000) {
     std::vector<std::string> second(24);
     second[0] = "x";
     second[22] = kPictureList;
-    spec.rows = {first, second};
+    shape.rows = {first, second};
     const std::string path = dir.File("Memos.dbf");
-    WriteDbaseTable(path, spec);
+    WriteDbaseTable(path, shape);
 
     const ImportResult result = Import(path, 'E');
     ASSERT_EQ(result.status, ImportStatus::Imported) << ui.Messages().back().Text;
@@ -119,13 +119,13 @@ TEST_F(DbaseImport, TheMemoKeeps9000BytesAndEveryOtherField4000) {
 }
 
 TEST_F(DbaseImport, CharactersWindows1252LacksAreCountedByField) {
-    DbaseTableSpec spec;
-    spec.level7 = true;
-    spec.driverName = "DB866RU0";
-    spec.fields = {{"UN_NOM_DE_CHAMP_TRES_LONG", 'C', 20}, {"VILLE", 'C', 20}};
-    spec.rows = {{"\x8F\xE0\xA8\xA2\xA5\xE2", "Paris"}, {"Tallinn", "Riga"}};  // Привет in code page 866
+    DbaseTableShape shape;
+    shape.level7 = true;
+    shape.driverName = "DB866RU0";
+    shape.fields = {{"UN_NOM_DE_CHAMP_TRES_LONG", 'C', 20}, {"VILLE", 'C', 20}};
+    shape.rows = {{"\x8F\xE0\xA8\xA2\xA5\xE2", "Paris"}, {"Tallinn", "Riga"}};  // Привет in code page 866
     const std::string path = dir.File("Cyrillic.dbf");
-    WriteDbaseTable(path, spec);
+    WriteDbaseTable(path, shape);
 
     const ImportResult result = Import(path);
     ASSERT_EQ(result.status, ImportStatus::Imported) << ui.Messages().back().Text;

@@ -140,7 +140,7 @@ TEST_F(ExchangeCommands, EveryImporterKeepsTheCharactersOfWindows1252) {
     values[0] = text;
     values[22] = picture;
     test::WriteSheet(Path("Chars.xlsx"), {labels, values});
-    DbaseTableSpec table;
+    DbaseTableShape table;
     table.fields.push_back({"TEXTE", 'C', 40});
     for (int k = 2; k <= 22; ++k) table.fields.push_back({"C" + std::to_string(k), 'C', 4});
     table.fields.push_back({"PHOTOS", 'C', 40});

@@ -97,7 +97,7 @@ struct DbaseField {
     int width = 10;
 };
 
-struct DbaseTableSpec {
+struct DbaseTableShape {
     std::vector<DbaseField> fields;
     std::vector<std::vector<std::string>> rows;  // raw bytes, in the table's code page
     std::uint8_t languageDriver = 0x03;          // Windows-1252
@@ -108,13 +108,13 @@ struct DbaseTableSpec {
 };
 
 // A table at dbfPath and, when it has memo fields, their .dbt beside it.
-inline void WriteDbaseTable(const std::string& dbfPath, const DbaseTableSpec& spec) {
-    const std::size_t descriptorSize = spec.level7 ? 48 : 32;
-    const std::size_t start = spec.level7 ? 68 : 32;
-    const std::size_t headerLength = start + descriptorSize * spec.fields.size() + 1;
+inline void WriteDbaseTable(const std::string& dbfPath, const DbaseTableShape& shape) {
+    const std::size_t descriptorSize = shape.level7 ? 48 : 32;
+    const std::size_t start = shape.level7 ? 68 : 32;
+    const std::size_t headerLength = start + descriptorSize * shape.fields.size() + 1;
     std::size_t recordLength = 1;
     bool memos = false;
-    for (const DbaseField& f : spec.fields) {
+    for (const DbaseField& f : shape.fields) {
         recordLength += static_cast<std::size_t>(f.width);
         memos = memos || f.type == 'M';
     }
@@ -123,30 +123,30 @@ inline void WriteDbaseTable(const std::string& dbfPath, const DbaseTableSpec& sp
         s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
     };
     std::string out(start, '\0');
-    out[0] = static_cast<char>(spec.level7 ? (memos ? 0x8C : 0x04) : (memos ? 0x83 : 0x03));
-    put16(out, 4, spec.rows.size());
+    out[0] = static_cast<char>(shape.level7 ? (memos ? 0x8C : 0x04) : (memos ? 0x83 : 0x03));
+    put16(out, 4, shape.rows.size());
     put16(out, 8, headerLength);
     put16(out, 10, recordLength);
-    out[29] = static_cast<char>(spec.languageDriver);
-    if (spec.level7) out.replace(32, spec.driverName.size(), spec.driverName);
-    for (const DbaseField& f : spec.fields) {
+    out[29] = static_cast<char>(shape.languageDriver);
+    if (shape.level7) out.replace(32, shape.driverName.size(), shape.driverName);
+    for (const DbaseField& f : shape.fields) {
         std::string d(descriptorSize, '\0');
         d.replace(0, f.name.size(), f.name);
-        const std::size_t typeAt = spec.level7 ? 32 : 11;
+        const std::size_t typeAt = shape.level7 ? 32 : 11;
         d[typeAt] = f.type;
-        d[spec.level7 ? 33 : 16] = static_cast<char>(f.width);
+        d[shape.level7 ? 33 : 16] = static_cast<char>(f.width);
         out += d;
     }
     out += '\x0D';
     // Memo block 0 is the header: the next free block, and 512-byte blocks.
     std::string memo(512, '\0');
     put16(memo, 20, 512);
-    for (const auto& row : spec.rows) {
+    for (const auto& row : shape.rows) {
         out += ' ';
-        for (std::size_t k = 0; k < spec.fields.size(); ++k) {
-            const auto width = static_cast<std::size_t>(spec.fields[k].width);
+        for (std::size_t k = 0; k < shape.fields.size(); ++k) {
+            const auto width = static_cast<std::size_t>(shape.fields[k].width);
             std::string v = k < row.size() ? row[k] : std::string();
-            if (spec.fields[k].type == 'M' && !v.empty()) {
+            if (shape.fields[k].type == 'M' && !v.empty()) {
                 const std::string block = std::to_string(memo.size() / 512);
                 memo += v + "\x1A\x1A";
                 memo.resize((memo.size() + 511) / 512 * 512, '\0');
