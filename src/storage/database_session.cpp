@@ -146,14 +146,6 @@ std::string NamedField(const std::string& field, const std::array<std::string, 2
     return field;
 }
 
-// The line with its first "%s" filled with name and its second with value,
-// in order, so that a label holding "%s" stays as it is.
-std::string LineFor(TextId id, char languageFlag, const std::string& name, const std::string& value) {
-    const std::string& line = Text(id, languageFlag);
-    const std::size_t at = line.find("%s");
-    return line.substr(0, at) + name + FillIn(line.substr(at + 2), value);
-}
-
 std::string CutValuesMessage(const dataset::LoadReport& report, const std::array<std::string, 23>& labels,
                              char languageFlag) {
     // A few lines say which values; a file of many says how many more.
@@ -161,8 +153,8 @@ std::string CutValuesMessage(const dataset::LoadReport& report, const std::array
     std::string lines;
     const auto& cut = report.cutValues;
     for (std::size_t i = 0; i < cut.size() && i < kLinesShown; ++i)
-        lines += LineFor(TextId::ValueCutLine, languageFlag, NamedField(cut[i].field, labels),
-                         std::to_string(cut[i].record));
+        lines += TextWith(TextId::ValueCutLine, languageFlag, NamedField(cut[i].field, labels),
+                          std::to_string(cut[i].record));
     if (cut.size() > kLinesShown)
         lines += FillIn(Text(TextId::ValuesCutMore, languageFlag), std::to_string(cut.size() - kLinesShown));
     std::string text =
@@ -176,8 +168,8 @@ std::string NotNumbersMessage(const dataset::LoadReport& report, const std::arra
                               char languageFlag) {
     std::string lines;
     for (const auto& field : report.notNumbers)
-        lines += LineFor(TextId::NotNumbersFieldLine, languageFlag, NamedField(field.field, labels),
-                         std::to_string(field.count));
+        lines += TextWith(TextId::NotNumbersFieldLine, languageFlag, NamedField(field.field, labels),
+                          std::to_string(field.count));
     return FillIn(Text(TextId::NotNumbersReadAsEmpty, languageFlag), lines);
 }
 
