@@ -7,7 +7,7 @@
 
 #include "base/file_path.h"
 #include "base/text_codec.h"
-#include "converter/Morvane_convertfp.h"
+#include "converter/converter_window.h"
 #include "platform/os/registry.h"
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/qt_text.h"
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
         const std::string folder =
             registered && !registered->empty() ? *registered : morvane::DefaultInstallFolder();
         morvane::QtDialogService dialogs("Morvane_Convert");
-        morvane::converter::TForm1 window(dialogs, morvane::FsPath(folder));
+        morvane::converter::ConverterWindow window(dialogs, morvane::FsPath(folder));
         window.show();
         const QStringList arguments = QApplication::arguments();
         if (arguments.size() > 1 && !arguments[1].startsWith(QLatin1String("-")))

@@ -19,7 +19,7 @@
 #include "platform/ui/icons.h"
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/qt_text.h"
-#include "shell/Morvanefp.h"
+#include "shell/main_window.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     const std::string& title = morvane::Text(morvane::TextId::ApplicationTitle, 'F');
     try {
         morvane::QtDialogService dialogs(title);
-        morvane::TForm1 form(dialogs);
+        morvane::MainWindow form(dialogs);
         form.show();
         const QStringList arguments = QApplication::arguments();
         if (arguments.size() > 1 && !arguments[1].startsWith(QLatin1String("-")))

@@ -18,7 +18,7 @@
 #include "open_database.h"
 #include "platform/os/registry.h"
 #include "platform/ui/db_grid.h"
-#include "shell/Morvanefp.h"
+#include "shell/main_window.h"
 
 namespace fs = std::filesystem;
 using namespace morvane;
@@ -84,10 +84,10 @@ void BM_FirstPaint(benchmark::State& state) {
 
     Unattended dialogs;
     {
-        TForm1 form(dialogs);
+        MainWindow form(dialogs);
         form.show();
         QCoreApplication::processEvents();
-        PaintWatch watch(*form.DBGrid1);
+        PaintWatch watch(*form.grid);
         double afterOpenMs = 0;
         for (auto _ : state) {
             watch.Reset();

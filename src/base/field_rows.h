@@ -9,7 +9,7 @@ namespace morvane {
 struct FieldRowNames {
     const char* Field;       // "F01"
     const char* Label;       // nullptr for F23
-    const char* Editor;      // DBMemo1 for F22, DBEdit11 (hidden) for F23
+    const char* Editor;      // DBMemo1 for F22, pictureValueEditor (hidden) for F23
     const char* SortButton;  // nullptr for F23
     const char* PickList;    // nullptr for F22 and F23
     const char* FilterBox;   // nullptr for F23

@@ -7,10 +7,10 @@
 #include "base/dialog_service.h"
 #include "base/file_path.h"
 #include "base/texts.h"
-#include "definition/Morvanefs1.h"
-#include "definition/Morvanefs2.h"
-#include "definition/Morvanefs5.h"
 #include "definition/delete_database.h"
+#include "definition/new_database_window.h"
+#include "definition/restructure_window.h"
+#include "definition/retype_window.h"
 #include "platform/os/media_player.h"
 #include "storage/database_session.h"
 #include "view/record_view_controller.h"
@@ -36,50 +36,50 @@ DefinitionController::DefinitionController(const DefinitionControls& controls, c
       main_(main),
       recordView_(recordView),
       hooks_(std::move(hooks)),
-      form2_(new TForm2(main)),
-      form3_(new TForm3(main, [this] { ClearMainWindow(); })),
-      form6_(new TForm6(main)),
+      creation_(new NewDatabaseWindow(main)),
+      restructuring_(new RestructureWindow(main, [this] { ClearMainWindow(); })),
+      retyping_(new RetypeWindow(main)),
       mediaPlayer1_(std::make_unique<MediaPlayer>()) {
-    connect(controls_.ToolButton2, &QToolButton::clicked, this, [this] { ToolButton2Click(); });
-    connect(controls_.ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(); });
-    connect(controls_.ToolButton9, &QToolButton::clicked, this, [this] { ToolButton9Click(); });
-    connect(controls_.ToolButton10, &QToolButton::clicked, this, [this] { ToolButton10Click(); });
+    connect(controls_.newDatabaseButton, &QToolButton::clicked, this, [this] { NewDatabase(); });
+    connect(controls_.deleteDatabaseButton, &QToolButton::clicked, this, [this] { DeleteDatabase(); });
+    connect(controls_.restructureButton, &QToolButton::clicked, this, [this] { Restructure(); });
+    connect(controls_.retypeButton, &QToolButton::clicked, this, [this] { Retype(); });
 }
 
 DefinitionController::~DefinitionController() {
     // The main window may have deleted them already.
-    delete form2_.data();
-    delete form3_.data();
-    delete form6_.data();
+    delete creation_.data();
+    delete restructuring_.data();
+    delete retyping_.data();
 }
 
-TForm2& DefinitionController::Form2() {
-    return *form2_;
+NewDatabaseWindow& DefinitionController::Creation() {
+    return *creation_;
 }
-TForm3& DefinitionController::Form3() {
-    return *form3_;
+RestructureWindow& DefinitionController::Restructuring() {
+    return *restructuring_;
 }
-TForm6& DefinitionController::Form6() {
-    return *form6_;
+RetypeWindow& DefinitionController::Retyping() {
+    return *retyping_;
 }
 
 void DefinitionController::ApplyLanguage(char languageFlag) {
-    form2_->ApplyLanguage(languageFlag);
-    form3_->ApplyLanguage(languageFlag);
-    form6_->ApplyLanguage(languageFlag);
+    creation_->ApplyLanguage(languageFlag);
+    restructuring_->ApplyLanguage(languageFlag);
+    retyping_->ApplyLanguage(languageFlag);
 }
 
 void DefinitionController::DatabaseOpened() {
-    controls_.ToolButton9->setEnabled(true);
+    controls_.restructureButton->setEnabled(true);
 }
 
 void DefinitionController::DatabaseClosed() {
-    controls_.ToolButton9->setEnabled(false);
-    controls_.ToolButton10->setEnabled(false);
+    controls_.restructureButton->setEnabled(false);
+    controls_.retypeButton->setEnabled(false);
 }
 
 void DefinitionController::EnableRetype(bool enabled) {
-    controls_.ToolButton10->setEnabled(enabled);
+    controls_.retypeButton->setEnabled(enabled);
 }
 
 bool DefinitionController::CloseOpenDatabase() {
@@ -109,22 +109,22 @@ void DefinitionController::ShowInsteadOfMain(QWidget* window) {
     main_.Window.hide();
 }
 
-void DefinitionController::ToolButton2Click() {
+void DefinitionController::NewDatabase() {
     if (!CloseOpenDatabase()) return;
-    ShowInsteadOfMain(form2_);
+    ShowInsteadOfMain(creation_);
 }
 
-void DefinitionController::ToolButton9Click() {
+void DefinitionController::Restructure() {
     if (!CloseKeepingDataPath()) return;
-    ShowInsteadOfMain(form3_);
+    ShowInsteadOfMain(restructuring_);
 }
 
-void DefinitionController::ToolButton10Click() {
+void DefinitionController::Retype() {
     if (!CloseKeepingDataPath()) return;
-    ShowInsteadOfMain(form6_);
+    ShowInsteadOfMain(retyping_);
 }
 
-void DefinitionController::ToolButton3Click() {
+void DefinitionController::DeleteDatabase() {
     if (!CloseOpenDatabase()) return;
     SessionState& state = main_.State;
     DialogService& dialogs = main_.Dialogs;

@@ -18,9 +18,9 @@ namespace morvane {
 
 class DialogService;
 class MediaPlayer;
-class TForm2;
-class TForm3;
-class TForm6;
+class NewDatabaseWindow;
+class RestructureWindow;
+class RetypeWindow;
 namespace view {
 class RecordViewController;
 }
@@ -28,10 +28,10 @@ class RecordViewController;
 namespace definition {
 
 struct DefinitionControls {
-    QToolButton* ToolButton2 = nullptr;   // new database
-    QToolButton* ToolButton3 = nullptr;   // delete a database
-    QToolButton* ToolButton9 = nullptr;   // restructure
-    QToolButton* ToolButton10 = nullptr;  // retype
+    QToolButton* newDatabaseButton = nullptr;     // new database
+    QToolButton* deleteDatabaseButton = nullptr;  // delete a database
+    QToolButton* restructureButton = nullptr;     // restructure
+    QToolButton* retypeButton = nullptr;          // retype
 };
 
 DialogAnswer ShowReport(DialogService& dialogs, const Report& report);
@@ -53,10 +53,10 @@ public:
                          view::RecordViewController& recordView, DefinitionHooks hooks);
     ~DefinitionController() override;
 
-    void ToolButton2Click();   // new database
-    void ToolButton9Click();   // restructure the open database
-    void ToolButton10Click();  // change field types of the open database
-    void ToolButton3Click();   // delete a database
+    void NewDatabase();     // new database
+    void Restructure();     // restructure the open database
+    void Retype();          // change field types of the open database
+    void DeleteDatabase();  // delete a database
 
     // The language switch of the main window reaches the windows through here.
     void ApplyLanguage(char languageFlag);
@@ -65,9 +65,9 @@ public:
     void DatabaseClosed();
     void EnableRetype(bool enabled);
 
-    TForm2& Form2();
-    TForm3& Form3();
-    TForm6& Form6();
+    NewDatabaseWindow& Creation();
+    RestructureWindow& Restructuring();
+    RetypeWindow& Retyping();
     MediaPlayer& MediaPlayer1() { return *mediaPlayer1_; }
 
 private:
@@ -86,9 +86,9 @@ private:
     view::RecordViewController& recordView_;
     DefinitionHooks hooks_;
     // Child windows of the main window, which deletes them if this does not.
-    QPointer<TForm2> form2_;
-    QPointer<TForm3> form3_;
-    QPointer<TForm6> form6_;
+    QPointer<NewDatabaseWindow> creation_;
+    QPointer<RestructureWindow> restructuring_;
+    QPointer<RetypeWindow> retyping_;
     std::unique_ptr<MediaPlayer> mediaPlayer1_;
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// ToolButton24: a new database from a dBase table. The open database, its
+// importDbaseButton: a new database from a dBase table. The open database, its
 // filter and a waiting search stay as they are.
 #include "base/interaction.h"
 #include "base/progress.h"

@@ -54,7 +54,7 @@ private:
 // "|", cut at 368 bytes and padded with zero bytes, then CR LF.
 std::string TextHeaderLine(const std::array<std::string, 23>& labels);
 
-// ToolButton6: a new database in the target folder from a delimited text file.
+// importTextButton: a new database in the target folder from a delimited text file.
 ImportResult ImportDelimitedText(const ImportRequest& request, Interaction& ui, Progress& progress);
 
 using TextExportRequest = ExportRequest;
@@ -77,7 +77,7 @@ struct ExportResult {
     std::vector<int> lossyFields;
 };
 
-// ToolButton17: the saved data file as DataFilePath with "txt" in place of
+// exportTextButton: the saved data file as DataFilePath with "txt" in place of
 // its last three characters, never over an existing file.
 ExportResult ExportDelimitedText(const TextExportRequest& request, Interaction& ui, Progress& progress);
 

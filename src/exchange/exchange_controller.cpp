@@ -26,25 +26,25 @@ public:
     void Begin(const std::string& caption) override {
         context_.State.ImportAbandon = false;
         context_.State.ExportAbandon = false;
-        controls_.Label15->setText(ToQString(caption));
-        controls_.Label15->show();
-        controls_.ProgressBar1->setValue(0);
-        controls_.ProgressBar1->show();
-        controls_.BitBtn27->show();
+        controls_.operationLabel->setText(ToQString(caption));
+        controls_.operationLabel->show();
+        controls_.progressBar->setValue(0);
+        controls_.progressBar->show();
+        controls_.abandonButton->show();
         if (depth_++ == 0) qApp->installEventFilter(this);
         context_.Dialogs.ProcessEvents();
     }
 
     bool Advance(int percent) override {
-        controls_.ProgressBar1->setValue(percent);
+        controls_.progressBar->setValue(percent);
         context_.Dialogs.ProcessEvents();
         return context_.State.ImportAbandon || context_.State.ExportAbandon;
     }
 
     void End() override {
-        controls_.Label15->hide();
-        controls_.ProgressBar1->hide();
-        controls_.BitBtn27->hide();
+        controls_.operationLabel->hide();
+        controls_.progressBar->hide();
+        controls_.abandonButton->hide();
         if (depth_ > 0 && --depth_ == 0) qApp->removeEventFilter(this);
     }
 
@@ -58,12 +58,12 @@ protected:
         if (!widget || widget->window() != &context_.Window) return false;
         switch (event->type()) {
             case QEvent::KeyPress:
-                if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) controls_.BitBtn27->click();
+                if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) controls_.abandonButton->click();
                 return true;
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
             case QEvent::MouseButtonDblClick:
-                return widget != controls_.BitBtn27;
+                return widget != controls_.abandonButton;
             case QEvent::KeyRelease:
             case QEvent::Shortcut:
             case QEvent::ShortcutOverride:
@@ -89,10 +89,12 @@ ExchangeController::ExchangeController(const ExchangeControls& controls, const M
       context_(context),
       hooks_(std::move(hooks)),
       progress_(std::make_unique<WindowProgress>(controls, context)) {
-    connect(controls_.ToolButton6, &QToolButton::clicked, this, &ExchangeController::ToolButton6Click);
-    connect(controls_.ToolButton17, &QToolButton::clicked, this, &ExchangeController::ToolButton17Click);
-    connect(controls_.ToolButton24, &QToolButton::clicked, this, &ExchangeController::ToolButton24Click);
-    connect(controls_.BitBtn27, &QToolButton::clicked, this, &ExchangeController::BitBtn27Click);
+    connect(controls_.importTextButton, &QToolButton::clicked, this,
+            &ExchangeController::ImportDelimitedText);
+    connect(controls_.exportTextButton, &QToolButton::clicked, this,
+            &ExchangeController::ExportDelimitedText);
+    connect(controls_.importDbaseButton, &QToolButton::clicked, this, &ExchangeController::ImportDbase);
+    connect(controls_.abandonButton, &QToolButton::clicked, this, &ExchangeController::AbandonOperation);
 }
 
 ExchangeController::~ExchangeController() = default;
@@ -105,17 +107,17 @@ bool ExchangeController::Busy() const {
     return progress_->Running();
 }
 
-void ExchangeController::BitBtn27Click() {
+void ExchangeController::AbandonOperation() {
     context_.State.ImportAbandon = true;
     context_.State.ExportAbandon = true;
 }
 
 void ExchangeController::DatabaseOpened() {
-    controls_.ToolButton17->setEnabled(true);
+    controls_.exportTextButton->setEnabled(true);
 }
 
 void ExchangeController::DatabaseClosed() {
-    controls_.ToolButton17->setEnabled(false);
+    controls_.exportTextButton->setEnabled(false);
 }
 
 std::optional<std::string> ExchangeController::ChooseFileToImport(TextId title, const char* filter) {
@@ -131,24 +133,24 @@ ImportRequest ExchangeController::ImportInto(const std::string& path) const {
     return {path, state.InstallFolder, state.InstallFolder, state.LanguageFlag};
 }
 
-void ExchangeController::ToolButton6Click() {
+void ExchangeController::ImportDelimitedText() {
     if (Busy() || !hooks_.CloseOpenDatabase()) return;
     if (const auto path = ChooseFileToImport(TextId::TextImportChooserTitle, "*.txt     *.csv|*.txt;*.csv"))
-        ImportDelimitedText(ImportInto(*path), context_.Dialogs, *progress_);
+        exchange::ImportDelimitedText(ImportInto(*path), context_.Dialogs, *progress_);
 }
 
-void ExchangeController::ToolButton24Click() {
+void ExchangeController::ImportDbase() {
     if (Busy()) return;
     if (const auto path = ChooseFileToImport(TextId::DbaseImportChooserTitle, "dBase|*.dbf|*.*|*.*"))
-        ImportDbase(ImportInto(*path), context_.Dialogs, *progress_);
+        exchange::ImportDbase(ImportInto(*path), context_.Dialogs, *progress_);
 }
 
-void ExchangeController::ToolButton17Click() {
+void ExchangeController::ExportDelimitedText() {
     const SessionState& state = context_.State;
     if (Busy() || !state.DatabaseOpen) return;
     context_.Dialogs.ProcessEvents();
     const ExportRequest request = ExportRequestFor(state, hooks_.KeyText);
-    ExportDelimitedText(request, context_.Dialogs, *progress_);
+    exchange::ExportDelimitedText(request, context_.Dialogs, *progress_);
 }
 
 }  // namespace morvane::exchange

@@ -20,12 +20,12 @@ class QToolButton;
 namespace morvane::exchange {
 
 struct ExchangeControls {
-    QToolButton* ToolButton6 = nullptr;   // import a delimited text file
-    QToolButton* ToolButton17 = nullptr;  // export the open database as delimited text
-    QToolButton* ToolButton24 = nullptr;  // import a dBase table
-    QLabel* Label15 = nullptr;            // what the long operation is doing
-    QProgressBar* ProgressBar1 = nullptr;
-    QToolButton* BitBtn27 = nullptr;  // abandon the operation
+    QToolButton* importTextButton = nullptr;   // import a delimited text file
+    QToolButton* exportTextButton = nullptr;   // export the open database as delimited text
+    QToolButton* importDbaseButton = nullptr;  // import a dBase table
+    QLabel* operationLabel = nullptr;          // what the long operation is doing
+    QProgressBar* progressBar = nullptr;
+    QToolButton* abandonButton = nullptr;  // abandon the operation
 };
 
 // What the commands ask of other subsystems.
@@ -44,13 +44,13 @@ public:
                        ExchangeHooks hooks);
     ~ExchangeController() override;
 
-    void ToolButton6Click();   // ImportDelimitedText
-    void ToolButton17Click();  // ExportDelimitedText
-    void ToolButton24Click();  // ImportDbase
+    void ImportDelimitedText();  // ImportDelimitedText
+    void ExportDelimitedText();  // ExportDelimitedText
+    void ImportDbase();          // ImportDbase
     // Sets ImportAbandon and ExportAbandon.
-    void BitBtn27Click();
+    void AbandonOperation();
 
-    // Label15, ProgressBar1 and BitBtn27 while a long operation runs. Between
+    // operationLabel, progressBar and abandonButton while a long operation runs. Between
     // Begin and End the window repaints and the abandon button (or Escape)
     // works, but no other command can start and the window cannot close.
     Progress& LongOperation();

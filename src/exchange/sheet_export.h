@@ -1,5 +1,5 @@
 #pragma once
-// ToolButton16: every record of the open database as last saved, written into
+// exportSheetButton: every record of the open database as last saved, written into
 // a new workbook beside its data file. The workbook is an .xlsx, named after
 // its format: the data file path with "xlsx" in place of "xml". Row 1 holds
 // the 23 labels of the parameter file; record n (from 0) row n + 2, its

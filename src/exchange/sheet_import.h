@@ -34,7 +34,7 @@ SheetWorkbook OpenSheetWorkbook(const std::string& path, char languageFlag);
 std::string SheetReadFailure(const std::string& path, workbook::ReadError error, const std::string& detail,
                              char languageFlag);
 
-// The sheet names as the chooser lists them (UTF-8), and its Label1 text.
+// The sheet names as the chooser lists them (UTF-8), and the text of its sheet count.
 std::vector<std::string> SheetNames(const workbook::Workbook& book);
 std::string SheetCountText(std::size_t count, char languageFlag);
 
@@ -43,7 +43,7 @@ enum class SheetEnd : std::uint8_t {
     Special,   // up to the row typed
 };
 
-// The row Edit1's text names: 2 when it is not a number, 0 for a negative
+// The row columnSearchBox's text names: 2 when it is not a number, 0 for a negative
 // one, kLastSheetRow at most.
 std::uint32_t SpecialLastRow(const std::string& text);
 
@@ -111,7 +111,7 @@ struct SheetImportResult {
 // place of its extension, in folder.
 ImportTarget SheetImportTarget(const std::string& workbookPath, const std::string& folder);
 
-// ToolButton5 once the workbook is open and its sheet chosen: a new database
+// importSheetButton once the workbook is open and its sheet chosen: a new database
 // in the target folder, named after the workbook. Shows the program's messages as it goes; no new file
 // survives a failure or an abandon.
 SheetImportResult ImportSpreadsheet(const ImportRequest& request, workbook::Workbook& book,
@@ -123,7 +123,7 @@ struct SheetAppendRequest {
     char languageFlag = 'F';
 };
 
-// ToolButton21 once the workbook is open and its sheet chosen: the rows from
+// appendSheetButton once the workbook is open and its sheet chosen: the rows from
 // row 2 added at the end of the data file, every value cut to 4000 bytes.
 // The file is rewritten through the atomic writer: a failure or an abandon
 // leaves it exactly as it was. A file that does not end with the closing tags

@@ -6,9 +6,9 @@
 
 #include "base/file_path.h"
 #include "base/texts.h"
-#include "exchange/Morvanefs4.h"
 #include "exchange/exchange_controller.h"
 #include "exchange/saved_database.h"
+#include "exchange/sheet_chooser_window.h"
 #include "exchange/sheet_export.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
@@ -29,26 +29,29 @@ SpreadsheetController::SpreadsheetController(const SpreadsheetControls& controls
       context_(context),
       exchange_(exchange),
       hooks_(std::move(hooks)),
-      form5_(new TForm5(context)) {
-    connect(controls_.ToolButton5, &QToolButton::clicked, this, &SpreadsheetController::ToolButton5Click);
-    connect(controls_.ToolButton21, &QToolButton::clicked, this, &SpreadsheetController::ToolButton21Click);
-    connect(controls_.ToolButton16, &QToolButton::clicked, this, &SpreadsheetController::ToolButton16Click);
+      sheetChooser_(new SheetChooserWindow(context)) {
+    connect(controls_.importSheetButton, &QToolButton::clicked, this,
+            &SpreadsheetController::ImportSpreadsheet);
+    connect(controls_.appendSheetButton, &QToolButton::clicked, this,
+            &SpreadsheetController::AppendSpreadsheet);
+    connect(controls_.exportSheetButton, &QToolButton::clicked, this,
+            &SpreadsheetController::ExportSpreadsheet);
 }
 
 SpreadsheetController::~SpreadsheetController() = default;
 
 void SpreadsheetController::ApplyLanguage(char languageFlag) {
-    form5_->ApplyLanguage(languageFlag);
+    sheetChooser_->ApplyLanguage(languageFlag);
 }
 
 void SpreadsheetController::DatabaseOpened() {
-    controls_.ToolButton16->setEnabled(true);
-    controls_.ToolButton21->setEnabled(true);
+    controls_.exportSheetButton->setEnabled(true);
+    controls_.appendSheetButton->setEnabled(true);
 }
 
 void SpreadsheetController::DatabaseClosed() {
-    controls_.ToolButton16->setEnabled(false);
-    controls_.ToolButton21->setEnabled(false);
+    controls_.exportSheetButton->setEnabled(false);
+    controls_.appendSheetButton->setEnabled(false);
 }
 
 std::optional<SpreadsheetController::Chosen> SpreadsheetController::ChooseSheet(
@@ -72,9 +75,9 @@ std::optional<SpreadsheetController::Chosen> SpreadsheetController::ChooseSheet(
     }
     const std::size_t count = chosen.workbook.book->Sheets().size();
     state.SheetChoiceCancelled = false;
-    form5_->ShowSheets(SheetNames(*chosen.workbook.book), SheetCountText(count, lang));
+    sheetChooser_->ShowSheets(SheetNames(*chosen.workbook.book), SheetCountText(count, lang));
     // The chooser stays on top while the command waits for it to hide.
-    while (form5_->isVisible()) {
+    while (sheetChooser_->isVisible()) {
         dialogs.ProcessEvents();
         dialogs.Sleep(10);
     }
@@ -84,24 +87,24 @@ std::optional<SpreadsheetController::Chosen> SpreadsheetController::ChooseSheet(
     state.SheetChoiceCancelled = false;
     if (cancelled) return std::nullopt;
     chosen.choice.sheetIndex = static_cast<std::size_t>(state.SelectedSheetIndex);
-    if (form5_->RadioGroup1->ItemIndex() == 1) {
+    if (sheetChooser_->importTypeGroup->ItemIndex() == 1) {
         chosen.choice.end = SheetEnd::Special;
-        chosen.choice.specialLastRow = SpecialLastRow(FromQString(form5_->Edit1->text()));
+        chosen.choice.specialLastRow = SpecialLastRow(FromQString(sheetChooser_->lastRowBox->text()));
     }
     return chosen;
 }
 
-void SpreadsheetController::ToolButton5Click() {
+void SpreadsheetController::ImportSpreadsheet() {
     if (exchange_.Busy() || !hooks_.CloseOpenDatabase()) return;
     const SessionState& state = context_.State;
     std::optional<Chosen> chosen = ChooseSheet(state.InstallFolder);
     if (!chosen) return;
     const ImportRequest request{chosen->path, state.InstallFolder, state.InstallFolder, state.LanguageFlag};
-    ImportSpreadsheet(request, *chosen->workbook.book, chosen->choice, context_.Dialogs,
-                      exchange_.LongOperation());
+    exchange::ImportSpreadsheet(request, *chosen->workbook.book, chosen->choice, context_.Dialogs,
+                                exchange_.LongOperation());
 }
 
-void SpreadsheetController::ToolButton21Click() {
+void SpreadsheetController::AppendSpreadsheet() {
     SessionState& state = context_.State;
     if (exchange_.Busy() || !state.DatabaseOpen) return;
     // The close empties DataFilePath; the append keeps it, as its target.
@@ -111,16 +114,16 @@ void SpreadsheetController::ToolButton21Click() {
     std::optional<Chosen> chosen = ChooseSheet({});
     if (!chosen) return;
     const SheetAppendRequest request{chosen->path, state.DataFilePath, state.LanguageFlag};
-    AppendSpreadsheet(request, *chosen->workbook.book, chosen->choice, context_.Dialogs,
-                      exchange_.LongOperation());
+    exchange::AppendSpreadsheet(request, *chosen->workbook.book, chosen->choice, context_.Dialogs,
+                                exchange_.LongOperation());
 }
 
-void SpreadsheetController::ToolButton16Click() {
+void SpreadsheetController::ExportSpreadsheet() {
     const SessionState& state = context_.State;
     if (exchange_.Busy() || !state.DatabaseOpen) return;
     context_.Dialogs.ProcessEvents();
     const ExportRequest request = ExportRequestFor(state, hooks_.KeyText);
-    ExportSpreadsheet(request, context_.Dialogs, exchange_.LongOperation());
+    exchange::ExportSpreadsheet(request, context_.Dialogs, exchange_.LongOperation());
 }
 
 }  // namespace morvane::exchange

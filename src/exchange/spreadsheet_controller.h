@@ -1,7 +1,7 @@
 #pragma once
 // The main window's spreadsheet commands: import a sheet into a new database
-// (ToolButton5), append a sheet to the database that was open (ToolButton21),
-// export the open database (ToolButton16). It owns the sheet chooser TForm5,
+// (importSheetButton), append a sheet to the database that was open (appendSheetButton),
+// export the open database (exportSheetButton). It owns the sheet chooser SheetChooserWindow,
 // and shows its long work through the exchange controller's display.
 #include <QObject>
 #include <functional>
@@ -17,14 +17,14 @@ class QToolButton;
 
 namespace morvane {
 
-class TForm5;
+class SheetChooserWindow;
 
 namespace exchange {
 
 struct SpreadsheetControls {
-    QToolButton* ToolButton5 = nullptr;   // import a sheet
-    QToolButton* ToolButton16 = nullptr;  // export the open database
-    QToolButton* ToolButton21 = nullptr;  // append a sheet to the open database
+    QToolButton* importSheetButton = nullptr;  // import a sheet
+    QToolButton* exportSheetButton = nullptr;  // export the open database
+    QToolButton* appendSheetButton = nullptr;  // append a sheet to the open database
 };
 
 class SpreadsheetController : public QObject {
@@ -34,16 +34,16 @@ public:
                           ExchangeController& exchange, ExchangeHooks hooks);
     ~SpreadsheetController() override;
 
-    void ToolButton5Click();   // ImportSpreadsheet
-    void ToolButton21Click();  // AppendSpreadsheet
-    void ToolButton16Click();  // ExportSpreadsheet
+    void ImportSpreadsheet();  // ImportSpreadsheet
+    void AppendSpreadsheet();  // AppendSpreadsheet
+    void ExportSpreadsheet();  // ExportSpreadsheet
 
     void ApplyLanguage(char languageFlag);
     // The append and the export need an open database.
     void DatabaseOpened();
     void DatabaseClosed();
 
-    TForm5& Form5() { return *form5_; }
+    SheetChooserWindow& SheetChooser() { return *sheetChooser_; }
 
 private:
     struct Chosen {
@@ -59,7 +59,7 @@ private:
     const MainWindowContext context_;
     ExchangeController& exchange_;
     ExchangeHooks hooks_;
-    TForm5* form5_;
+    SheetChooserWindow* sheetChooser_;
 };
 
 }  // namespace exchange

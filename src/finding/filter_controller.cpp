@@ -17,29 +17,30 @@ namespace morvane::finding {
 FilterController::FilterController(const FilterControls& controls, const MainWindowContext& context,
                                    view::RecordViewController& recordView)
     : QObject(&context.Window), controls_(controls), context_(context), recordView_(recordView) {
-    connect(controls_.BitBtn19, &QToolButton::clicked, this, &FilterController::ApplyFilter);
-    connect(controls_.BitBtn21, &QToolButton::clicked, this, &FilterController::RemoveFilter);
-    connect(controls_.BitBtn22, &QToolButton::clicked, this, &FilterController::ClearFilterBoxes);
-    connect(controls_.BitBtn17, &QToolButton::clicked, this, &FilterController::ShowPicturesOnly);
-    connect(controls_.BitBtn23, &QToolButton::clicked, this, &FilterController::ShowAllRecords);
-    connect(controls_.RadioGroup1, &RadioGroup::Clicked, this, &FilterController::SelectFilterMode);
+    connect(controls_.applyFilterButton, &QToolButton::clicked, this, &FilterController::ApplyFilter);
+    connect(controls_.removeFilterButton, &QToolButton::clicked, this, &FilterController::RemoveFilter);
+    connect(controls_.clearFilterBoxesButton, &QToolButton::clicked, this,
+            &FilterController::ClearFilterBoxes);
+    connect(controls_.picturesOnlyButton, &QToolButton::clicked, this, &FilterController::ShowPicturesOnly);
+    connect(controls_.allRecordsButton, &QToolButton::clicked, this, &FilterController::ShowAllRecords);
+    connect(controls_.filterModeGroup, &RadioGroup::Clicked, this, &FilterController::SelectFilterMode);
     // Open and close put the group back at Standard without a click; the
     // argument box must not stay up beside the filter boxes.
-    connect(controls_.RadioGroup1->Item(0), &QRadioButton::toggled, this, [this](bool checked) {
+    connect(controls_.filterModeGroup->Item(0), &QRadioButton::toggled, this, [this](bool checked) {
         if (checked) StandardModeChosen();
     });
     connect(&recordView_, &view::RecordViewController::fieldsLaidOut, this, &FilterController::FieldsLaidOut);
     connect(&recordView_, &view::RecordViewController::gridExtendedChanged, this,
             &FilterController::GridExtendedChanged);
     context_.Data.SetOnFilterRecord(
-        [this](const dataset::RecordAccess& record) { return ClientDataSet1FilterRecord(record); });
+        [this](const dataset::RecordAccess& record) { return AcceptsRecord(record); });
 }
 
 FilterController::~FilterController() {
     context_.Data.SetOnFilterRecord(nullptr);
 }
 
-bool FilterController::ClientDataSet1FilterRecord(const dataset::RecordAccess& record) const {
+bool FilterController::AcceptsRecord(const dataset::RecordAccess& record) const {
     if (!context_.State.PicturesOnly) return true;
     return PictureFieldPasses(record.Text(pictureField_));
 }
@@ -50,17 +51,17 @@ void FilterController::ApplyFilter() {
     if (!context_.Source.CheckEdits()) return;
 
     state.FilterText.clear();
-    if (controls_.RadioGroup1->ItemIndex() != 0) {
-        state.FilterText = FromQString(controls_.Edit21->text());
+    if (controls_.filterModeGroup->ItemIndex() != 0) {
+        state.FilterText = FromQString(controls_.filterArgumentBox->text());
     } else {
         std::array<std::optional<std::string>, kUserFieldCount> boxes;
         for (int i = 0; i < kUserFieldCount; ++i) {
             const QLineEdit* box = Box(i);
             // The box's own flag, whether or not the window is on screen.
-            if (i < 2 || box->isVisibleTo(controls_.Panel1))
+            if (i < 2 || box->isVisibleTo(controls_.filterPanel))
                 boxes[static_cast<std::size_t>(i)] = FromQString(box->text());
         }
-        state.FilterText = BuildStandardFilter(boxes, controls_.RadioGroup2->ItemIndex() == 1);
+        state.FilterText = BuildStandardFilter(boxes, controls_.filterComparisonGroup->ItemIndex() == 1);
     }
 
     state.PicturesOnly = false;
@@ -74,10 +75,10 @@ void FilterController::ApplyFilter() {
     }
 
     state.FilterActive = true;
-    controls_.BitBtn19->hide();
-    controls_.BitBtn21->show();
-    controls_.BitBtn17->show();
-    controls_.BitBtn23->hide();
+    controls_.applyFilterButton->hide();
+    controls_.removeFilterButton->show();
+    controls_.picturesOnlyButton->show();
+    controls_.allRecordsButton->hide();
     ShowRecordCount();
     SetFilteredLook(true);
 }
@@ -96,15 +97,15 @@ bool FilterController::FilteringOff() {
 void FilterController::RemoveFilter() {
     if (!FilteringOff()) return;
     context_.State.FilterActive = false;
-    controls_.BitBtn19->show();
-    controls_.BitBtn21->hide();
+    controls_.applyFilterButton->show();
+    controls_.removeFilterButton->hide();
     ShowRecordCount();
     SetFilteredLook(false);
 }
 
 void FilterController::ClearFilterBoxes() {
     for (QLineEdit* box : controls_.FilterBoxes) box->clear();
-    controls_.Edit21->clear();
+    controls_.filterArgumentBox->clear();
 }
 
 void FilterController::ShowPicturesOnly() {
@@ -123,10 +124,10 @@ void FilterController::ShowPicturesOnly() {
         context_.Dialogs.Message(MessageKind::Error, e.what(), MessageButtons::Ok);
     }
 
-    controls_.BitBtn19->show();
-    controls_.BitBtn21->hide();
-    controls_.BitBtn17->hide();
-    controls_.BitBtn23->show();
+    controls_.applyFilterButton->show();
+    controls_.removeFilterButton->hide();
+    controls_.picturesOnlyButton->hide();
+    controls_.allRecordsButton->show();
     ShowRecordCount();
     SetFilteredLook(true);
 }
@@ -134,27 +135,27 @@ void FilterController::ShowPicturesOnly() {
 void FilterController::ShowAllRecords() {
     if (!FilteringOff()) return;
     context_.State.PicturesOnly = false;
-    controls_.BitBtn17->show();
-    controls_.BitBtn23->hide();
+    controls_.picturesOnlyButton->show();
+    controls_.allRecordsButton->hide();
     ShowRecordCount();
     SetFilteredLook(false);
 }
 
 void FilterController::SelectFilterMode() {
     if (!context_.State.DatabaseOpen) return;
-    if (controls_.RadioGroup1->ItemIndex() == 0) {
+    if (controls_.filterModeGroup->ItemIndex() == 0) {
         StandardModeChosen();
         return;
     }
     for (QLineEdit* box : controls_.FilterBoxes) box->hide();
-    controls_.Label23->show();
-    controls_.Edit21->show();
+    controls_.filterArgumentLabel->show();
+    controls_.filterArgumentBox->show();
 }
 
 void FilterController::StandardModeChosen() {
     if (context_.State.DatabaseOpen) ShowFilterBoxes();
-    controls_.Label23->hide();
-    controls_.Edit21->hide();
+    controls_.filterArgumentLabel->hide();
+    controls_.filterArgumentBox->hide();
 }
 
 void FilterController::ShowFilterBoxes() {
@@ -182,19 +183,19 @@ void FilterController::SetFilteredLook(bool filtered) {
 }
 
 void FilterController::ResetMode() {
-    controls_.RadioGroup1->SetItemIndex(0);
-    controls_.RadioGroup1->setEnabled(false);
+    controls_.filterModeGroup->SetItemIndex(0);
+    controls_.filterModeGroup->setEnabled(false);
 }
 
 void FilterController::EnableMode() {
-    controls_.RadioGroup1->setEnabled(true);
+    controls_.filterModeGroup->setEnabled(true);
 }
 
 void FilterController::ResetLook() {
-    controls_.BitBtn19->show();
-    controls_.BitBtn17->show();
-    controls_.BitBtn21->hide();
-    controls_.BitBtn23->hide();
+    controls_.applyFilterButton->show();
+    controls_.picturesOnlyButton->show();
+    controls_.removeFilterButton->hide();
+    controls_.allRecordsButton->hide();
     SetFilteredLook(false);
 }
 
@@ -204,38 +205,38 @@ void FilterController::Reset() {
 }
 
 void FilterController::ClearArgument() {
-    controls_.Edit21->clear();
+    controls_.filterArgumentBox->clear();
 }
 
 void FilterController::FieldsLaidOut() {
     // The boxes belong to the standard filter mode.
-    const bool standard = controls_.RadioGroup1->ItemIndex() == 0;
+    const bool standard = controls_.filterModeGroup->ItemIndex() == 0;
     for (int i = 0; i < kUserFieldCount; ++i) Box(i)->setVisible(recordView_.FieldShown(i) && standard);
     // A grid widened before the open had hidden the panel: the new view shows it.
     const SessionState& state = context_.State;
-    controls_.BitBtn19->setVisible(!state.FilterActive);
-    controls_.BitBtn21->setVisible(state.FilterActive);
-    controls_.BitBtn17->setVisible(!state.PicturesOnly);
-    controls_.BitBtn23->setVisible(state.PicturesOnly);
-    controls_.Panel1->show();
+    controls_.applyFilterButton->setVisible(!state.FilterActive);
+    controls_.removeFilterButton->setVisible(state.FilterActive);
+    controls_.picturesOnlyButton->setVisible(!state.PicturesOnly);
+    controls_.allRecordsButton->setVisible(state.PicturesOnly);
+    controls_.filterPanel->show();
 }
 
 void FilterController::GridExtendedChanged(bool extended) {
     const SessionState& state = context_.State;
     if (extended) {
         for (QLineEdit* box : controls_.FilterBoxes) box->hide();
-        for (QWidget* button :
-             {controls_.BitBtn19, controls_.BitBtn21, controls_.BitBtn17, controls_.BitBtn23})
+        for (QWidget* button : {controls_.applyFilterButton, controls_.removeFilterButton,
+                                controls_.picturesOnlyButton, controls_.allRecordsButton})
             button->hide();
-        controls_.Panel1->hide();
+        controls_.filterPanel->hide();
         return;
     }
-    if (controls_.RadioGroup1->ItemIndex() == 0) ShowFilterBoxes();
-    controls_.BitBtn19->setVisible(!state.FilterActive);
-    controls_.BitBtn21->setVisible(state.FilterActive);
-    controls_.BitBtn17->setVisible(!state.PicturesOnly);
-    controls_.BitBtn23->setVisible(state.PicturesOnly);
-    controls_.Panel1->show();
+    if (controls_.filterModeGroup->ItemIndex() == 0) ShowFilterBoxes();
+    controls_.applyFilterButton->setVisible(!state.FilterActive);
+    controls_.removeFilterButton->setVisible(state.FilterActive);
+    controls_.picturesOnlyButton->setVisible(!state.PicturesOnly);
+    controls_.allRecordsButton->setVisible(state.PicturesOnly);
+    controls_.filterPanel->show();
 }
 
 }  // namespace morvane::finding

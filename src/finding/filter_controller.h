@@ -25,18 +25,18 @@ class RecordViewController;
 namespace morvane::finding {
 
 struct FilterControls {
-    QFrame* Panel1 = nullptr;
+    QFrame* filterPanel = nullptr;
     // Edit3 .. Edit28: field 0 is F01.
     std::array<QLineEdit*, kUserFieldCount> FilterBoxes{};
-    RadioGroup* RadioGroup2 = nullptr;  // "=" or "like"
-    QToolButton* BitBtn19 = nullptr;    // apply
-    QToolButton* BitBtn21 = nullptr;    // remove
-    QToolButton* BitBtn17 = nullptr;    // pictures only
-    QToolButton* BitBtn23 = nullptr;    // all records
-    QToolButton* BitBtn22 = nullptr;    // clear the boxes
-    RadioGroup* RadioGroup1 = nullptr;  // standard or argument
-    QLabel* Label23 = nullptr;
-    QLineEdit* Edit21 = nullptr;  // the free argument
+    RadioGroup* filterComparisonGroup = nullptr;    // "=" or "like"
+    QToolButton* applyFilterButton = nullptr;       // apply
+    QToolButton* removeFilterButton = nullptr;      // remove
+    QToolButton* picturesOnlyButton = nullptr;      // pictures only
+    QToolButton* allRecordsButton = nullptr;        // all records
+    QToolButton* clearFilterBoxesButton = nullptr;  // clear the boxes
+    RadioGroup* filterModeGroup = nullptr;          // standard or argument
+    QLabel* filterArgumentLabel = nullptr;
+    QLineEdit* filterArgumentBox = nullptr;  // the free argument
 };
 
 class FilterController : public QObject {
@@ -51,15 +51,15 @@ public:
                      view::RecordViewController& recordView);
     ~FilterController() override;
 
-    void ApplyFilter();       // BitBtn19Click
-    void RemoveFilter();      // BitBtn21Click
-    void ClearFilterBoxes();  // BitBtn22Click
-    void ShowPicturesOnly();  // BitBtn17Click
-    void ShowAllRecords();    // BitBtn23Click
-    void SelectFilterMode();  // RadioGroup1Click
+    void ApplyFilter();
+    void RemoveFilter();
+    void ClearFilterBoxes();
+    void ShowPicturesOnly();
+    void ShowAllRecords();
+    void SelectFilterMode();
 
     // The dataset's per-record event: true accepts the record.
-    bool ClientDataSet1FilterRecord(const dataset::RecordAccess& record) const;
+    bool AcceptsRecord(const dataset::RecordAccess& record) const;
 
     // Counter red on white and the window in the filter colour, or both back to normal.
     void SetFilteredLook(bool filtered);

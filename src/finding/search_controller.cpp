@@ -15,16 +15,16 @@ namespace morvane::finding {
 SearchController::SearchController(const SearchControls& controls, const MainWindowContext& context,
                                    const view::RecordViewController& recordView)
     : QObject(&context.Window), controls_(controls), context_(context), recordView_(recordView) {
-    connect(controls_.BitBtn18, &QToolButton::clicked, this, &SearchController::BitBtn18Click);
-    connect(controls_.BitBtn24, &QToolButton::clicked, this, &SearchController::BitBtn24Click);
-    connect(controls_.BitBtn25, &QToolButton::clicked, this, &SearchController::BitBtn25Click);
-    connect(controls_.BitBtn26, &QToolButton::clicked, this, &SearchController::BitBtn26Click);
+    connect(controls_.columnSearchButton, &QToolButton::clicked, this, &SearchController::SearchColumn);
+    connect(controls_.databaseSearchButton, &QToolButton::clicked, this, &SearchController::SearchDatabase);
+    connect(controls_.searchNextButton, &QToolButton::clicked, this, &SearchController::SearchNext);
+    connect(controls_.abandonSearchButton, &QToolButton::clicked, this, &SearchController::AbandonSearch);
 }
 
-void SearchController::BitBtn18Click() {
+void SearchController::SearchColumn() {
     DataSource& source = context_.Source;
     if (!source.Active() || !source.CheckEdits()) return;
-    const std::string word = FromQString(controls_.Edit1->text());
+    const std::string word = FromQString(controls_.columnSearchBox->text());
     bool found = false;
     try {
         found = context_.Data.Locate("F01", word, {.caseInsensitive = true, .partialKey = true});
@@ -38,12 +38,12 @@ void SearchController::BitBtn18Click() {
                                  MessageButtons::Ok);
 }
 
-void SearchController::BitBtn24Click() {
+void SearchController::SearchDatabase() {
     SessionState& state = context_.State;
     dataset::Dataset& data = context_.Data;
     DataSource& source = context_.Source;
     if (!source.Active()) return;
-    const std::string word = FromQString(controls_.Edit15->text());
+    const std::string word = FromQString(controls_.databaseSearchBox->text());
     const int generation = ++generation_;
     if (!source.First()) return;
     state.RecordCount = data.RecordCount();
@@ -92,9 +92,9 @@ SearchController::Wake SearchController::WaitAtMatch(int generation) {
     DialogService& dialogs = context_.Dialogs;
     state.SearchNext = false;
     state.SearchAbandon = false;
-    controls_.BitBtn24->hide();
-    controls_.BitBtn25->show();
-    controls_.BitBtn26->show();
+    controls_.databaseSearchButton->hide();
+    controls_.searchNextButton->show();
+    controls_.abandonSearchButton->show();
     dialogs.Beep(BeepKind::Warning);
     for (;;) {
         dialogs.Sleep(10);
@@ -122,26 +122,26 @@ void SearchController::EndAbandoned() {
 }
 
 void SearchController::ShowIdle() {
-    controls_.BitBtn25->hide();
-    controls_.BitBtn26->hide();
+    controls_.searchNextButton->hide();
+    controls_.abandonSearchButton->hide();
     // A command whose close the user refused leaves the database open: its
     // search must stay reachable.
-    if (context_.State.DatabaseOpen) controls_.BitBtn24->show();
+    if (context_.State.DatabaseOpen) controls_.databaseSearchButton->show();
 }
 
-void SearchController::BitBtn25Click() {
+void SearchController::SearchNext() {
     context_.State.SearchNext = true;
-    controls_.BitBtn24->show();
-    controls_.BitBtn25->hide();
-    controls_.BitBtn26->hide();
+    controls_.databaseSearchButton->show();
+    controls_.searchNextButton->hide();
+    controls_.abandonSearchButton->hide();
     context_.Dialogs.ProcessEvents();
 }
 
-void SearchController::BitBtn26Click() {
+void SearchController::AbandonSearch() {
     context_.State.SearchAbandon = true;
-    controls_.BitBtn24->show();
-    controls_.BitBtn25->hide();
-    controls_.BitBtn26->hide();
+    controls_.databaseSearchButton->show();
+    controls_.searchNextButton->hide();
+    controls_.abandonSearchButton->hide();
     context_.Dialogs.ProcessEvents();
 }
 
@@ -152,25 +152,25 @@ void SearchController::AbandonWaitingSearch(bool showDatabaseSearch) {
 }
 
 void SearchController::HideContinuation(bool showDatabaseSearch) {
-    controls_.BitBtn25->hide();
-    controls_.BitBtn26->hide();
-    if (showDatabaseSearch) controls_.BitBtn24->show();
+    controls_.searchNextButton->hide();
+    controls_.abandonSearchButton->hide();
+    if (showDatabaseSearch) controls_.databaseSearchButton->show();
 }
 
 void SearchController::DatabaseOpened() {
-    for (QWidget* shown :
-         std::initializer_list<QWidget*>{controls_.Edit1, controls_.Edit15, controls_.Label21,
-                                         controls_.Label22, controls_.BitBtn18, controls_.BitBtn24})
+    for (QWidget* shown : std::initializer_list<QWidget*>{
+             controls_.columnSearchBox, controls_.databaseSearchBox, controls_.columnSearchLabel,
+             controls_.databaseSearchLabel, controls_.columnSearchButton, controls_.databaseSearchButton})
         shown->show();
 }
 
 void SearchController::DatabaseClosed() {
-    for (QWidget* hidden :
-         std::initializer_list<QWidget*>{controls_.Edit1, controls_.Edit15, controls_.Label21,
-                                         controls_.Label22, controls_.BitBtn18, controls_.BitBtn24})
+    for (QWidget* hidden : std::initializer_list<QWidget*>{
+             controls_.columnSearchBox, controls_.databaseSearchBox, controls_.columnSearchLabel,
+             controls_.databaseSearchLabel, controls_.columnSearchButton, controls_.databaseSearchButton})
         hidden->hide();
-    controls_.Edit1->clear();
-    controls_.Edit15->clear();
+    controls_.columnSearchBox->clear();
+    controls_.databaseSearchBox->clear();
 }
 
 }  // namespace morvane::finding

@@ -18,14 +18,14 @@ class RecordViewController;
 namespace morvane::finding {
 
 struct SearchControls {
-    QLabel* Label21 = nullptr;
-    QLineEdit* Edit1 = nullptr;  // column-1 search word
-    QToolButton* BitBtn18 = nullptr;
-    QLabel* Label22 = nullptr;
-    QLineEdit* Edit15 = nullptr;  // whole-database search word
-    QToolButton* BitBtn24 = nullptr;
-    QToolButton* BitBtn25 = nullptr;  // next occurrence
-    QToolButton* BitBtn26 = nullptr;  // abandon
+    QLabel* columnSearchLabel = nullptr;
+    QLineEdit* columnSearchBox = nullptr;  // column-1 search word
+    QToolButton* columnSearchButton = nullptr;
+    QLabel* databaseSearchLabel = nullptr;
+    QLineEdit* databaseSearchBox = nullptr;  // whole-database search word
+    QToolButton* databaseSearchButton = nullptr;
+    QToolButton* searchNextButton = nullptr;     // next occurrence
+    QToolButton* abandonSearchButton = nullptr;  // abandon
 };
 
 class SearchController : public QObject {
@@ -37,16 +37,16 @@ public:
     SearchController(const SearchControls& controls, const MainWindowContext& context,
                      const view::RecordViewController& recordView);
 
-    void BitBtn18Click();  // column-1 search
-    void BitBtn24Click();  // whole-database search
-    void BitBtn25Click();  // next occurrence
-    void BitBtn26Click();  // abandon
+    void SearchColumn();    // column-1 search
+    void SearchDatabase();  // whole-database search
+    void SearchNext();      // next occurrence
+    void AbandonSearch();   // abandon
 
     // What a toolbar command does before its own work: a waiting search stops
-    // once the command has finished. showDatabaseSearch brings BitBtn24 back
+    // once the command has finished. showDatabaseSearch brings databaseSearchButton back
     // for the commands that keep the database open.
     void AbandonWaitingSearch(bool showDatabaseSearch);
-    // The next-occurrence buttons hidden; with showDatabaseSearch BitBtn24 is back.
+    // The next-occurrence buttons hidden; with showDatabaseSearch databaseSearchButton is back.
     void HideContinuation(bool showDatabaseSearch);
     // The search boxes and buttons shown for an open database, or hidden and
     // emptied after a close.

@@ -11,13 +11,13 @@ SortController::SortController(const SortControls& controls, const MainWindowCon
                                view::RecordViewController& recordView)
     : QObject(&context.Window), controls_(controls), context_(context), recordView_(recordView) {
     for (int field = 0; field < kUserFieldCount; ++field)
-        connect(Button(field), &QToolButton::clicked, this, [this, field] { SortButtonClick(field); });
+        connect(Button(field), &QToolButton::clicked, this, [this, field] { SortByField(field); });
     connect(&recordView_, &view::RecordViewController::fieldsLaidOut, this, &SortController::FieldsLaidOut);
     connect(&recordView_, &view::RecordViewController::gridExtendedChanged, this,
             &SortController::GridExtendedChanged);
 }
 
-void SortController::SortButtonClick(int field) {
+void SortController::SortByField(int field) {
     dataset::Dataset& data = context_.Data;
     if (data.Active()) {
         // Reordering moves away from the record being typed in; a value the

@@ -16,7 +16,7 @@ class RecordViewController;
 namespace morvane::finding {
 
 struct SortControls {
-    // BitBtn6 .. BitBtn16, BitBtn31 .. BitBtn41: field 0 is F01.
+    // Object names BitBtn6 .. BitBtn16, BitBtn31 .. BitBtn41: field 0 is F01.
     std::array<QToolButton*, kUserFieldCount> SortButtons{};
 };
 
@@ -27,10 +27,10 @@ public:
     SortController(const SortControls& controls, const MainWindowContext& context,
                    view::RecordViewController& recordView);
 
-    // BitBtn6Click .. BitBtn16Click, BitBtn31Click .. BitBtn41Click; field 0 is F01.
+    // Field 0 is F01.
     // With no database open only the enabled states change; the next open sets
     // its own order.
-    void SortButtonClick(int field);
+    void SortByField(int field);
 
 private:
     QToolButton* Button(int field) const { return controls_.SortButtons.at(static_cast<std::size_t>(field)); }

@@ -12,9 +12,9 @@
 #include "base/texts.h"
 #include "platform/report/report_output_qt.h"
 #include "platform/ui/qt_text.h"
-#include "reports/Morvanechoiximpression.h"
-#include "reports/Morvanefs6.h"
-#include "reports/Morvanetype_letter.h"
+#include "reports/letter_editor_window.h"
+#include "reports/output_choice_window.h"
+#include "reports/titles_window.h"
 #include "storage/database_loader.h"
 #include "view/picture_file.h"
 
@@ -42,93 +42,88 @@ ReportController::ReportController(const ReportControls& controls, const MainWin
     : controls_(controls),
       context_(context),
       layoutContext_{&databaseFolder_, &probe_, &context.State.LastPeriod},
-      qrFen_(layoutContext_),
-      form9_(layoutContext_),
-      form10_(layoutContext_),
-      qrFen4_(layoutContext_),
-      qrFen5_(layoutContext_),
-      qrFen6_(layoutContext_),
-      qrFen7_(layoutContext_),
-      qrFen8_(layoutContext_),
-      form13_(new TForm13(&context.Window)),
-      form11_(new TForm11(&context.Window)),
-      form14_(new TForm14(context, &context.Window)),
+      outputChoice_(new OutputChoiceWindow(&context.Window)),
+      titles_(new TitlesWindow(&context.Window)),
+      letterEditor_(new LetterEditorWindow(context, &context.Window)),
       runPreview_([](report::ReportPreview& preview) { preview.exec(); }),
       printers_(DefaultPrinter) {
-    CentreOnScreen(*form13_);
-    CentreOnScreen(*form14_);
-    form13_->SetOutputChoice(context_.State.OutputChoice);
-    connect(controls_.ToolButton13, &QToolButton::clicked, this, &ReportController::ToolButton13Click);
-    connect(controls_.ToolButton14, &QToolButton::clicked, this, &ReportController::ToolButton14Click);
-    connect(controls_.ToolButton23, &QToolButton::clicked, this, &ReportController::ToolButton23Click);
-    connect(form13_, &TForm13::OutputChoiceChanged, this,
+    for (std::size_t id = 0; id < kLayoutCount; ++id)
+        layouts_[id] = BuildLayout(static_cast<LayoutId>(id), layoutContext_);
+    CentreOnScreen(*outputChoice_);
+    CentreOnScreen(*letterEditor_);
+    outputChoice_->SetOutputChoice(context_.State.OutputChoice);
+    connect(controls_.previewButton, &QToolButton::clicked, this, &ReportController::ShowPreview);
+    connect(controls_.printButton, &QToolButton::clicked, this, &ReportController::PrintOrExport);
+    connect(controls_.outputChoiceButton, &QToolButton::clicked, this, &ReportController::ShowOutputChoice);
+    connect(outputChoice_, &OutputChoiceWindow::OutputChoiceChanged, this,
             [this](int choice) { context_.State.OutputChoice = choice; });
-    connect(form13_, &TForm13::LetterButtonClicked, this, &ReportController::BitBtn_Type_letterClick);
-    connect(form11_, &TForm11::PreviewAsked, this, [this] { TitlesConfirmed(Mode::Preview); });
-    connect(form11_, &TForm11::PrintAsked, this, [this] { TitlesConfirmed(Mode::Print); });
-    connect(form14_, &TForm14::Shown, form13_, &QWidget::hide);
+    connect(outputChoice_, &OutputChoiceWindow::LetterButtonClicked, this,
+            &ReportController::ShowLetterEditor);
+    connect(titles_, &TitlesWindow::PreviewAsked, this, [this] { TitlesConfirmed(Mode::Preview); });
+    connect(titles_, &TitlesWindow::PrintAsked, this, [this] { TitlesConfirmed(Mode::Print); });
+    connect(letterEditor_, &LetterEditorWindow::Shown, outputChoice_, &QWidget::hide);
 }
 
 ReportController::~ReportController() = default;
 
 void ReportController::SetPrinterFactory(PrinterFactory factory) {
     printers_ = factory;
-    form14_->SetPrinterFactory(std::move(factory));
+    letterEditor_->SetPrinterFactory(std::move(factory));
 }
 
 void ReportController::ApplyLanguage(char languageFlag) {
-    form13_->ApplyLanguage(languageFlag);
-    form14_->ApplyLanguage(languageFlag);
+    outputChoice_->ApplyLanguage(languageFlag);
+    letterEditor_->ApplyLanguage(languageFlag);
 }
 
-void ReportController::ToolButton23Click() {
-    if (form13_->isVisible()) {
-        form13_->hide();
+void ReportController::ShowOutputChoice() {
+    if (outputChoice_->isVisible()) {
+        outputChoice_->hide();
     } else {
-        form13_->show();
-        form13_->raise();
+        outputChoice_->show();
+        outputChoice_->raise();
     }
 }
 
-void ReportController::BitBtn_Type_letterClick() {
+void ReportController::ShowLetterEditor() {
     context_.State.OutputChoice = static_cast<int>(OutputChoice::Letter);
-    form13_->SetOutputChoice(context_.State.OutputChoice);
-    if (form14_->isVisible()) {
-        form14_->hide();
+    outputChoice_->SetOutputChoice(context_.State.OutputChoice);
+    if (letterEditor_->isVisible()) {
+        letterEditor_->hide();
     } else {
-        form14_->show();
-        form14_->raise();
-        form14_->activateWindow();
+        letterEditor_->show();
+        letterEditor_->raise();
+        letterEditor_->activateWindow();
     }
 }
 
-void ReportController::ToolButton13Click() {
+void ReportController::ShowPreview() {
     Dispatch(Mode::Preview);
 }
-void ReportController::ToolButton14Click() {
+void ReportController::PrintOrExport() {
     Dispatch(Mode::Print);
 }
 
 void ReportController::Dispatch(Mode mode) {
     // The waiting search was ended by the window before this handler ran.
-    form13_->hide();
-    form14_->hide();
+    outputChoice_->hide();
+    letterEditor_->hide();
     if (!context_.State.DatabaseOpen) return;
     const auto choice = static_cast<OutputChoice>(context_.State.OutputChoice);
     if (choice == OutputChoice::Bulletins) {
         // Whichever button opened it, the titles window's own buttons decide.
-        CentreOnScreen(*form11_);
-        form11_->show();
-        form11_->raise();
+        CentreOnScreen(*titles_);
+        titles_->show();
+        titles_->raise();
         return;
     }
     Run(choice, mode);
 }
 
 void ReportController::TitlesConfirmed(Mode mode) {
-    context_.State.BulletinTitle1 = FromQString(form11_->Edit1->text());
-    context_.State.BulletinTitle2 = FromQString(form11_->Edit2->text());
-    form11_->hide();
+    context_.State.BulletinTitle1 = FromQString(titles_->firstTitleBox->text());
+    context_.State.BulletinTitle2 = FromQString(titles_->secondTitleBox->text());
+    titles_->hide();
     if (!context_.State.DatabaseOpen) return;
     Run(OutputChoice::Bulletins, mode);
 }
@@ -141,30 +136,12 @@ Captions ReportController::CurrentCaptions() const {
     captions.DataFilePath = PathToAnsi(context_.State.DataFilePath);
     captions.BulletinTitle1 = context_.State.BulletinTitle1;
     captions.BulletinTitle2 = context_.State.BulletinTitle2;
-    captions.LetterBody = form14_->Body();
+    captions.LetterBody = letterEditor_->Body();
     return captions;
 }
 
 report::ReportLayout& ReportController::Layout(LayoutId id) {
-    switch (id) {
-        case LayoutId::SixteenFields:
-            return qrFen_.QuickRep1;
-        case LayoutId::Badges:
-            return form9_.QuickRep2;
-        case LayoutId::Bulletin:
-            return form10_.QuickRep3;
-        case LayoutId::SmallPicture:
-            return qrFen4_.QuickRep4;
-        case LayoutId::LargePicture:
-            return qrFen5_.QuickRep5;
-        case LayoutId::TenPictures:
-            return qrFen6_.QuickRep6;
-        case LayoutId::Letter:
-            return qrFen8_.QuickRep8;
-        case LayoutId::ExportTable:
-            break;
-    }
-    return qrFen7_.QuickRep7;
+    return layouts_.at(static_cast<std::size_t>(id));
 }
 
 void ReportController::Run(OutputChoice choice, Mode mode) {

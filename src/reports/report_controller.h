@@ -10,16 +10,9 @@
 
 #include "platform/report/report_preview_qt.h"
 #include "platform/ui/main_window_context.h"
-#include "reports/Morvaneqr.h"
-#include "reports/Morvaneqr2.h"
-#include "reports/Morvaneqr3.h"
-#include "reports/Morvaneqr4.h"
-#include "reports/Morvaneqr5.h"
-#include "reports/Morvaneqr6.h"
-#include "reports/Morvaneqr7.h"
-#include "reports/Morvaneqr8.h"
 #include "reports/picture_probe_qt.h"
 #include "reports/report_dispatch.h"
+#include "reports/report_layouts.h"
 #include "reports/report_printer_qt.h"
 
 class QLabel;
@@ -27,16 +20,16 @@ class QToolButton;
 
 namespace morvane {
 
-class TForm11;
-class TForm13;
-class TForm14;
+class TitlesWindow;
+class OutputChoiceWindow;
+class LetterEditorWindow;
 
 namespace reports {
 
 struct ReportControls {
-    QToolButton* ToolButton13 = nullptr;  // preview
-    QToolButton* ToolButton14 = nullptr;  // print or export
-    QToolButton* ToolButton23 = nullptr;  // output choice window
+    QToolButton* previewButton = nullptr;       // preview
+    QToolButton* printButton = nullptr;         // print or export
+    QToolButton* outputChoiceButton = nullptr;  // output choice window
     // The record view's labels of F01..F22, read (never changed) at each command.
     std::array<QLabel*, 22> FieldLabels{};
 };
@@ -47,14 +40,14 @@ public:
     ReportController(const ReportControls& controls, const MainWindowContext& context);
     ~ReportController() override;
 
-    TForm13& OutputChoiceWindow() { return *form13_; }
-    TForm11& TitlesWindow() { return *form11_; }
-    TForm14& LetterEditor() { return *form14_; }
+    OutputChoiceWindow& OutputChooser() { return *outputChoice_; }
+    TitlesWindow& Titles() { return *titles_; }
+    LetterEditorWindow& LetterEditor() { return *letterEditor_; }
 
-    void ToolButton13Click();
-    void ToolButton14Click();
-    void ToolButton23Click();
-    void BitBtn_Type_letterClick();
+    void ShowPreview();
+    void PrintOrExport();
+    void ShowOutputChoice();
+    void ShowLetterEditor();
     void ApplyLanguage(char languageFlag);
 
     // How a preview is shown: modal until closed, or what a test does with it.
@@ -84,17 +77,12 @@ private:
     std::filesystem::path databaseFolder_;
     QtPictureProbe probe_;
     LayoutContext layoutContext_;
-    TQRFen qrFen_;
-    TForm9 form9_;
-    TForm10 form10_;
-    TQRFen4 qrFen4_;
-    TQRFen5 qrFen5_;
-    TQRFen6 qrFen6_;
-    TQRFen7 qrFen7_;
-    TQRFen8 qrFen8_;
-    TForm13* form13_ = nullptr;  // owned by the main window
-    TForm11* form11_ = nullptr;
-    TForm14* form14_ = nullptr;
+    // Every layout, by its number, built once at start: what a run leaves on a
+    // layout (column titles, the last period) stays for the next.
+    std::array<report::ReportLayout, kLayoutCount> layouts_;
+    OutputChoiceWindow* outputChoice_ = nullptr;  // owned by the main window
+    TitlesWindow* titles_ = nullptr;
+    LetterEditorWindow* letterEditor_ = nullptr;
     std::function<void(report::ReportPreview&)> runPreview_;
     PrinterFactory printers_;
 };

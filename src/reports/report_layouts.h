@@ -48,6 +48,7 @@ enum class LayoutId {
     Letter,
     ExportTable
 };
+inline constexpr std::size_t kLayoutCount = static_cast<std::size_t>(LayoutId::ExportTable) + 1;
 
 report::ReportLayout SixteenFieldList();
 report::ReportLayout BadgeSheet(const LayoutContext& context);

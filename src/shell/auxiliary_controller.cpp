@@ -10,8 +10,8 @@
 #include "platform/ui/apply_texts.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/skin_engine.h"
-#include "shell/Morvaneabout.h"
-#include "shell/Morvanefs8.h"
+#include "shell/about_window.h"
+#include "shell/message_window.h"
 
 namespace morvane {
 
@@ -21,17 +21,17 @@ AuxiliaryController::AuxiliaryController(const AuxiliaryControls& controls, cons
       controls_(controls),
       context_(context),
       skins_(skins),
-      about_(std::make_unique<TForm7>([&state = context.State] { return state.LanguageFlag; })),
-      messageBox_(std::make_unique<TForm15>()),
+      about_(std::make_unique<AboutWindow>([&state = context.State] { return state.LanguageFlag; })),
+      messageBox_(std::make_unique<MessageWindow>()),
       help_(std::make_unique<HelpViewer>()) {
-    connect(controls_.BitBtn1, &QToolButton::clicked, this, &AuxiliaryController::About_click);
-    connect(controls_.ToolButton20, &QToolButton::clicked, this, &AuxiliaryController::ToolButton20Click);
-    connect(controls_.BitBtn2, &QToolButton::clicked, this, &AuxiliaryController::Skin_click);
+    connect(controls_.aboutButton, &QToolButton::clicked, this, &AuxiliaryController::ShowAbout);
+    connect(controls_.helpButton, &QToolButton::clicked, this, &AuxiliaryController::ShowHelp);
+    connect(controls_.skinButton, &QToolButton::clicked, this, &AuxiliaryController::NextSkin);
 }
 
 AuxiliaryController::~AuxiliaryController() = default;
 
-void AuxiliaryController::About_click() {
+void AuxiliaryController::ShowAbout() {
     about_->setWindowTitle(ToQString(Text(TextId::AboutCaption, context_.State.LanguageFlag)));
     about_->show();
     about_->raise();
@@ -41,7 +41,7 @@ std::string AuxiliaryController::HelpFilePath(char languageFlag) const {
     return context_.State.InstallFolder + (languageFlag == 'F' ? "Morvane_FR.hlp" : "Morvane_Eng.hlp");
 }
 
-void AuxiliaryController::ToolButton20Click() {
+void AuxiliaryController::ShowHelp() {
     const char flag = context_.State.LanguageFlag;
     const std::string file = HelpFilePath(flag);
     if (help_->OpenAtContents(PathToQString(file))) {
@@ -56,7 +56,7 @@ void AuxiliaryController::ToolButton20Click() {
     context_.Dialogs.ShowMessage(message);
 }
 
-void AuxiliaryController::Skin_click() {
+void AuxiliaryController::NextSkin() {
     SessionState& state = context_.State;
     state.SkinIndex = state.SkinIndex >= kNoSkin ? 0 : state.SkinIndex + 1;
     const char character = SkinCharacterFromIndex(state.SkinIndex);
@@ -66,7 +66,7 @@ void AuxiliaryController::Skin_click() {
     } else {
         skins_.Deactivate();
     }
-    controls_.BitBtn2->setText(QString(QChar::fromLatin1(character)));
+    controls_.skinButton->setText(QString(QChar::fromLatin1(character)));
     if (!WriteSkinCharacter(FsPath(state.InstallFolder) / kConfigurationFileName, character))
         context_.Dialogs.ShowMessage(Text(TextId::ConfigCannotWrite, state.LanguageFlag));
 }

@@ -13,13 +13,13 @@ namespace morvane {
 
 class HelpViewer;
 class SkinEngine;
-class TForm7;
-class TForm15;
+class AboutWindow;
+class MessageWindow;
 
 struct AuxiliaryControls {
-    QToolButton* BitBtn1 = nullptr;       // about
-    QToolButton* ToolButton20 = nullptr;  // help
-    QToolButton* BitBtn2 = nullptr;       // skin number
+    QToolButton* aboutButton = nullptr;  // about
+    QToolButton* helpButton = nullptr;   // help
+    QToolButton* skinButton = nullptr;   // skin number
 };
 
 class AuxiliaryController : public QObject {
@@ -29,17 +29,17 @@ public:
                         SkinEngine& skins);
     ~AuxiliaryController() override;
 
-    void About_click();
-    void ToolButton20Click();
-    void Skin_click();
+    void ShowAbout();
+    void ShowHelp();
+    void NextSkin();
     // The windows' texts in the language of the flag.
     void ApplyLanguage(char languageFlag);
 
     // The help file of the language of the flag, in the installation folder.
     std::string HelpFilePath(char languageFlag) const;
 
-    TForm7& About() { return *about_; }
-    TForm15& MessageBox() { return *messageBox_; }
+    AboutWindow& About() { return *about_; }
+    MessageWindow& MessageBox() { return *messageBox_; }
     HelpViewer& Help() { return *help_; }
 
 private:
@@ -47,8 +47,8 @@ private:
     const MainWindowContext context_;
     SkinEngine& skins_;
     // Owned here rather than by the main window: top-level windows of their own.
-    std::unique_ptr<TForm7> about_;
-    std::unique_ptr<TForm15> messageBox_;
+    std::unique_ptr<AboutWindow> about_;
+    std::unique_ptr<MessageWindow> messageBox_;
     std::unique_ptr<HelpViewer> help_;
 };
 

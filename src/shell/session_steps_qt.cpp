@@ -11,7 +11,7 @@
 #include "finding/filter_controller.h"
 #include "finding/search_controller.h"
 #include "platform/ui/qt_text.h"
-#include "shell/Morvanefp.h"
+#include "shell/main_window.h"
 #include "storage/session_controller.h"
 #include "view/field_editor_controller.h"
 #include "view/picture_controller.h"
@@ -58,7 +58,7 @@ void SessionSteps::HideSearchContinuation(bool showDatabaseSearch) {
 void SessionSteps::PrepareForClose() {
     form_.FieldEditor().DatabaseClosed();
     form_.Filtering().ResetMode();
-    form_.Image2->hide();
+    form_.welcomePicture->hide();
 }
 
 void SessionSteps::ResetAfterClose() {
@@ -70,8 +70,8 @@ void SessionSteps::ResetAfterClose() {
     form_.Spreadsheet().DatabaseClosed();
     form_.Pictures().DatabaseClosed();
     // Controls of the subsystems that have no controller yet.
-    for (QToolButton* off : {form_.ToolButton14, form_.ToolButton13}) off->setEnabled(false);
-    form_.ToolButton13->setToolTip(
+    for (QToolButton* off : {form_.printButton, form_.previewButton}) off->setEnabled(false);
+    form_.previewButton->setToolTip(
         ToQString(Text(TextId::PreviewHintAfterClose, form_.State().LanguageFlag)));
 }
 
@@ -113,7 +113,7 @@ void SessionSteps::ShowOpened() {
     form_.Spreadsheet().DatabaseOpened();
     form_.Pictures().DatabaseOpened();
     // Controls of the subsystems that have no controller yet.
-    for (QToolButton* on : {form_.ToolButton14, form_.ToolButton13}) on->setEnabled(true);
+    for (QToolButton* on : {form_.printButton, form_.previewButton}) on->setEnabled(true);
 }
 
 void SessionSteps::ResetFiltering() {

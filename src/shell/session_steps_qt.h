@@ -6,11 +6,11 @@
 
 namespace morvane {
 
-class TForm1;
+class MainWindow;
 
 class SessionSteps : public storage::SessionView {
 public:
-    explicit SessionSteps(TForm1& form) : form_(form) {}
+    explicit SessionSteps(MainWindow& form) : form_(form) {}
     ~SessionSteps() override;
     SessionSteps(const SessionSteps&) = delete;
     SessionSteps& operator=(const SessionSteps&) = delete;
@@ -35,7 +35,7 @@ public:
     void CloseMainWindow() override;
 
 private:
-    TForm1& form_;
+    MainWindow& form_;
     int busy_ = 0;
 };
 

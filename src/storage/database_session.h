@@ -65,9 +65,9 @@ public:
     virtual void SetCaption(const std::string& caption, const std::string& path) = 0;
     // Yellow fixed cells for a database opened from its ciphered file.
     virtual void SetGridFixedColour(bool ciphered) = 0;
-    virtual void EnableSave(bool enabled) = 0;        // ToolButton11
-    virtual void EnableSaveWidths(bool enabled) = 0;  // ToolButton19
-    virtual void EnableRetype(bool enabled) = 0;      // ToolButton10
+    virtual void EnableSave(bool enabled) = 0;        // saveButton
+    virtual void EnableSaveWidths(bool enabled) = 0;  // columnWidthsButton
+    virtual void EnableRetype(bool enabled) = 0;      // retypeButton
 
     // Field rows and grid from the parameter file: labels, widths, types,
     // hidden unused fields, the read-only look, sort buttons, normal grid

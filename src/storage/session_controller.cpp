@@ -13,29 +13,29 @@ SessionController::SessionController(const SessionControls& controls, const Main
       controls_(controls),
       context_(context),
       session_(std::make_unique<DatabaseSession>(context.State, context.Data, context.Dialogs, steps)) {
-    connect(controls_.ToolButton1, &QToolButton::clicked, this, &SessionController::ToolButton1Click);
-    connect(controls_.ToolButton11, &QToolButton::clicked, this, &SessionController::ToolButton11Click);
-    connect(controls_.ToolButton22, &QToolButton::clicked, this, &SessionController::ToolButton22Click);
-    connect(controls_.ToolButton7, &QToolButton::clicked, this, &SessionController::ToolButton7Click);
+    connect(controls_.openButton, &QToolButton::clicked, this, &SessionController::Open);
+    connect(controls_.saveButton, &QToolButton::clicked, this, &SessionController::Save);
+    connect(controls_.closeDatabaseButton, &QToolButton::clicked, this, &SessionController::CloseDatabase);
+    connect(controls_.quitButton, &QToolButton::clicked, this, &SessionController::Quit);
 }
 
 SessionController::~SessionController() = default;
 
-void SessionController::ToolButton1Click() {
+void SessionController::Open() {
     session_->OpenDatabase();
 }
 
-void SessionController::ToolButton11Click() {
+void SessionController::Save() {
     // Text a number field refused would otherwise be dropped by the save.
     if (!context_.Source.CheckEdits()) return;
     session_->SaveDatabase();
 }
 
-void SessionController::ToolButton22Click() {
+void SessionController::CloseDatabase() {
     session_->CloseDatabase();
 }
 
-void SessionController::ToolButton7Click() {
+void SessionController::Quit() {
     session_->QuitProgram();
 }
 
@@ -52,19 +52,19 @@ OpenOutcome SessionController::OpenDatabaseFile(const std::string& path) {
 }
 
 std::string SessionController::KeyText() const {
-    return FromQString(controls_.Edit14->text());
+    return FromQString(controls_.keyBox->text());
 }
 
 bool SessionController::AskKey(const std::string& prompt) {
     const std::optional<std::string> key =
-        context_.Dialogs.AskPassword(prompt, controls_.Edit14->maxLength());
+        context_.Dialogs.AskPassword(prompt, controls_.keyBox->maxLength());
     if (!key) return false;
-    controls_.Edit14->setText(ToQString(*key));
+    controls_.keyBox->setText(ToQString(*key));
     return true;
 }
 
 void SessionController::EnableSave(bool enabled) {
-    controls_.ToolButton11->setEnabled(enabled);
+    controls_.saveButton->setEnabled(enabled);
 }
 
 }  // namespace morvane::storage

@@ -17,12 +17,12 @@ class QToolButton;
 namespace morvane::storage {
 
 struct SessionControls {
-    QToolButton* ToolButton1 = nullptr;   // open
-    QToolButton* ToolButton11 = nullptr;  // save
-    QToolButton* ToolButton22 = nullptr;  // close the database
-    QToolButton* ToolButton7 = nullptr;   // quit
-    QLabel* Label11 = nullptr;
-    QLineEdit* Edit14 = nullptr;  // the key box
+    QToolButton* openButton = nullptr;           // open
+    QToolButton* saveButton = nullptr;           // save
+    QToolButton* closeDatabaseButton = nullptr;  // close the database
+    QToolButton* quitButton = nullptr;           // quit
+    QLabel* keyLabel = nullptr;
+    QLineEdit* keyBox = nullptr;  // the key box
 };
 
 class SessionController : public QObject {
@@ -33,10 +33,10 @@ public:
 
     DatabaseSession& Session() { return *session_; }
 
-    void ToolButton1Click();
-    void ToolButton11Click();
-    void ToolButton22Click();
-    void ToolButton7Click();
+    void Open();
+    void Save();
+    void CloseDatabase();
+    void Quit();
     // The window's close event; false keeps the program running.
     bool FormClose();
     bool CloseOpenDatabase();

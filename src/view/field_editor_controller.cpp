@@ -9,7 +9,7 @@
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_memo.h"
 #include "platform/ui/qt_text.h"
-#include "view/Morvaneedit.h"
+#include "view/field_text_window.h"
 #include "view/record_view_controller.h"
 
 namespace morvane::view {
@@ -32,7 +32,7 @@ FieldEditorController::FieldEditorController(const FieldEditorControls& controls
       controls_(controls),
       context_(context),
       recordView_(recordView),
-      editor_(std::make_unique<TForm8>()) {
+      editor_(std::make_unique<FieldTextWindow>()) {
     for (QWidget* editor : controls_.Editors) {
         // A multi-line editor gets its mouse events on its viewport.
         if (auto* memo = qobject_cast<QPlainTextEdit*>(editor))
@@ -42,7 +42,7 @@ FieldEditorController::FieldEditorController(const FieldEditorControls& controls
     }
     // Typing in the window changes nothing yet: the database is modified when
     // the text is written into the record.
-    connect(editor_.get(), &TForm8::formHide, this, &FieldEditorController::FormHide);
+    connect(editor_.get(), &FieldTextWindow::hidden, this, &FieldEditorController::TextEditorHidden);
 }
 
 FieldEditorController::~FieldEditorController() {
@@ -95,7 +95,7 @@ void FieldEditorController::EditorDblClick(int field) {
     editor_->activateWindow();
 }
 
-void FieldEditorController::FormHide() {
+void FieldEditorController::TextEditorHidden() {
     const SessionState& state = context_.State;
     if (discard_ || state.ReadOnlyMark == 'P' || !editor_->Modified()) return;
     if (!state.DatabaseOpen) return;
@@ -109,7 +109,7 @@ void FieldEditorController::FormHide() {
         return;
     }
     // Written once: hiding again does not write it a second time.
-    editor_->Memo1->document()->setModified(false);
+    editor_->textEditor->document()->setModified(false);
     recordView_.MarkModified();
     context_.Dialogs.ProcessEvents();
 }

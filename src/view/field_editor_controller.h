@@ -15,7 +15,7 @@
 class QLabel;
 
 namespace morvane {
-class TForm8;
+class FieldTextWindow;
 }
 
 namespace morvane::view {
@@ -34,13 +34,13 @@ public:
                           RecordViewController& recordView);
     ~FieldEditorController() override;
 
-    // DBEdit1DblClick .. DBEdit22DblClick and DBMemo1DblClick: field 0 (F01) .. 21 (F22).
+    // A double click in the editor of a field: field 0 (F01) .. 21 (F22).
     void EditorDblClick(int field);
-    void FormHide();
+    void TextEditorHidden();
     // The database is going away: the window closes without writing.
     void DatabaseClosed();
 
-    TForm8& Editor() { return *editor_; }
+    FieldTextWindow& Editor() { return *editor_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,7 +52,7 @@ private:
     const FieldEditorControls controls_;
     const MainWindowContext context_;
     RecordViewController& recordView_;
-    std::unique_ptr<TForm8> editor_;
+    std::unique_ptr<FieldTextWindow> editor_;
     // The record the text came from; none while it was being inserted.
     std::optional<std::uint32_t> recordId_;
     // The field's text when the window was filled.

@@ -9,8 +9,8 @@
 #include "platform/ui/db_edit.h"
 #include "platform/ui/picture_box.h"
 #include "platform/ui/qt_text.h"
-#include "view/Morvanefs3.h"
-#include "view/Morvanefs7.h"
+#include "view/large_picture_window.h"
+#include "view/multimedia_window.h"
 #include "view/picture_decoder_qt.h"
 #include "view/picture_file.h"
 #include "view/picture_list.h"
@@ -30,20 +30,21 @@ PictureController::PictureController(const PictureControls& controls, const Main
       context_(context),
       recordView_(recordView),
       decoder_(std::make_unique<PictureDecoder>()) {
-    largeView_ =
-        std::make_unique<TForm4>([&state = context_.State] { return state.CurrentPicturePath; }, *decoder_);
-    tenPictures_ =
-        std::make_unique<TForm12>(context_,
-                                  TenPicturesLink{[this] { return PictureValue(); },
-                                                  [this](const std::string& v) { return WriteBack(v); }},
-                                  *decoder_, launcher);
+    largeView_ = std::make_unique<LargePictureWindow>(
+        [&state = context_.State] { return state.CurrentPicturePath; }, *decoder_);
+    tenPictures_ = std::make_unique<MultimediaWindow>(
+        context_,
+        TenPicturesLink{[this] { return PictureValue(); },
+                        [this](const std::string& v) { return WriteBack(v); }},
+        *decoder_, launcher);
 
-    connect(controls_.DBEdit11, &QLineEdit::textChanged, this, &PictureController::DBEdit11Change);
-    connect(controls_.Image1, &PictureBox::doubleClicked, this, &PictureController::Image1DblClick);
-    connect(controls_.OpenOtherPictures, &QToolButton::clicked, this, &PictureController::OpenPicturesClick);
+    connect(controls_.pictureValueEditor, &QLineEdit::textChanged, this,
+            &PictureController::PictureValueChanged);
+    connect(controls_.pictureBox, &PictureBox::doubleClicked, this, &PictureController::ShowLargePicture);
+    connect(controls_.openPicturesButton, &QToolButton::clicked, this, &PictureController::ShowTenPictures);
     connect(decoder_.get(), &PictureDecoder::decoded, this,
             [this](int slot, int ticket, const QImage& picture) {
-                if (slot == kImage1Slot && ticket == ticket_) controls_.Image1->SetPicture(picture);
+                if (slot == kPictureSlot && ticket == ticket_) controls_.pictureBox->SetPicture(picture);
             });
     recordView_.SetPictureCounterRefresh([this] { UpdatePictureCounter(); });
 }
@@ -51,28 +52,28 @@ PictureController::PictureController(const PictureControls& controls, const Main
 PictureController::~PictureController() = default;
 
 std::string PictureController::PictureValue() const {
-    return FromQString(controls_.DBEdit11->text());
+    return FromQString(controls_.pictureValueEditor->text());
 }
 
-void PictureController::DBEdit11Change() {
+void PictureController::PictureValueChanged() {
     SessionState& state = context_.State;
     // While a database is being opened its records come and go: the picture
     // is shown once it is open.
     if (!state.DatabaseOpen) {
         state.CurrentPicturePath.clear();
-        decoder_->Cancel(kImage1Slot);
-        controls_.Image1->Clear();
+        decoder_->Cancel(kPictureSlot);
+        controls_.pictureBox->Clear();
         return;
     }
     const std::string entry = FirstPictureEntry(PictureValue());
     const PictureEntryFile file = ClassifyPictureEntry(entry, DatabaseFolder(state.DataFilePath));
     state.CurrentPicturePath.clear();
     PictureRequest request;
-    request.Box = controls_.Image1->contentsRect().size() * controls_.Image1->devicePixelRatioF();
+    request.Box = controls_.pictureBox->contentsRect().size() * controls_.pictureBox->devicePixelRatioF();
     switch (file.Kind) {
         case PictureEntryKind::Empty:
-            decoder_->Cancel(kImage1Slot);
-            controls_.Image1->Clear();
+            decoder_->Cancel(kPictureSlot);
+            controls_.pictureBox->Clear();
             return;
         case PictureEntryKind::Missing:
         case PictureEntryKind::NotAPicture:
@@ -87,13 +88,13 @@ void PictureController::DBEdit11Change() {
     }
     QImage picture;
     if (decoder_->Cached(request, picture)) {
-        decoder_->Cancel(kImage1Slot);
-        controls_.Image1->SetPicture(picture);
+        decoder_->Cancel(kPictureSlot);
+        controls_.pictureBox->SetPicture(picture);
         return;
     }
     // The picture shown stays until the next one is decoded: no flicker while
     // the user runs through the records.
-    ticket_ = decoder_->Request(kImage1Slot, request);
+    ticket_ = decoder_->Request(kPictureSlot, request);
 }
 
 void PictureController::UpdatePictureCounter() {
@@ -101,17 +102,17 @@ void PictureController::UpdatePictureCounter() {
     int count = 0;
     if (data.Active() && data.RecordCount() > 0 && kPictureField < data.FieldCount())
         count = CountPictureEntries(data.FieldText(kPictureField));
-    controls_.Label31->setText(QString::number(count));
-    controls_.Label31->show();
+    controls_.pictureCountLabel->setText(QString::number(count));
+    controls_.pictureCountLabel->show();
 }
 
-void PictureController::Image1DblClick() {
+void PictureController::ShowLargePicture() {
     largeView_->hide();
     largeView_->show();
     largeView_->raise();
 }
 
-void PictureController::OpenPicturesClick() {
+void PictureController::ShowTenPictures() {
     if (tenPictures_->isVisible()) {
         tenPictures_->hide();
         return;
@@ -129,8 +130,8 @@ bool PictureController::WriteBack(const std::string& value) {
         context_.Dialogs.Message(MessageKind::Warning, message);
         return false;
     }
-    controls_.DBEdit11->setText(ToQString(value));
-    controls_.DBEdit11->Link().Typed();
+    controls_.pictureValueEditor->setText(ToQString(value));
+    controls_.pictureValueEditor->Link().Typed();
     recordView_.MarkModified();
     // The picture beside the counter has just changed: a stale count would
     // contradict it until the next move.
@@ -139,15 +140,15 @@ bool PictureController::WriteBack(const std::string& value) {
 }
 
 void PictureController::DatabaseOpened() {
-    controls_.OpenOtherPictures->show();
-    DBEdit11Change();
+    controls_.openPicturesButton->show();
+    PictureValueChanged();
 }
 
 void PictureController::DatabaseClosed() {
-    controls_.OpenOtherPictures->hide();
-    controls_.Label31->hide();
-    decoder_->Cancel(kImage1Slot);
-    controls_.Image1->Clear();
+    controls_.openPicturesButton->hide();
+    controls_.pictureCountLabel->hide();
+    decoder_->Cancel(kPictureSlot);
+    controls_.pictureBox->Clear();
     largeView_->hide();
     tenPictures_->hide();
 }

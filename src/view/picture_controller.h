@@ -14,8 +14,8 @@ namespace morvane {
 class DbEdit;
 class FileLauncher;
 class PictureBox;
-class TForm4;
-class TForm12;
+class LargePictureWindow;
+class MultimediaWindow;
 }  // namespace morvane
 
 namespace morvane::view {
@@ -24,25 +24,25 @@ class PictureDecoder;
 class RecordViewController;
 
 struct PictureControls {
-    PictureBox* Image1 = nullptr;
-    QLabel* Label31 = nullptr;  // the picture counter
-    QToolButton* OpenOtherPictures = nullptr;
-    DbEdit* DBEdit11 = nullptr;  // hidden editor of F23
+    PictureBox* pictureBox = nullptr;
+    QLabel* pictureCountLabel = nullptr;  // the picture counter
+    QToolButton* openPicturesButton = nullptr;
+    DbEdit* pictureValueEditor = nullptr;  // hidden editor of F23
 };
 
 class PictureController : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kImage1Slot = 1;
+    static constexpr int kPictureSlot = 1;
 
     PictureController(const PictureControls& controls, const MainWindowContext& context,
                       RecordViewController& recordView, FileLauncher& launcher);
     ~PictureController() override;
 
-    void DBEdit11Change();
+    void PictureValueChanged();
     void UpdatePictureCounter();
-    void Image1DblClick();
-    void OpenPicturesClick();
+    void ShowLargePicture();
+    void ShowTenPictures();
 
     // The open button shown with an open database; the counter hidden and the
     // picture windows put away after a close.
@@ -50,8 +50,8 @@ public:
     void DatabaseClosed();
     void ApplyLanguage(char languageFlag);
 
-    TForm4& LargeView() { return *largeView_; }
-    TForm12& TenPictures() { return *tenPictures_; }
+    LargePictureWindow& LargeView() { return *largeView_; }
+    MultimediaWindow& TenPictures() { return *tenPictures_; }
     PictureDecoder& Decoder() { return *decoder_; }
 
 private:
@@ -62,8 +62,8 @@ private:
     const MainWindowContext context_;
     RecordViewController& recordView_;
     std::unique_ptr<PictureDecoder> decoder_;
-    std::unique_ptr<TForm4> largeView_;
-    std::unique_ptr<TForm12> tenPictures_;
+    std::unique_ptr<LargePictureWindow> largeView_;
+    std::unique_ptr<MultimediaWindow> tenPictures_;
     int ticket_ = 0;
 };
 

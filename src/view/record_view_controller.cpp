@@ -47,20 +47,20 @@ RecordViewController::RecordViewController(const RecordViewControls& controls,
             connect(field.Editor, &DbEdit::userEdited, this, &RecordViewController::EditorEdited);
         if (field.Memo) connect(field.Memo, &DbMemo::userEdited, this, &RecordViewController::EditorEdited);
     }
-    connect(controls_.NavigatorLink1, &NavigatorLink::beforeAction, this,
-            &RecordViewController::DBNavigator1BeforeAction);
-    connect(controls_.NavigatorLink1, &NavigatorLink::clicked, this,
-            &RecordViewController::DBNavigator1Click);
-    connect(&context_.Source, &DataSource::dataChange, this, &RecordViewController::DataSource1DataChange);
-    connect(controls_.DBGrid1, &DbGrid::dblClick, this, &RecordViewController::DBGrid1DblClick);
-    connect(controls_.DBGrid1, &DbGrid::cellClick, this, &RecordViewController::DBGrid1CellClick);
-    connect(controls_.DBGrid1, &DbGrid::keyUp, this, &RecordViewController::DBGrid1KeyUp);
-    connect(controls_.ToolButton19, &QToolButton::clicked, this, &RecordViewController::ToolButton19Click);
+    connect(controls_.navigatorLink, &NavigatorLink::beforeAction, this,
+            &RecordViewController::BeforeNavigation);
+    connect(controls_.navigatorLink, &NavigatorLink::clicked, this, &RecordViewController::Navigated);
+    connect(&context_.Source, &DataSource::dataChange, this, &RecordViewController::CurrentRecordChanged);
+    connect(controls_.grid, &DbGrid::dblClick, this, &RecordViewController::GridDoubleClicked);
+    connect(controls_.grid, &DbGrid::cellClick, this, &RecordViewController::GridCellClicked);
+    connect(controls_.grid, &DbGrid::keyUp, this, &RecordViewController::GridKeyReleased);
+    connect(controls_.columnWidthsButton, &QToolButton::clicked, this,
+            &RecordViewController::ToggleColumnWidths);
 }
 
 void RecordViewController::SetUpRecordView(const storage::ParameterSummary& summary) {
     SessionState& state = context_.State;
-    DbGrid& grid = *controls_.DBGrid1;
+    DbGrid& grid = *controls_.grid;
     DbGridModel& model = grid.Model();
 
     // The session has just ordered the records by F01;F02: ordering them again
@@ -86,10 +86,10 @@ void RecordViewController::SetUpRecordView(const storage::ParameterSummary& summ
         if (row.Memo) row.Memo->SetReadOnly(readOnly);
     }
     if (readOnly)
-        controls_.DBNavigator1->ShowReadOnlySet();
+        controls_.navigator->ShowReadOnlySet();
     else
-        controls_.DBNavigator1->ShowNormalSet();
-    controls_.Label14->setVisible(readOnly);
+        controls_.navigator->ShowNormalSet();
+    controls_.readOnlyLabel->setVisible(readOnly);
 
     state.SavePendingMark = summary.savePendingMark;
 
@@ -115,7 +115,7 @@ void RecordViewController::SetUpRecordView(const storage::ParameterSummary& summ
     }
     state.GridExtended = false;
     grid.resize(kGridNormalWidth, grid.height());
-    controls_.ToolButton19->setEnabled(true);
+    controls_.columnWidthsButton->setEnabled(true);
     emit fieldsLaidOut();
     RefreshPictureCounter();
 }
@@ -124,7 +124,7 @@ void RecordViewController::ShowFieldControls(int field, bool shown) {
     const FieldControls& row = Field(field);
     row.EditorWidget()->setVisible(shown);
     if (row.PickList) row.PickList->setVisible(shown);
-    controls_.DBGrid1->SetColumnVisible(row.GridColumn, shown);
+    controls_.grid->SetColumnVisible(row.GridColumn, shown);
 }
 
 void RecordViewController::MarkModified() {
@@ -136,25 +136,25 @@ void RecordViewController::ClearRecordView() {
         if (row.Label) row.Label->clear();
         if (row.Editor) row.Editor->clear();
         if (row.Memo) row.Memo->clear();
-        controls_.DBGrid1->Model().SetColumnTitle(row.GridColumn, std::string());
+        controls_.grid->Model().SetColumnTitle(row.GridColumn, std::string());
     }
-    controls_.DBGrid1->SetFixedColor(QColor());
-    controls_.Label14->hide();
-    controls_.Edit2->clear();
-    controls_.Edit22->clear();
+    controls_.grid->SetFixedColor(QColor());
+    controls_.readOnlyLabel->hide();
+    controls_.recordCountBox->clear();
+    controls_.currentRecordBox->clear();
 }
 
 void RecordViewController::ShowNoDatabase() {
-    controls_.ToolButton19->setEnabled(false);
+    controls_.columnWidthsButton->setEnabled(false);
     for (int i = 0; i < kUserFieldCount; ++i) Field(i).Label->clear();
-    for (int c = 0; c < kFieldCount; ++c) controls_.DBGrid1->Model().SetColumnTitle(c, std::string());
-    controls_.Label14->hide();
+    for (int c = 0; c < kFieldCount; ++c) controls_.grid->Model().SetColumnTitle(c, std::string());
+    controls_.readOnlyLabel->hide();
 }
 
 void RecordViewController::FitGridToWindow() {
     const int width =
         context_.State.GridExtended ? context_.Window.width() - kGridExtendedMargin : kGridNormalWidth;
-    controls_.DBGrid1->resize(width, controls_.DBGrid1->height());
+    controls_.grid->resize(width, controls_.grid->height());
 }
 
 void RecordViewController::ApplyLanguage(char languageFlag) {
@@ -170,22 +170,22 @@ void RecordViewController::ApplyLanguage(char languageFlag) {
 }
 
 void RecordViewController::ShowRecordCount(int count) {
-    controls_.Edit2->setText(QString::number(count));
+    controls_.recordCountBox->setText(QString::number(count));
 }
 
 void RecordViewController::SetCounterFiltered(bool filtered) {
     if (filtered)
-        SetBoxColours(controls_.Edit2, Qt::red, Qt::white);
+        SetBoxColours(controls_.recordCountBox, Qt::red, Qt::white);
     else
-        SetBoxColours(controls_.Edit2, Qt::white, Qt::black);
+        SetBoxColours(controls_.recordCountBox, Qt::white, Qt::black);
 }
 
 void RecordViewController::SetGridFixedColour(bool ciphered) {
-    controls_.DBGrid1->SetFixedColor(ciphered ? QColor(Qt::yellow) : QColor());
+    controls_.grid->SetFixedColor(ciphered ? QColor(Qt::yellow) : QColor());
 }
 
 void RecordViewController::EnableSaveWidths(bool enabled) {
-    controls_.ToolButton19->setEnabled(enabled);
+    controls_.columnWidthsButton->setEnabled(enabled);
 }
 
 void RecordViewController::EditorEdited() {
@@ -194,20 +194,20 @@ void RecordViewController::EditorEdited() {
     MarkModified();
 }
 
-void RecordViewController::DBNavigator1BeforeAction(NavigateButton button) {
+void RecordViewController::BeforeNavigation(NavigateButton button) {
     if (button == NavigateButton::Insert) Field(0).Editor->setFocus();
 }
 
-void RecordViewController::DBNavigator1Click(NavigateButton button) {
+void RecordViewController::Navigated(NavigateButton button) {
     if (button == NavigateButton::Delete) MarkModified();
 }
 
-void RecordViewController::DataSource1DataChange() {
+void RecordViewController::CurrentRecordChanged() {
     if (!context_.Source.Active()) {
-        controls_.Edit22->clear();
+        controls_.currentRecordBox->clear();
         return;
     }
-    controls_.Edit22->setText(QString::number(context_.Data.RecNo()));
+    controls_.currentRecordBox->setText(QString::number(context_.Data.RecNo()));
 }
 
 bool RecordViewController::FieldShown(int field) const {
@@ -215,8 +215,8 @@ bool RecordViewController::FieldShown(int field) const {
 }
 
 std::vector<int> RecordViewController::ColumnFields() const {
-    const QHeaderView* header = controls_.DBGrid1->horizontalHeader();
-    const DbGridModel& model = controls_.DBGrid1->Model();
+    const QHeaderView* header = controls_.grid->horizontalHeader();
+    const DbGridModel& model = controls_.grid->Model();
     std::vector<int> fields;
     for (int visual = 0; visual < header->count(); ++visual)
         // A column whose field the data file lacks reads as an empty value.
@@ -224,9 +224,9 @@ std::vector<int> RecordViewController::ColumnFields() const {
     return fields;
 }
 
-void RecordViewController::DBGrid1DblClick() {
+void RecordViewController::GridDoubleClicked() {
     SessionState& state = context_.State;
-    DbGrid& grid = *controls_.DBGrid1;
+    DbGrid& grid = *controls_.grid;
     if (!state.GridExtended) {
         grid.resize(context_.Window.width() - kGridExtendedMargin, grid.height());
         state.GridExtended = true;
@@ -250,15 +250,15 @@ void RecordViewController::DBGrid1DblClick() {
     emit gridExtendedChanged(false);
 }
 
-void RecordViewController::DBGrid1CellClick(int) {
+void RecordViewController::GridCellClicked(int) {
     RefreshPictureCounter();
 }
 
-void RecordViewController::DBGrid1KeyUp(int key, Qt::KeyboardModifiers) {
+void RecordViewController::GridKeyReleased(int key, Qt::KeyboardModifiers) {
     if (key == Qt::Key_Up || key == Qt::Key_Down) RefreshPictureCounter();
 }
 
-void RecordViewController::ToolButton19Click() {
+void RecordViewController::ToggleColumnWidths() {
     const std::string& path = context_.State.ParameterFilePath;
     storage::BinaryFile file;
     if (file.Open(FsPath(path), storage::BinaryFile::Mode::ReadWrite) != storage::FileStatus::Ok) {
@@ -268,7 +268,7 @@ void RecordViewController::ToolButton19Click() {
     }
     storage::FileStatus status = storage::FileStatus::Ok;
     for (int column = 0; column < kFieldCount && status == storage::FileStatus::Ok; ++column)
-        status = storage::WriteWidth(file, column, controls_.DBGrid1->ColumnWidth(column));
+        status = storage::WriteWidth(file, column, controls_.grid->ColumnWidth(column));
     // Closing flushes: a write the disk refused shows only then.
     const storage::FileStatus closed = file.Close();
     if (status == storage::FileStatus::Ok) status = closed;

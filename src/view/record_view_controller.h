@@ -46,15 +46,15 @@ struct FieldControls {
 };
 
 struct RecordViewControls {
-    DbGrid* DBGrid1 = nullptr;
-    DBNavigator* DBNavigator1 = nullptr;
-    NavigatorLink* NavigatorLink1 = nullptr;
-    QLabel* Label13 = nullptr;
-    QLineEdit* Edit2 = nullptr;  // record count
-    QLabel* Label24 = nullptr;
-    QLineEdit* Edit22 = nullptr;  // current record number
-    QLabel* Label14 = nullptr;    // read-only mark
-    QToolButton* ToolButton19 = nullptr;
+    DbGrid* grid = nullptr;
+    DBNavigator* navigator = nullptr;
+    NavigatorLink* navigatorLink = nullptr;
+    QLabel* recordCountLabel = nullptr;
+    QLineEdit* recordCountBox = nullptr;  // record count
+    QLabel* currentRecordLabel = nullptr;
+    QLineEdit* currentRecordBox = nullptr;  // current record number
+    QLabel* readOnlyLabel = nullptr;        // read-only mark
+    QToolButton* columnWidthsButton = nullptr;
     std::array<FieldControls, kFieldCount> Fields{};
 };
 
@@ -65,11 +65,11 @@ public:
     static constexpr int kGridExtendedMargin = 30;
 
     // Connects the editors, the navigator, the data source, the grid and
-    // ToolButton19; an edit marks the database modified through session.
+    // columnWidthsButton; an edit marks the database modified through session.
     RecordViewController(const RecordViewControls& controls, const MainWindowContext& context,
                          storage::DatabaseSession& session);
 
-    // Lays the view out for the database just loaded into ClientDataSet1.
+    // Lays the view out for the database just loaded into records.
     void SetUpRecordView(const storage::ParameterSummary& summary);
     // After an edit; callers check first.
     void MarkModified();
@@ -99,13 +99,13 @@ public:
     // input method) marks the database modified; a key that changes nothing
     // does not.
     void EditorEdited();
-    void DBNavigator1BeforeAction(NavigateButton button);
-    void DBNavigator1Click(NavigateButton button);
-    void DataSource1DataChange();
-    void DBGrid1DblClick();
-    void DBGrid1CellClick(int column);
-    void DBGrid1KeyUp(int key, Qt::KeyboardModifiers shift);
-    void ToolButton19Click();
+    void BeforeNavigation(NavigateButton button);
+    void Navigated(NavigateButton button);
+    void CurrentRecordChanged();
+    void GridDoubleClicked();
+    void GridCellClicked(int column);
+    void GridKeyReleased(int key, Qt::KeyboardModifiers shift);
+    void ToggleColumnWidths();
 
     // The picture counter belongs to the picture code; it plugs in here.
     void SetPictureCounterRefresh(std::function<void()> refresh) { pictureCounter_ = std::move(refresh); }

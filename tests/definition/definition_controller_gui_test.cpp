@@ -4,11 +4,11 @@
 #include <QToolButton>
 #include <set>
 
-#include "definition/Morvanefs1.h"
-#include "definition/Morvanefs2.h"
-#include "definition/Morvanefs5.h"
 #include "definition/definition_controller.h"
 #include "definition/definition_window_fixture.h"
+#include "definition/new_database_window.h"
+#include "definition/restructure_window.h"
+#include "definition/retype_window.h"
 #include "finding/search_controller.h"
 #include "platform/ui/radio_group.h"
 
@@ -37,11 +37,11 @@ protected:
 };
 
 TEST_F(DeleteCommand, OkRemovesExactlyTheDatabaseFilesAfterTheWarningSound) {
-    TForm1& main = Start();
+    MainWindow& main = Start();
     MakeFolder();
     dialogs_.QueueFileName(db_.File("B.xml"));
     dialogs_.QueueAnswer(DialogAnswer::Ok);
-    Commands().ToolButton3Click();
+    Commands().DeleteDatabase();
 
     EXPECT_EQ(Folder(), (std::set<std::string>{"B.par.bak", "Other.xml"}));
     ASSERT_EQ(dialogs_.FileRequests().size(), 1u);
@@ -108,7 +108,7 @@ TEST_F(DeleteCommand, AbortProtectionOrMissingParameterFileLeavesEveryFile) {
         dialogs_.ClearTranscript();
         dialogs_.QueueFileName(db_.File(c.chosen));
         for (DialogAnswer a : c.answers) dialogs_.QueueAnswer(a);
-        Commands().ToolButton3Click();
+        Commands().DeleteDatabase();
         EXPECT_EQ(Folder(), kAll);
         ASSERT_EQ(dialogs_.Messages().size(), 1u);
         EXPECT_EQ(dialogs_.Messages()[0].Kind, c.kind);
@@ -136,7 +136,7 @@ TEST_F(DeleteCommand, SoundThatCannotBePlayedEndsTheCommandBeforeTheQuestion) {
         if (c.bytes) WriteBytes(sound, *c.bytes);
         dialogs_.ClearTranscript();
         dialogs_.QueueFileName(db_.File("B.xml"));
-        Commands().ToolButton3Click();
+        Commands().DeleteDatabase();
         ASSERT_EQ(dialogs_.Messages().size(), 1u);
         EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Error);
         EXPECT_EQ(dialogs_.Messages()[0].Text,
@@ -147,12 +147,12 @@ TEST_F(DeleteCommand, SoundThatCannotBePlayedEndsTheCommandBeforeTheQuestion) {
 
 // The four commands end at once when the user keeps the open database.
 TEST_F(DeleteCommand, EveryCommandEndsWhenTheOpenDatabaseIsKept) {
-    TForm1& main = Start();
+    MainWindow& main = Start();
     MakeFolder();
     int asked = 0;
     definition::DefinitionController commands(
-        definition::DefinitionControls{main.ToolButton2, main.ToolButton3, main.ToolButton9,
-                                       main.ToolButton10},
+        definition::DefinitionControls{main.newDatabaseButton, main.deleteDatabaseButton,
+                                       main.restructureButton, main.retypeButton},
         main.Context(), main.RecordView(),
         {[&] { main.Searching().AbandonWaitingSearch(false); },
          [&] {
@@ -160,37 +160,36 @@ TEST_F(DeleteCommand, EveryCommandEndsWhenTheOpenDatabaseIsKept) {
              return false;
          }});
     main.State().DataFilePath = db_.File("B.xml");
-    main.RadioGroup1->setEnabled(true);
-    main.RadioGroup1->SetItemIndex(1);
-    for (auto command : {&definition::DefinitionController::ToolButton2Click,
-                         &definition::DefinitionController::ToolButton9Click,
-                         &definition::DefinitionController::ToolButton10Click,
-                         &definition::DefinitionController::ToolButton3Click})
+    main.filterModeGroup->setEnabled(true);
+    main.filterModeGroup->SetItemIndex(1);
+    for (auto command :
+         {&definition::DefinitionController::NewDatabase, &definition::DefinitionController::Restructure,
+          &definition::DefinitionController::Retype, &definition::DefinitionController::DeleteDatabase})
         (commands.*command)();
     EXPECT_EQ(asked, 4);
     EXPECT_TRUE(main.isVisible());
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{&commands.Form2(), &commands.Form3(), &commands.Form6()})
+    for (QWidget* w : std::initializer_list<QWidget*>{&commands.Creation(), &commands.Restructuring(),
+                                                      &commands.Retyping()})
         EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(dialogs_.FileRequests().empty());
     EXPECT_EQ(main.State().DataFilePath, db_.File("B.xml"));
-    EXPECT_EQ(main.RadioGroup1->ItemIndex(), 1);
-    EXPECT_TRUE(main.RadioGroup1->isEnabled());
+    EXPECT_EQ(main.filterModeGroup->ItemIndex(), 1);
+    EXPECT_TRUE(main.filterModeGroup->isEnabled());
     EXPECT_TRUE(main.State().SearchAbandon);
     EXPECT_EQ(Folder(), kAll);
 }
 
 TEST_F(DeleteCommand, ToolbarButtonsOpenTheirWindows) {
-    TForm1& main = Start();
+    MainWindow& main = Start();
     struct Case {
         QToolButton* button;
         QWidget* window;
     };
-    main.ToolButton9->setEnabled(true);
-    main.ToolButton10->setEnabled(true);
-    for (const Case& c :
-         {Case{main.ToolButton2, &Commands().Form2()}, Case{main.ToolButton9, &Commands().Form3()},
-          Case{main.ToolButton10, &Commands().Form6()}}) {
+    main.restructureButton->setEnabled(true);
+    main.retypeButton->setEnabled(true);
+    for (const Case& c : {Case{main.newDatabaseButton, &Commands().Creation()},
+                          Case{main.restructureButton, &Commands().Restructuring()},
+                          Case{main.retypeButton, &Commands().Retyping()}}) {
         SCOPED_TRACE(c.button->objectName().toStdString());
         c.button->click();
         EXPECT_FALSE(main.isVisible());
@@ -199,15 +198,15 @@ TEST_F(DeleteCommand, ToolbarButtonsOpenTheirWindows) {
         EXPECT_TRUE(main.isVisible());
     }
     dialogs_.QueueFileCancel();
-    main.ToolButton3->click();
+    main.deleteDatabaseButton->click();
     EXPECT_EQ(dialogs_.FileRequests().size(), 1u);
 }
 
 TEST_F(DeleteCommand, LanguageSwitchReachesTheDefinitionWindows) {
-    TForm1& main = Start('F');
-    TForm2& form2 = Commands().Form2();
-    TForm3& form3 = Commands().Form3();
-    TForm6& form6 = Commands().Form6();
+    MainWindow& main = Start('F');
+    NewDatabaseWindow& form2 = Commands().Creation();
+    RestructureWindow& form3 = Commands().Restructuring();
+    RetypeWindow& form6 = Commands().Retyping();
     struct Expected {
         const char *caption2, *create, *field22, *choice, *protect, *caption6, *validate6;
     };
@@ -223,17 +222,17 @@ TEST_F(DeleteCommand, LanguageSwitchReachesTheDefinitionWindows) {
     for (const Expected* e : {&french, &english, &french}) {
         SCOPED_TRACE(e->create);
         EXPECT_EQ(form2.windowTitle(), QString::fromUtf8(e->caption2));
-        EXPECT_EQ(form2.BitBtn1->text(), QString::fromUtf8(e->create));
+        EXPECT_EQ(form2.createButton->text(), QString::fromUtf8(e->create));
         EXPECT_EQ(form2.findChild<QLabel*>("Label28")->text(), e->field22);
         // Every type choice follows, the last rows as well as the first.
         for (const char* group : {"RadioGroup2", "RadioGroup22"})
             EXPECT_EQ(form2.findChild<RadioGroup*>(group)->ItemText(1), e->choice) << group;
-        EXPECT_EQ(form3.CheckBox1->text(), QString::fromUtf8(e->protect));
+        EXPECT_EQ(form3.readOnlyBox->text(), QString::fromUtf8(e->protect));
         EXPECT_EQ(form3.findChild<QLabel*>("Label45")->text(), e->field22);
         EXPECT_EQ(form6.windowTitle(), QString::fromUtf8(e->caption6));
-        EXPECT_EQ(form6.BitBtn1->text(), e->validate6);
+        EXPECT_EQ(form6.validateButton->text(), e->validate6);
         EXPECT_EQ(form6.findChild<RadioGroup*>("RadioGroup12")->ItemText(1), e->choice);
-        main.BitBtn28Click();
+        main.SwitchLanguage();
     }
 }
 

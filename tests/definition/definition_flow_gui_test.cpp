@@ -9,10 +9,10 @@
 #include <QToolButton>
 #include <set>
 
-#include "definition/Morvanefs1.h"
-#include "definition/Morvanefs2.h"
-#include "definition/Morvanefs5.h"
 #include "definition/definition_window_fixture.h"
+#include "definition/new_database_window.h"
+#include "definition/restructure_window.h"
+#include "definition/retype_window.h"
 #include "platform/dataset/dataset.h"
 #include "platform/os/registry.h"
 #include "platform/ui/db_navigator.h"
@@ -32,10 +32,10 @@ class DefinitionFlow : public test::DefinitionWindows {
 protected:
     // Nom, Ville, Age (a number) and Notes, made with the new-database window.
     std::string CreateClients() {
-        TForm2& form2 = Commands().Form2();
-        form_->ToolButton2->click();
+        NewDatabaseWindow& form2 = Commands().Creation();
+        form_->newDatabaseButton->click();
         EXPECT_TRUE(form2.isVisible());
-        Retype(form2.Edit25, "Clients");
+        Retype(form2.nameBox, "Clients");
         Retype(form2.LabelBox(0), "Nom");
         Retype(form2.LabelBox(1), "Ville");
         Retype(form2.LabelBox(kAge), "Age");
@@ -44,7 +44,7 @@ protected:
         const std::string base = db_.File("Clients");
         dialogs_.QueueFileName(base);
         dialogs_.ClearTranscript();
-        form2.BitBtn1->click();
+        form2.createButton->click();
         const std::string xml = base + ".xml";
         EXPECT_EQ(MessageTexts(), std::vector<std::string>{FillIn(Text(TextId::CreateDone, 'F'), xml)});
         EXPECT_FALSE(form2.isVisible());
@@ -68,23 +68,23 @@ protected:
 
     // One record typed through the editors and posted with the navigator.
     void TypeRecord(const QString& name, const QString& town, const QString& age, const QString& notes) {
-        TForm1& main = *form_;
-        main.DBNavigator1->Button(NavigateButton::Insert)->click();
+        MainWindow& main = *form_;
+        main.navigator->Button(NavigateButton::Insert)->click();
         TypeInto(main.FieldRowAt(0).Editor, name);
         TypeInto(main.FieldRowAt(1).Editor, town);
         TypeInto(main.FieldRowAt(kAge).Editor, age);
         TypeInto(main.FieldRowAt(kNotes).Memo, notes);
-        main.DBNavigator1->Button(NavigateButton::Post)->click();
+        main.navigator->Button(NavigateButton::Post)->click();
     }
 
     // The restructure window for the open database, its changes validated.
-    void Restructure(const std::function<void(TForm3&)>& change) {
-        TForm3& form3 = Commands().Form3();
-        form_->ToolButton9->click();
+    void Restructure(const std::function<void(RestructureWindow&)>& change) {
+        RestructureWindow& form3 = Commands().Restructuring();
+        form_->restructureButton->click();
         ASSERT_TRUE(form3.isVisible());
         change(form3);
         dialogs_.ClearTranscript();
-        form3.BitBtn1->click();
+        form3.validateButton->click();
         EXPECT_EQ(MessageTexts().size(), 1u);
         EXPECT_FALSE(form3.isVisible());
         EXPECT_TRUE(form_->isVisible());
@@ -99,7 +99,7 @@ protected:
             EXPECT_TRUE(row.Label->text().isEmpty()) << field;
         }
         EXPECT_EQ(row.FilterBox->isVisible(), editor) << field;
-        EXPECT_EQ(form_->DBGrid1->ColumnVisible(row.GridColumn), editor) << field;
+        EXPECT_EQ(form_->grid->ColumnVisible(row.GridColumn), editor) << field;
         return editor;
     }
     void ExpectShownFields(const std::set<int>& shown) const {
@@ -115,7 +115,7 @@ protected:
 }  // namespace
 
 TEST_F(DefinitionFlow, CreatedDatabaseShowsExactlyItsFieldsAndSavesNumbersAsNumbers) {
-    TForm1& main = Start();
+    MainWindow& main = Start();
     const std::string xml = CreateClients();
     OpenFile(xml);
 
@@ -123,9 +123,9 @@ TEST_F(DefinitionFlow, CreatedDatabaseShowsExactlyItsFieldsAndSavesNumbersAsNumb
     const char* const labels[] = {"Nom", "Ville", nullptr, nullptr, "Age"};
     for (int k : {0, 1, kAge}) {
         EXPECT_EQ(main.FieldRowAt(k).Label->text(), labels[k]);
-        EXPECT_EQ(main.GridModel->headerData(k, Qt::Horizontal).toString(), labels[k]);
+        EXPECT_EQ(main.gridModel->headerData(k, Qt::Horizontal).toString(), labels[k]);
     }
-    EXPECT_EQ(main.GridModel->headerData(kNotes, Qt::Horizontal).toString(), "Notes");
+    EXPECT_EQ(main.gridModel->headerData(kNotes, Qt::Horizontal).toString(), "Notes");
 
     const QString textHint = QString::fromUtf8("Texte  (Double-cliquez pour éditer)");
     EXPECT_EQ(main.FieldRowAt(kAge).Editor->toolTip(), QString::fromUtf8("Valeur numérique"));
@@ -138,7 +138,7 @@ TEST_F(DefinitionFlow, CreatedDatabaseShowsExactlyItsFieldsAndSavesNumbersAsNumb
 
     TypeRecord("Durand", "Lyon", "42", "Client fidèle");
     EXPECT_TRUE(main.State().Modified);
-    main.ToolButton11->click();
+    main.saveButton->click();
     EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0];
     EXPECT_FALSE(main.State().Modified);
 
@@ -155,20 +155,20 @@ TEST_F(DefinitionFlow, CreatedDatabaseShowsExactlyItsFieldsAndSavesNumbersAsNumb
 }
 
 TEST_F(DefinitionFlow, RestructureAsksAboutChangesThenHidesAndRestoresAField) {
-    TForm1& main = Start();
+    MainWindow& main = Start();
     const std::string xml = CreateClients();
     OpenFile(xml);
     TypeRecord("Durand", "Lyon", "42", "x");
-    main.ToolButton11->click();
+    main.saveButton->click();
     ASSERT_FALSE(main.State().Modified);
     TypeInto(main.FieldRowAt(0).Editor, "zz");
     ASSERT_TRUE(main.State().Modified);
 
-    TForm3& form3 = Commands().Form3();
+    RestructureWindow& form3 = Commands().Restructuring();
     const std::string forget = Text(TextId::ForgetChanges, 'F');
     dialogs_.ClearTranscript();
     dialogs_.QueueAnswer(DialogAnswer::Cancel);
-    main.ToolButton9->click();
+    main.restructureButton->click();
     ASSERT_EQ(dialogs_.Messages().size(), 1u);
     EXPECT_EQ(dialogs_.Messages()[0].Text, forget);
     EXPECT_EQ(dialogs_.Messages()[0].Buttons, MessageButtons::YesCancel);
@@ -179,7 +179,7 @@ TEST_F(DefinitionFlow, RestructureAsksAboutChangesThenHidesAndRestoresAField) {
 
     dialogs_.ClearTranscript();
     dialogs_.QueueAnswer(DialogAnswer::Yes);
-    main.ToolButton9->click();
+    main.restructureButton->click();
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{forget});
     EXPECT_FALSE(main.State().DatabaseOpen);
     EXPECT_FALSE(main.isVisible());
@@ -187,7 +187,7 @@ TEST_F(DefinitionFlow, RestructureAsksAboutChangesThenHidesAndRestoresAField) {
     EXPECT_EQ(form3.LabelBox(kAge)->text(), "Age");
     Retype(form3.LabelBox(kAge), "");
     dialogs_.ClearTranscript();
-    form3.BitBtn1->click();
+    form3.validateButton->click();
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{FillIn(Text(TextId::RestructureDone, 'F'), xml)});
     EXPECT_FALSE(form3.isVisible());
     EXPECT_TRUE(main.isVisible());
@@ -196,7 +196,7 @@ TEST_F(DefinitionFlow, RestructureAsksAboutChangesThenHidesAndRestoresAField) {
     ExpectShownFields({0, 1, kNotes});
     EXPECT_EQ(main.FieldRowAt(0).Editor->text(), "Durand");  // the typed change was forgotten
 
-    Restructure([&](TForm3& f) { Retype(f.LabelBox(kAge), QString::fromUtf8("Âge")); });
+    Restructure([&](RestructureWindow& f) { Retype(f.LabelBox(kAge), QString::fromUtf8("Âge")); });
     OpenFile(xml);
     ExpectShownFields({0, 1, kAge, kNotes});
     EXPECT_EQ(main.FieldRowAt(kAge).Label->text(), QString::fromUtf8("Âge"));
@@ -205,10 +205,10 @@ TEST_F(DefinitionFlow, RestructureAsksAboutChangesThenHidesAndRestoresAField) {
 }
 
 TEST_F(DefinitionFlow, ProtectedDatabaseOpensReadOnlyAndCannotBeDeleted) {
-    TForm1& main = Start();
+    MainWindow& main = Start();
     const std::string xml = CreateClients();
     OpenFile(xml);
-    Restructure([](TForm3& f) { f.CheckBox1->click(); });
+    Restructure([](RestructureWindow& f) { f.readOnlyBox->click(); });
 
     OpenFile(xml);
     EXPECT_EQ(main.State().ReadOnlyMark, 'P');
@@ -216,15 +216,15 @@ TEST_F(DefinitionFlow, ProtectedDatabaseOpensReadOnlyAndCannotBeDeleted) {
         const FieldRow& row = main.FieldRowAt(k);
         EXPECT_TRUE(row.Editor ? row.Editor->isReadOnly() : row.Memo->isReadOnly()) << k;
     }
-    EXPECT_TRUE(main.Label14->isVisible());
-    EXPECT_EQ(main.DBNavigator1->VisibleButtonCount(), 4);
+    EXPECT_TRUE(main.readOnlyLabel->isVisible());
+    EXPECT_EQ(main.navigator->VisibleButtonCount(), 4);
 
     const std::set<std::string> files = Folder();
     const std::string par = db_.File("Clients.par");
     const std::string parBytes = ReadBytes(par), xmlBytes = ReadBytes(xml);
     dialogs_.ClearTranscript();
     dialogs_.QueueFileName(xml);
-    main.ToolButton3->click();
+    main.deleteDatabaseButton->click();
     ASSERT_EQ(dialogs_.Messages().size(), 1u);
     EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Error);
     EXPECT_EQ(dialogs_.Messages()[0].Text, Text(TextId::DatabaseProtected, 'F'));
@@ -247,7 +247,7 @@ TEST_F(DefinitionFlow, EveryCommandWorksInFoldersNamedOutsideWindows1252) {
     test::WriteBytes((install / kConfigurationFileName).string(), config);
     ASSERT_TRUE(WriteRegistryString(kAppPathsKey, kAppPathsValue, install.string() + "/"));
 
-    TForm1& main = Start('F');
+    MainWindow& main = Start('F');
     EXPECT_EQ(main.State().InstallFolder, install.string() + "/");
     EXPECT_EQ(main.State().LanguageFlag, 'E');
     EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0];
@@ -258,23 +258,23 @@ TEST_F(DefinitionFlow, EveryCommandWorksInFoldersNamedOutsideWindows1252) {
     const auto exists = [](const std::string& path) { return fs::exists(path); };
 
     // create
-    TForm2& form2 = Commands().Form2();
-    main.ToolButton2->click();
-    Retype(form2.Edit25, "Base");
+    NewDatabaseWindow& form2 = Commands().Creation();
+    main.newDatabaseButton->click();
+    Retype(form2.nameBox, "Base");
     Retype(form2.LabelBox(0), "Nom");
     Retype(form2.LabelBox(1), "Ville");
     Retype(form2.LabelBox(kAge), "Age");
     dialogs_.QueueFileName(base);
-    form2.BitBtn1->click();
+    form2.createButton->click();
     ASSERT_TRUE(exists(par) && exists(xml));
 
     // open, edit, save
     dialogs_.QueueFileName(xml);
-    main.ToolButton1->click();
+    main.openButton->click();
     ASSERT_TRUE(main.State().DatabaseOpen) << MessageTexts().back();
     EXPECT_TRUE(main.windowTitle().endsWith(QString::fromStdString(xml)));
     TypeRecord("Müller", "Zürich", "80", "");
-    main.ToolButton11->click();
+    main.saveButton->click();
     EXPECT_FALSE(main.State().Modified);
     EXPECT_TRUE(exists(xml + ".bak"));
     {
@@ -284,16 +284,16 @@ TEST_F(DefinitionFlow, EveryCommandWorksInFoldersNamedOutsideWindows1252) {
     }
     // column widths
     dialogs_.ClearTranscript();
-    main.ToolButton19->click();
+    main.columnWidthsButton->click();
     EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0];
 
     // retype: Age becomes a number
-    TForm6& form6 = Commands().Form6();
-    main.ToolButton10->click();
+    RetypeWindow& form6 = Commands().Retyping();
+    main.retypeButton->click();
     ASSERT_TRUE(form6.isVisible());
     EXPECT_EQ(form6.RetypePath(), par);
     form6.TypeChoice(kAge)->Item(1)->click();
-    form6.BitBtn1->click();
+    form6.validateButton->click();
     EXPECT_TRUE(exists(xml + ".bak2"));
     {
         dataset::Dataset retyped;
@@ -303,30 +303,30 @@ TEST_F(DefinitionFlow, EveryCommandWorksInFoldersNamedOutsideWindows1252) {
 
     // restructure: the cipher mark
     OpenFile(xml);
-    Restructure([](TForm3& f) { f.CheckBox2->click(); });
+    Restructure([](RestructureWindow& f) { f.cipherBox->click(); });
     char mark = '\0';
     ASSERT_EQ(storage::ReadMark(par, storage::Mark::Cipher, mark), storage::FileStatus::Ok);
     EXPECT_EQ(mark, 'C');
 
     // cipher: a save under a key, then open the ciphered file and close it
     OpenFile(xml);
-    main.Edit14->setText("ab12");
+    main.keyBox->setText("ab12");
     TypeInto(main.FieldRowAt(0).Editor, "s");
-    main.ToolButton11->click();
+    main.saveButton->click();
     const std::string cip = base + ".cip";
     EXPECT_TRUE(exists(cip));
-    main.ToolButton22->click();
+    main.closeDatabaseButton->click();
     EXPECT_FALSE(exists(xml));
     OpenFile(cip);
     EXPECT_EQ(main.FieldRowAt(1).Editor->text(), QString::fromUtf8("Zürich"));
-    main.ToolButton22->click();
+    main.closeDatabaseButton->click();
     EXPECT_FALSE(main.State().DatabaseOpen);
 
     // delete
     dialogs_.ClearTranscript();
     dialogs_.QueueFileName(cip);
     dialogs_.QueueAnswer(DialogAnswer::Ok);
-    main.ToolButton3->click();
+    main.deleteDatabaseButton->click();
     EXPECT_FALSE(exists(par));
     EXPECT_FALSE(exists(cip));
 }

@@ -19,7 +19,7 @@
 #include "definition/definition_fixture.h"
 #include "platform/os/media_player.h"
 #include "platform/os/registry.h"
-#include "shell/Morvanefp.h"
+#include "shell/main_window.h"
 #include "support/main_window_fixture.h"
 #include "support/test_files.h"
 
@@ -33,7 +33,7 @@ protected:
     }
 
     // The language byte of the configuration file decides the language at start.
-    TForm1& Start(char language = 'F') {
+    MainWindow& Start(char language = 'F') {
         SetConfigByte(kLanguageFlagOffset, language);
         MainWindowTest::Start();
         // No real sound in tests: the player checks the file and plays nowhere.

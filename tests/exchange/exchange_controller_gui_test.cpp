@@ -45,11 +45,11 @@ protected:
     // the abandon button when asked for.
     void WatchLongOperation(bool abandon) {
         dialogs_.OnProcessEvents = [this, abandon] {
-            TForm1& form = Form();
-            if (!form.BitBtn27->isVisible()) return;
-            captions_.push_back(form.Label15->text().toStdString());
-            barSeen_ = barSeen_ || form.ProgressBar1->isVisible();
-            if (abandon) form.BitBtn27->click();
+            MainWindow& form = Form();
+            if (!form.abandonButton->isVisible()) return;
+            captions_.push_back(form.operationLabel->text().toStdString());
+            barSeen_ = barSeen_ || form.progressBar->isVisible();
+            if (abandon) form.abandonButton->click();
         };
     }
 
@@ -62,14 +62,14 @@ const exchange::test_support::Labels kLabels{"Nom", "Ville"};
 }  // namespace
 
 TEST_F(Exchange, TextImportClosesTheDatabaseAndMakesANewOne) {
-    TForm1& form = Start();
+    MainWindow& form = Start();
     Open(MakeDatabase("Open", {{0, "A"}, {1, "B"}}, {}));
     ASSERT_TRUE(form.State().DatabaseOpen);
     const std::string text =
         TextFile("Clients.txt", kLabels, {exchange::test_support::Row({{0, "Dupont"}, {1, "Paris"}})});
     WatchLongOperation(false);
     dialogs_.QueueFileName(text);
-    form.ToolButton6->click();
+    form.importTextButton->click();
 
     EXPECT_FALSE(form.State().DatabaseOpen);
     const auto& chooser = dialogs_.FileRequests().back().Choice;
@@ -90,7 +90,7 @@ TEST_F(Exchange, TextImportClosesTheDatabaseAndMakesANewOne) {
 
     // The same file again: the parameter file is there.
     dialogs_.QueueFileName(text);
-    form.ToolButton6->click();
+    form.importTextButton->click();
     EXPECT_EQ(dialogs_.Messages().back().Kind, MessageKind::Error);
     EXPECT_EQ(dialogs_.Messages().back().Text,
               "Le fichier \"" + Install("Clients.par") +
@@ -100,15 +100,15 @@ TEST_F(Exchange, TextImportClosesTheDatabaseAndMakesANewOne) {
     // Opening the result shows the record.
     Open(Install("Clients.xml"));
     ASSERT_TRUE(form.State().DatabaseOpen);
-    EXPECT_EQ(form.GridModel->rowCount(), 1);
+    EXPECT_EQ(form.gridModel->rowCount(), 1);
 }
 
 TEST_F(Exchange, TextImportFormatErrorAndAbandonLeaveNoNewFile) {
-    TForm1& form = Start();
+    MainWindow& form = Start();
     const auto before = exchange::test_support::FolderNames(install_.Path());
     WriteBytes(db_.File("List.csv"), "Nom,Ville\r\nDupont,Paris\r\n");
     dialogs_.QueueFileName(db_.File("List.csv"));
-    form.ToolButton6->click();
+    form.importTextButton->click();
     EXPECT_EQ(dialogs_.Messages().back().Text,
               "Format de fichier texte non conforme\n\nAbandon de l'importation de " + db_.File("List.csv"));
     EXPECT_EQ(exchange::test_support::FolderNames(install_.Path()), before);
@@ -117,7 +117,7 @@ TEST_F(Exchange, TextImportFormatErrorAndAbandonLeaveNoNewFile) {
     const std::size_t said = dialogs_.Messages().size();
     dialogs_.QueueFileName(TextFile(
         "Big.txt", kLabels, std::vector<storage::RowValues>(500, exchange::test_support::Row({{0, "x"}}))));
-    form.ToolButton6->click();
+    form.importTextButton->click();
     EXPECT_EQ(dialogs_.Messages().size(), said);
     EXPECT_EQ(exchange::test_support::FolderNames(install_.Path()), before);
     EXPECT_FALSE(captions_.empty());
@@ -125,22 +125,22 @@ TEST_F(Exchange, TextImportFormatErrorAndAbandonLeaveNoNewFile) {
 
     // Cancelling the chooser does nothing more.
     dialogs_.QueueFileCancel();
-    form.ToolButton6->click();
+    form.importTextButton->click();
     EXPECT_EQ(dialogs_.Messages().size(), said);
 }
 
 TEST_F(Exchange, DbaseImportLeavesTheOpenDatabaseOpen) {
-    TForm1& form = Start();
+    MainWindow& form = Start();
     Open(MakeDatabase("Open", {{0, "A"}, {1, "B"}}, {exchange::test_support::Row({{0, "kept"}})}));
     ASSERT_TRUE(form.State().DatabaseOpen);
     WriteBytes(db_.File("Table.dbf"), exchange::test_support::SmallTable(
                                           {"NOM", "VILLE"}, {{"Dupont", "Paris"}, {"Durand", "Lyon"}}));
     WatchLongOperation(false);
     dialogs_.QueueFileName(db_.File("Table.dbf"));
-    form.ToolButton24->click();
+    form.importDbaseButton->click();
 
     EXPECT_TRUE(form.State().DatabaseOpen);
-    EXPECT_EQ(form.GridModel->rowCount(), 1);
+    EXPECT_EQ(form.gridModel->rowCount(), 1);
     EXPECT_EQ(dialogs_.FileRequests().back().Choice.Filter, "dBase|*.dbf|*.*|*.*");
     EXPECT_EQ(dialogs_.FileRequests().back().Choice.Title, "Choix du fichier dBase \xE0 importer");
     EXPECT_EQ(dialogs_.Messages().back().Kind, MessageKind::Information);
@@ -154,7 +154,7 @@ TEST_F(Exchange, DbaseImportLeavesTheOpenDatabaseOpen) {
     fs::remove(Install("Table.xml"));
     WatchLongOperation(true);
     dialogs_.QueueFileName(db_.File("Table.dbf"));
-    form.ToolButton24->click();
+    form.importDbaseButton->click();
     EXPECT_FALSE(Exists(Install("Table.par")));
     EXPECT_FALSE(Exists(Install("Table.xml")));
     EXPECT_TRUE(form.State().DatabaseOpen);
@@ -162,14 +162,14 @@ TEST_F(Exchange, DbaseImportLeavesTheOpenDatabaseOpen) {
 }
 
 TEST_F(Exchange, TextExportOfTheOpenDatabase) {
-    TForm1& form = Start();
-    EXPECT_FALSE(form.ToolButton17->isEnabled());
+    MainWindow& form = Start();
+    EXPECT_FALSE(form.exportTextButton->isEnabled());
     const std::string xml = MakeDatabase("Base", {{0, "Nom"}, {1, "Ville"}},
                                          {exchange::test_support::Row({{0, "Dupont"}, {1, "Paris"}})});
     Open(xml);
-    ASSERT_TRUE(form.ToolButton17->isEnabled());
+    ASSERT_TRUE(form.exportTextButton->isEnabled());
     WatchLongOperation(false);
-    form.ToolButton17->click();
+    form.exportTextButton->click();
     const std::string txt = db_.File("Base.txt");
     EXPECT_EQ(ReadBytes(txt).substr(370), "Dupont|Paris|||||||||||||||||||||\r\n");
     EXPECT_EQ(dialogs_.Messages().back().Text, "Fichier  \"" + txt +
@@ -178,28 +178,28 @@ TEST_F(Exchange, TextExportOfTheOpenDatabase) {
     EXPECT_EQ(captions_.front(), "Exportation en cours vers fichier Ascii...");
     ExpectIdle();
 
-    form.ToolButton17->click();
+    form.exportTextButton->click();
     EXPECT_EQ(dialogs_.Messages().back().Kind, MessageKind::Error);
     EXPECT_TRUE(dialogs_.Messages().back().Text.starts_with("Le fichier " + txt + "\nne peut pas"));
 
-    form.ToolButton22->click();
-    EXPECT_FALSE(form.ToolButton17->isEnabled());
+    form.closeDatabaseButton->click();
+    EXPECT_FALSE(form.exportTextButton->isEnabled());
 }
 
 TEST_F(Exchange, ExportAfterACipheredSaveReadsTheCipheredFile) {
-    TForm1& form = Start();
+    MainWindow& form = Start();
     const std::string xml = MakeDatabase("Secret", {{0, "Nom"}, {1, "Code"}},
                                          {exchange::test_support::Row({{0, "Dupont"}, {1, "1234"}})});
     SetMark(xml, storage::Mark::Cipher, 'C');
     SetMark(xml, storage::Mark::SavePending, 'S');
-    form.Edit14->setText("abc123");
+    form.keyBox->setText("abc123");
     Open(xml);
-    ASSERT_TRUE(form.ToolButton11->isEnabled());
-    form.ToolButton11->click();
+    ASSERT_TRUE(form.saveButton->isEnabled());
+    form.saveButton->click();
     ASSERT_FALSE(Exists(xml));
     ASSERT_TRUE(Exists(db_.File("Secret.cip")));
 
-    form.ToolButton17->click();
+    form.exportTextButton->click();
     const std::string txt = db_.File("Secret.txt");
     ASSERT_TRUE(Exists(txt)) << dialogs_.Messages().back().Text;
     EXPECT_EQ(ReadBytes(txt).substr(370), "Dupont|1234|||||||||||||||||||||\r\n");
@@ -208,7 +208,7 @@ TEST_F(Exchange, ExportAfterACipheredSaveReadsTheCipheredFile) {
 }
 
 TEST_F(Exchange, TextsFollowTheLanguageSwitch) {
-    TForm1& form = Start();
+    MainWindow& form = Start();
     const std::vector<std::string> names{"ToolButton6", "ToolButton17", "ToolButton24", "BitBtn27"};
     const auto hintsIn = [&](char flag) {
         for (const ControlText& row : ControlTexts("TForm1")) {
@@ -219,7 +219,7 @@ TEST_F(Exchange, TextsFollowTheLanguageSwitch) {
         }
     };
     hintsIn('F');
-    form.BitBtn28->click();
+    form.englishButton->click();
     ASSERT_EQ(form.State().LanguageFlag, 'E');
     hintsIn('E');
 
@@ -227,7 +227,7 @@ TEST_F(Exchange, TextsFollowTheLanguageSwitch) {
     Open(MakeDatabase("Lossy", {{0, "Nom"}, {1, "Ville"}},
                       {exchange::test_support::Row({{0, "a|b"}, {1, "Paris"}})}));
     WatchLongOperation(false);
-    form.ToolButton17->click();
+    form.exportTextButton->click();
     EXPECT_EQ(captions_.front(), "Exporting toward Ascii file...");
     EXPECT_EQ(dialogs_.Messages().back().Text,
               "File  \"" + db_.File("Lossy.txt") +
@@ -235,7 +235,7 @@ TEST_F(Exchange, TextsFollowTheLanguageSwitch) {
                   "break (fields: Nom).\nThose records will not import back as they are.");
     captions_.clear();
     dialogs_.QueueFileName(TextFile("People.txt", kLabels, {}));
-    form.ToolButton6->click();
+    form.importTextButton->click();
     EXPECT_EQ(captions_.front(), "Importing Ascii file...");
     EXPECT_EQ(dialogs_.Messages().back().Text,
               "The file \n\"" + db_.File("People.txt") +
@@ -243,28 +243,28 @@ TEST_F(Exchange, TextsFollowTheLanguageSwitch) {
                   Install("People.xml") + "\".");
     EXPECT_EQ(dialogs_.FileRequests().back().Choice.Title, "Delimited text file to import");
 
-    form.BitBtn29->click();
+    form.frenchButton->click();
     ASSERT_EQ(form.State().LanguageFlag, 'F');
     hintsIn('F');
 }
 
 TEST_F(Exchange, ALongOperationHoldsTheWindowButEscapeAbandons) {
-    TForm1& form = Start();
+    MainWindow& form = Start();
     Open(MakeDatabase("Open", {{0, "A"}}, {exchange::test_support::Row({{0, "kept"}})}));
-    ASSERT_TRUE(form.ToolButton22->isEnabled());
+    ASSERT_TRUE(form.closeDatabaseButton->isEnabled());
     WriteBytes(db_.File("Table.dbf"), exchange::test_support::SmallTable({"NOM"}, {{"Dupont"}, {"Durand"}}));
     bool tried = false;
     dialogs_.OnProcessEvents = [&] {
-        if (tried || !form.BitBtn27->isVisible()) return;
+        if (tried || !form.abandonButton->isVisible()) return;
         tried = true;
         // Neither another command nor closing the window gets through...
-        QTest::mouseClick(form.ToolButton22, Qt::LeftButton);
+        QTest::mouseClick(form.closeDatabaseButton, Qt::LeftButton);
         EXPECT_FALSE(form.close());
         // ...but Escape presses the abandon button.
         QTest::keyClick(&form, Qt::Key_Escape);
     };
     dialogs_.QueueFileName(db_.File("Table.dbf"));
-    form.ToolButton24->click();
+    form.importDbaseButton->click();
 
     ASSERT_TRUE(tried);
     EXPECT_TRUE(form.State().DatabaseOpen);
@@ -275,6 +275,6 @@ TEST_F(Exchange, ALongOperationHoldsTheWindowButEscapeAbandons) {
 
     // Once it is over the window takes input again.
     dialogs_.OnProcessEvents = nullptr;
-    QTest::mouseClick(form.ToolButton22, Qt::LeftButton);
+    QTest::mouseClick(form.closeDatabaseButton, Qt::LeftButton);
     EXPECT_FALSE(form.State().DatabaseOpen);
 }

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "base/texts.h"
-#include "exchange/Morvanefs4.h"
+#include "exchange/sheet_chooser_window.h"
 #include "exchange/spreadsheet_controller.h"
 #include "exchange_fixture.h"
 #include "platform/ui/qt_text.h"
@@ -42,29 +42,29 @@ protected:
 
     // Plays the user: in the sheet chooser, choose; while the long operation
     // shows itself, note its caption and abandon when asked to.
-    void Play(std::function<void(TForm5&)> choose, bool abandon = false) {
+    void Play(std::function<void(SheetChooserWindow&)> choose, bool abandon = false) {
         dialogs_.OnProcessEvents = [this, choose, abandon] {
-            TForm1& form = Form();
-            TForm5& chooser = form.Spreadsheet().Form5();
+            MainWindow& form = Form();
+            SheetChooserWindow& chooser = form.Spreadsheet().SheetChooser();
             if (chooser.isVisible()) {
-                chooserLabel_ = FromQString(chooser.Label1->text());
+                chooserLabel_ = FromQString(chooser.sheetCountLabel->text());
                 chooserNames_.clear();
-                for (int i = 0; i < chooser.ListBox1->count(); ++i)
-                    chooserNames_.push_back(chooser.ListBox1->item(i)->text().toStdString());
+                for (int i = 0; i < chooser.sheetList->count(); ++i)
+                    chooserNames_.push_back(chooser.sheetList->item(i)->text().toStdString());
                 choose(chooser);
                 return;
             }
-            if (!form.BitBtn27->isVisible()) return;
-            captions_.push_back(FromQString(form.Label15->text()));
-            if (abandon) form.BitBtn27->click();
+            if (!form.abandonButton->isVisible()) return;
+            captions_.push_back(FromQString(form.operationLabel->text()));
+            if (abandon) form.abandonButton->click();
         };
     }
 
-    static void Import(TForm5& chooser) { chooser.BitBtn1->click(); }
+    static void Import(SheetChooserWindow& chooser) { chooser.importButton->click(); }
 
     void ExpectIdle() {
         MainWindowTest::ExpectIdle();
-        EXPECT_FALSE(Form().Spreadsheet().Form5().isVisible());
+        EXPECT_FALSE(Form().Spreadsheet().SheetChooser().isVisible());
     }
 
     std::string chooserLabel_;
@@ -77,13 +77,13 @@ const SheetTexts kClients{{"Nom", "Ville"}, {"Dupont", "Paris"}, {"Durand", "Lyo
 }  // namespace
 
 TEST_F(Spreadsheet, ImportClosesTheDatabaseAndMakesANewOneFromTheChosenSheet) {
-    TForm1& form = Start();
+    MainWindow& form = Start();
     Open(MakeDatabase("Open", {{0, "A"}, {1, "B"}}, {}));
     ASSERT_TRUE(form.State().DatabaseOpen);
     const std::string book = Workbook("Clients.xlsx", kClients);
     Play(Import);
     dialogs_.QueueFileName(book);
-    form.ToolButton5->click();
+    form.importSheetButton->click();
 
     EXPECT_FALSE(form.State().DatabaseOpen);
     const auto& chooser = dialogs_.FileRequests().back().Choice;
@@ -106,53 +106,53 @@ TEST_F(Spreadsheet, ImportClosesTheDatabaseAndMakesANewOneFromTheChosenSheet) {
     ExpectIdle();
     Open(Install("Clients.xml"));
     ASSERT_TRUE(form.State().DatabaseOpen);
-    EXPECT_EQ(form.GridModel->rowCount(), 2);
+    EXPECT_EQ(form.gridModel->rowCount(), 2);
 
     // The special type, up to row 5, takes the empty row and the one below it.
-    form.ToolButton22->click();
+    form.closeDatabaseButton->click();
     fs::remove(Install("Clients.par"));
     fs::remove(Install("Clients.xml"));
-    Play([](TForm5& c) {
-        c.RadioGroup1->Item(1)->click();
-        c.Edit1->setText("5");
-        c.BitBtn1->click();
+    Play([](SheetChooserWindow& c) {
+        c.importTypeGroup->Item(1)->click();
+        c.lastRowBox->setText("5");
+        c.importButton->click();
     });
     dialogs_.QueueFileName(book);
-    form.ToolButton5->click();
+    form.importSheetButton->click();
     const auto rows = exchange::test_support::ReadRows(Install("Clients.xml"));
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[3][0], "after the gap");
 }
 
 TEST_F(Spreadsheet, CancelDamagedWorkbookAndAbandonLeaveNoNewFile) {
-    TForm1& form = Start();
+    MainWindow& form = Start();
     const auto before = FolderNames(install_.Path());
     const std::string book = Workbook("Clients.xlsx", kClients);
 
-    Play([](TForm5& c) { c.BitBtn2->click(); });
+    Play([](SheetChooserWindow& c) { c.cancelButton->click(); });
     dialogs_.QueueFileName(book);
-    form.ToolButton5->click();
+    form.importSheetButton->click();
     EXPECT_TRUE(dialogs_.Messages().empty());
     EXPECT_EQ(FolderNames(install_.Path()), before);
     EXPECT_FALSE(form.State().SheetChoiceCancelled);
 
     // The close box cancels too, and so does Import with no sheet selected.
-    Play([](TForm5& c) { c.close(); });
+    Play([](SheetChooserWindow& c) { c.close(); });
     dialogs_.QueueFileName(book);
-    form.ToolButton5->click();
-    Play([](TForm5& c) {
-        c.ListBox1->clearSelection();
-        c.ListBox1->setCurrentRow(-1);
-        c.BitBtn1->click();
+    form.importSheetButton->click();
+    Play([](SheetChooserWindow& c) {
+        c.sheetList->clearSelection();
+        c.sheetList->setCurrentRow(-1);
+        c.importButton->click();
     });
     dialogs_.QueueFileName(book);
-    form.ToolButton5->click();
+    form.importSheetButton->click();
     EXPECT_TRUE(dialogs_.Messages().empty());
     EXPECT_EQ(FolderNames(install_.Path()), before);
 
     WriteBytes(db_.File("Broken.xlsx"), "PK\x03\x04 not really a workbook");
     dialogs_.QueueFileName(db_.File("Broken.xlsx"));
-    form.ToolButton5->click();
+    form.importSheetButton->click();
     ASSERT_EQ(dialogs_.Messages().size(), 1u);
     EXPECT_EQ(dialogs_.Messages().back().Kind, MessageKind::Error);
     EXPECT_NE(dialogs_.Messages().back().Text.find(db_.File("Broken.xlsx")), std::string::npos);
@@ -162,7 +162,7 @@ TEST_F(Spreadsheet, CancelDamagedWorkbookAndAbandonLeaveNoNewFile) {
     for (int i = 0; i < 3000; ++i) many.push_back({"r" + std::to_string(i)});
     Play(Import, true);
     dialogs_.QueueFileName(Workbook("Many.xlsx", many));
-    form.ToolButton5->click();
+    form.importSheetButton->click();
     EXPECT_EQ(dialogs_.Messages().size(), 1u);
     EXPECT_FALSE(captions_.empty());
     EXPECT_EQ(FolderNames(install_.Path()), before);
@@ -170,17 +170,17 @@ TEST_F(Spreadsheet, CancelDamagedWorkbookAndAbandonLeaveNoNewFile) {
 }
 
 TEST_F(Spreadsheet, AppendAddsTheRowsToTheDatabaseThatWasOpen) {
-    TForm1& form = Start();
-    EXPECT_FALSE(form.ToolButton21->isEnabled());
+    MainWindow& form = Start();
+    EXPECT_FALSE(form.appendSheetButton->isEnabled());
     const std::string xml = MakeDatabase("Base", {{0, "Nom"}, {1, "Ville"}}, {Row({{0, "Martin"}})});
     Open(xml);
-    ASSERT_TRUE(form.ToolButton21->isEnabled());
+    ASSERT_TRUE(form.appendSheetButton->isEnabled());
     Play(Import);
     dialogs_.QueueFileName(Workbook("More.xlsx", kClients));
-    form.ToolButton21->click();
+    form.appendSheetButton->click();
 
     EXPECT_FALSE(form.State().DatabaseOpen);
-    EXPECT_FALSE(form.ToolButton21->isEnabled());
+    EXPECT_FALSE(form.appendSheetButton->isEnabled());
     EXPECT_TRUE(dialogs_.FileRequests().back().Choice.InitialFolder.empty());
     EXPECT_EQ(dialogs_.Messages().back().Kind, MessageKind::Information);
     EXPECT_NE(dialogs_.Messages().back().Text.find("Il contenait 2 fiches."), std::string::npos);
@@ -197,20 +197,20 @@ TEST_F(Spreadsheet, AppendAddsTheRowsToTheDatabaseThatWasOpen) {
     for (int i = 0; i < 3000; ++i) many.push_back({"r" + std::to_string(i)});
     Play(Import, true);
     dialogs_.QueueFileName(Workbook("Many.xlsx", many));
-    form.ToolButton21->click();
+    form.appendSheetButton->click();
     EXPECT_EQ(ReadBytes(xml), saved);
     ExpectIdle();
 }
 
 TEST_F(Spreadsheet, ExportWritesTheWorkbookBesideTheDataFileOnce) {
-    TForm1& form = Start();
-    EXPECT_FALSE(form.ToolButton16->isEnabled());
+    MainWindow& form = Start();
+    EXPECT_FALSE(form.exportSheetButton->isEnabled());
     const std::string xml =
         MakeDatabase("Base", {{0, "Nom"}, {1, "Ville"}}, {Row({{0, "Dupont"}, {1, "Paris"}})});
     Open(xml);
-    ASSERT_TRUE(form.ToolButton16->isEnabled());
-    Play([](TForm5&) {});
-    form.ToolButton16->click();
+    ASSERT_TRUE(form.exportSheetButton->isEnabled());
+    Play([](SheetChooserWindow&) {});
+    form.exportSheetButton->click();
     const std::string book = db_.File("Base.xlsx");
     EXPECT_EQ(dialogs_.Messages().back().Text, "Fichier  \"" + book +
                                                    "\"   cr\xE9\xE9\n\nIl contient 1 entr\xE9"
@@ -225,23 +225,23 @@ TEST_F(Spreadsheet, ExportWritesTheWorkbookBesideTheDataFileOnce) {
     EXPECT_EQ(sheet.At(2, 2).text, "Paris");
     ExpectIdle();
 
-    form.ToolButton16->click();
+    form.exportSheetButton->click();
     EXPECT_EQ(dialogs_.Messages().back().Kind, MessageKind::Error);
     EXPECT_TRUE(dialogs_.Messages().back().Text.starts_with("Le fichier " + book));
 
     // Abandoned: no workbook.
     fs::remove(book);
     const std::size_t said = dialogs_.Messages().size();
-    Play([](TForm5&) {}, true);
-    form.ToolButton16->click();
+    Play([](SheetChooserWindow&) {}, true);
+    form.exportSheetButton->click();
     EXPECT_FALSE(Exists(book));
     EXPECT_EQ(dialogs_.Messages().size(), said);
     ExpectIdle();
 }
 
 TEST_F(Spreadsheet, HintsAndTheChooserFollowTheLanguageSwitch) {
-    TForm1& form = Start();
-    TForm5& chooser = form.Spreadsheet().Form5();
+    MainWindow& form = Start();
+    SheetChooserWindow& chooser = form.Spreadsheet().SheetChooser();
     const std::vector<std::string> names{"ToolButton5", "ToolButton16", "ToolButton21"};
     const auto textsIn = [&](char flag) {
         for (const ControlText& row : ControlTexts("TForm1")) {
@@ -268,20 +268,20 @@ TEST_F(Spreadsheet, HintsAndTheChooserFollowTheLanguageSwitch) {
         EXPECT_GE(seen, 5);
     };
     textsIn('F');
-    form.BitBtn28->click();
+    form.englishButton->click();
     ASSERT_EQ(form.State().LanguageFlag, 'E');
     textsIn('E');
 
     // The chooser's sentence and the import's messages follow at once.
     Play(Import);
     dialogs_.QueueFileName(Workbook("People.xlsx", kClients));
-    form.ToolButton5->click();
+    form.importSheetButton->click();
     EXPECT_EQ(chooserLabel_, "The selected Excel workbook has 1 worksheet.\nSelect it, and click \"Import\"");
     EXPECT_EQ(captions_.front(), "Importing Excel file...");
     EXPECT_TRUE(dialogs_.Messages().back().Text.starts_with("The file \n\""));
     EXPECT_EQ(dialogs_.FileRequests().back().Choice.Title, "Excel file to import");
 
-    form.BitBtn29->click();
+    form.frenchButton->click();
     ASSERT_EQ(form.State().LanguageFlag, 'F');
     textsIn('F');
 }

@@ -36,7 +36,7 @@ class Finding : public MainWindowTest {
 protected:
     // F04 is undefined, so its filter box and sort button are hidden; F05 is a
     // number field and F06 a text field holding the same kind of values.
-    TForm1& StartWithPeople() {
+    MainWindow& StartWithPeople() {
         path_ = MakeDatabase("People",
                              {{kF01, "Nom"},
                               {kF02, "Prenom"},
@@ -54,7 +54,7 @@ protected:
         // The pictures are there: moving through the records beeps only for the search.
         for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", " "})
             std::filesystem::copy_file(DataDir() + "/Smiley.jpg", db_.File(name));
-        TForm1& form = Start();
+        MainWindow& form = Start();
         Open(path_);
         EXPECT_TRUE(form.State().DatabaseOpen);
         dialogs_.ClearTranscript();
@@ -64,11 +64,11 @@ protected:
     // F01 of each record of the current record set, in its order.
     std::vector<std::string> Names() {
         std::vector<std::string> names;
-        for (int row = 0; row < Form().ClientDataSet1.RecordCount(); ++row)
-            names.emplace_back(Form().ClientDataSet1.DisplayText(row, kF01));
+        for (int row = 0; row < Form().records.RecordCount(); ++row)
+            names.emplace_back(Form().records.DisplayText(row, kF01));
         return names;
     }
-    std::string Current() { return std::string(Form().ClientDataSet1.FieldText(kF01)); }
+    std::string Current() { return std::string(Form().records.FieldText(kF01)); }
 
     // The names of the set, in the order of the current record set.
     std::vector<std::string> InCurrentOrder(const std::set<std::string>& wanted) {
@@ -84,13 +84,13 @@ protected:
                                             const std::function<void(int, const std::string&)>& atStop = {}) {
         std::vector<std::string> stops;
         dialogs_.OnProcessEvents = [&] {
-            if (Form().BitBtn25->isHidden()) return;
+            if (Form().searchNextButton->isHidden()) return;
             stops.push_back(Current());
             if (atStop) atStop(static_cast<int>(stops.size()), stops.back());
-            if (!Form().BitBtn25->isHidden()) Form().BitBtn25->click();
+            if (!Form().searchNextButton->isHidden()) Form().searchNextButton->click();
         };
-        Form().Edit15->setText(word);
-        Form().BitBtn24->click();
+        Form().databaseSearchBox->setText(word);
+        Form().databaseSearchButton->click();
         dialogs_.OnProcessEvents = nullptr;
         return stops;
     }
@@ -101,26 +101,27 @@ protected:
     }
 
     void ExpectIdleSearch() {
-        EXPECT_FALSE(Form().BitBtn24->isHidden());
-        EXPECT_TRUE(Form().BitBtn25->isHidden());
-        EXPECT_TRUE(Form().BitBtn26->isHidden());
+        EXPECT_FALSE(Form().databaseSearchButton->isHidden());
+        EXPECT_TRUE(Form().searchNextButton->isHidden());
+        EXPECT_TRUE(Form().abandonSearchButton->isHidden());
     }
 
     void ExpectFilteredLook(bool filtered) {
-        TForm1& form = Form();
-        const QPalette counter = form.Edit2->palette();
+        MainWindow& form = Form();
+        const QPalette counter = form.recordCountBox->palette();
         EXPECT_EQ(counter.color(QPalette::Base), filtered ? QColor(Qt::red) : QColor(Qt::white));
         EXPECT_EQ(counter.color(QPalette::Text), filtered ? QColor(Qt::white) : QColor(Qt::black));
         EXPECT_EQ(form.palette().color(QPalette::Window),
                   filtered ? QColor(240, 80, 64) : QApplication::palette().color(QPalette::Window));
     }
 
-    // Which of the two button pairs shows: BitBtn19 or BitBtn21, BitBtn17 or BitBtn23.
+    // Which of the two button pairs shows: applyFilterButton or removeFilterButton, picturesOnlyButton or
+    // allRecordsButton.
     void ExpectFilterButtons(bool removeShown, bool allRecordsShown) {
-        EXPECT_EQ(Form().BitBtn19->isHidden(), removeShown);
-        EXPECT_EQ(Form().BitBtn21->isHidden(), !removeShown);
-        EXPECT_EQ(Form().BitBtn17->isHidden(), allRecordsShown);
-        EXPECT_EQ(Form().BitBtn23->isHidden(), !allRecordsShown);
+        EXPECT_EQ(Form().applyFilterButton->isHidden(), removeShown);
+        EXPECT_EQ(Form().removeFilterButton->isHidden(), !removeShown);
+        EXPECT_EQ(Form().picturesOnlyButton->isHidden(), allRecordsShown);
+        EXPECT_EQ(Form().allRecordsButton->isHidden(), !allRecordsShown);
     }
 
     void SetBox(int field, const char* text) { Form().FieldRowAt(field).FilterBox->setText(text); }
@@ -131,12 +132,12 @@ protected:
 // ---- sorting ----
 
 TEST_F(Finding, SortButtonsOrderByNumberOrTextAndMarkTheCurrentOrder) {
-    TForm1& form = StartWithPeople();
+    MainWindow& form = StartWithPeople();
     QToolButton* byAge = form.FieldRowAt(kF05).SortButton;  // BitBtn10
     ASSERT_EQ(byAge->objectName(), "BitBtn10");
 
     byAge->click();
-    EXPECT_EQ(form.ClientDataSet1.IndexFieldNames(), "F05;F01");
+    EXPECT_EQ(form.records.IndexFieldNames(), "F05;F01");
     // Numbers by value; the two tens by F01.
     EXPECT_EQ(Names(), (std::vector<std::string>{"", "DUPONT", "Bernard", "Durand", "Martin"}));
     EXPECT_FALSE(byAge->isEnabled());
@@ -148,23 +149,23 @@ TEST_F(Finding, SortButtonsOrderByNumberOrTextAndMarkTheCurrentOrder) {
     EXPECT_TRUE(form.FieldRowAt(kF04).SortButton->isHidden());
 
     form.FieldRowAt(kF06).SortButton->click();
-    EXPECT_EQ(form.ClientDataSet1.IndexFieldNames(), "F06;F01");
+    EXPECT_EQ(form.records.IndexFieldNames(), "F06;F01");
     EXPECT_EQ(Names(), (std::vector<std::string>{"Bernard", "Durand", "Martin", "", "DUPONT"}));
     EXPECT_TRUE(byAge->isEnabled());
 
     // A filter keeps the order; the next open starts again from F01;F02.
     SetBox(kF03, "Paris");
-    form.BitBtn19->click();
+    form.applyFilterButton->click();
     EXPECT_EQ(Names(), (std::vector<std::string>{"Bernard", "Durand", "DUPONT"}));
     Open(path_);
-    EXPECT_EQ(form.ClientDataSet1.IndexFieldNames(), "F01;F02");
+    EXPECT_EQ(form.records.IndexFieldNames(), "F01;F02");
     EXPECT_FALSE(form.FieldRowAt(kF01).SortButton->isEnabled());
     EXPECT_TRUE(form.FieldRowAt(kF06).SortButton->isEnabled());
     EXPECT_FALSE(form.State().Modified);
 }
 
 TEST_F(Finding, SortButtonWithNoDatabaseOnlyMovesTheDisabledButton) {
-    TForm1& form = Start();
+    MainWindow& form = Start();
     form.FieldRowAt(kF02).SortButton->click();
     EXPECT_FALSE(form.FieldRowAt(kF02).SortButton->isEnabled());
     EXPECT_TRUE(form.FieldRowAt(kF01).SortButton->isEnabled());
@@ -174,14 +175,14 @@ TEST_F(Finding, SortButtonWithNoDatabaseOnlyMovesTheDisabledButton) {
 // ---- filtering ----
 
 TEST_F(Finding, StandardFilterTakesTheShownBoxesWithEqualsOrLike) {
-    TForm1& form = StartWithPeople();
+    MainWindow& form = StartWithPeople();
     // The box of undefined F04 still holds text; it does not take part.
     SetBox(kF03, "Paris");
     SetBox(kF04, "zzz");
-    form.BitBtn19->click();
+    form.applyFilterButton->click();
     EXPECT_EQ(form.State().FilterText, "F03='Paris'");
-    EXPECT_EQ(form.ClientDataSet1.RecordCount(), 3);
-    EXPECT_EQ(form.Edit2->text(), "3");
+    EXPECT_EQ(form.records.RecordCount(), 3);
+    EXPECT_EQ(form.recordCountBox->text(), "3");
     EXPECT_EQ(form.State().RecordCount, 3);
     EXPECT_TRUE(form.State().FilterActive);
     ExpectFilterButtons(true, false);
@@ -190,38 +191,38 @@ TEST_F(Finding, StandardFilterTakesTheShownBoxesWithEqualsOrLike) {
     // A prefix with "=", whatever the case.
     SetBox(kF03, "");
     SetBox(kF02, "paul*");
-    form.BitBtn19->click();
+    form.applyFilterButton->click();
     EXPECT_EQ(form.State().FilterText, "F02='paul*'");
     EXPECT_EQ(Names(), (std::vector<std::string>{"DUPONT", "Durand", "Martin"}));
 
     // "like" compares the whole value unless the box holds "%".
     SetBox(kF02, "%aul%");
     SetBox(kF03, "Par");
-    form.RadioGroup2->SetItemIndex(1);
-    form.BitBtn19->click();
+    form.filterComparisonGroup->SetItemIndex(1);
+    form.applyFilterButton->click();
     EXPECT_EQ(form.State().FilterText, "F02 like '%aul%' and F03 like 'Par'");
-    EXPECT_EQ(form.Edit2->text(), "0");
+    EXPECT_EQ(form.recordCountBox->text(), "0");
     SetBox(kF03, "Paris");
-    form.BitBtn19->click();
+    form.applyFilterButton->click();
     EXPECT_EQ(Names(), (std::vector<std::string>{"DUPONT", "Durand"}));
 
     // Emptying the boxes leaves the filter applied; applying them empty lets
     // every record through, still in red.
-    form.BitBtn22->click();
+    form.clearFilterBoxesButton->click();
     EXPECT_EQ(form.FieldRowAt(kF02).FilterBox->text(), "");
-    EXPECT_EQ(form.ClientDataSet1.RecordCount(), 2);
-    form.BitBtn19->click();
+    EXPECT_EQ(form.records.RecordCount(), 2);
+    form.applyFilterButton->click();
     EXPECT_EQ(form.State().FilterText, "");
-    EXPECT_EQ(form.Edit2->text(), "5");
+    EXPECT_EQ(form.recordCountBox->text(), "5");
     ExpectFilteredLook(true);
 
     SetBox(kF01, "DUPONT");
-    form.BitBtn19->click();
-    form.BitBtn21->click();
-    EXPECT_EQ(form.Edit2->text(), "5");
+    form.applyFilterButton->click();
+    form.removeFilterButton->click();
+    EXPECT_EQ(form.recordCountBox->text(), "5");
     EXPECT_FALSE(form.State().FilterActive);
     EXPECT_EQ(form.State().FilterText, "");
-    EXPECT_FALSE(form.ClientDataSet1.Filtered());
+    EXPECT_FALSE(form.records.Filtered());
     // The boxes keep their text for the next time.
     EXPECT_EQ(form.FieldRowAt(kF01).FilterBox->text(), "DUPONT");
     ExpectFilterButtons(false, false);
@@ -230,72 +231,72 @@ TEST_F(Finding, StandardFilterTakesTheShownBoxesWithEqualsOrLike) {
 }
 
 TEST_F(Finding, ArgumentModeHandsTheTypedExpressionOverAndIgnoresTheBoxes) {
-    TForm1& form = StartWithPeople();
+    MainWindow& form = StartWithPeople();
     SetBox(kF01, "DUPONT");
-    form.RadioGroup1->Item(1)->click();
+    form.filterModeGroup->Item(1)->click();
     for (int i = 0; i < 22; ++i) EXPECT_TRUE(form.FieldRowAt(i).FilterBox->isHidden()) << i;
-    EXPECT_FALSE(form.Edit21->isHidden());
-    EXPECT_FALSE(form.Label23->isHidden());
+    EXPECT_FALSE(form.filterArgumentBox->isHidden());
+    EXPECT_FALSE(form.filterArgumentLabel->isHidden());
 
     const char* expression = "F02='paul*' and (F05<136 or F14 IS NOT NULL)";
-    form.Edit21->setText(expression);
-    form.BitBtn19->click();
+    form.filterArgumentBox->setText(expression);
+    form.applyFilterButton->click();
     EXPECT_EQ(form.State().FilterText, expression);
-    EXPECT_EQ(form.ClientDataSet1.FilterText(), expression);
-    EXPECT_EQ(form.Edit2->text(), "3");
+    EXPECT_EQ(form.records.FilterText(), expression);
+    EXPECT_EQ(form.recordCountBox->text(), "3");
 
     // Back to Standard: the boxes of the defined fields only.
-    form.RadioGroup1->Item(0)->click();
-    EXPECT_TRUE(form.Edit21->isHidden());
-    EXPECT_TRUE(form.Label23->isHidden());
+    form.filterModeGroup->Item(0)->click();
+    EXPECT_TRUE(form.filterArgumentBox->isHidden());
+    EXPECT_TRUE(form.filterArgumentLabel->isHidden());
     EXPECT_FALSE(form.FieldRowAt(kF06).FilterBox->isHidden());
     EXPECT_TRUE(form.FieldRowAt(kF04).FilterBox->isHidden());
     // Changing the mode applies nothing.
-    EXPECT_EQ(form.ClientDataSet1.RecordCount(), 3);
+    EXPECT_EQ(form.records.RecordCount(), 3);
 
     // Opening starts unfiltered in Standard mode, even from Argument mode.
-    form.RadioGroup1->Item(1)->click();
+    form.filterModeGroup->Item(1)->click();
     Open(path_);
-    EXPECT_EQ(form.RadioGroup1->ItemIndex(), 0);
-    EXPECT_TRUE(form.RadioGroup1->isEnabled());
-    EXPECT_TRUE(form.Edit21->isHidden());
+    EXPECT_EQ(form.filterModeGroup->ItemIndex(), 0);
+    EXPECT_TRUE(form.filterModeGroup->isEnabled());
+    EXPECT_TRUE(form.filterArgumentBox->isHidden());
     EXPECT_FALSE(form.FieldRowAt(kF01).FilterBox->isHidden());
     EXPECT_EQ(form.FieldRowAt(kF01).FilterBox->text(), "");
-    EXPECT_FALSE(form.ClientDataSet1.Filtered());
-    EXPECT_EQ(form.Edit2->text(), "5");
+    EXPECT_FALSE(form.records.Filtered());
+    EXPECT_EQ(form.recordCountBox->text(), "5");
     ExpectFilterButtons(false, false);
     ExpectFilteredLook(false);
 }
 
 TEST_F(Finding, RejectedExpressionIsReportedAndTheFilterStillCountsAsApplied) {
-    TForm1& form = StartWithPeople();
+    MainWindow& form = StartWithPeople();
     SetBox(kF01, "O'Brien");
-    form.BitBtn19->click();
+    form.applyFilterButton->click();
     ASSERT_EQ(dialogs_.Messages().size(), 1u);
     EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Error);
     EXPECT_EQ(dialogs_.Messages()[0].Text, "Argument de filtrage incorrect !");
     // The record set is as the dataset left it.
-    EXPECT_EQ(form.Edit2->text(), "5");
+    EXPECT_EQ(form.recordCountBox->text(), "5");
     EXPECT_TRUE(form.State().FilterActive);
     ExpectFilterButtons(true, false);
     ExpectFilteredLook(true);
 
-    form.BitBtn21->click();
+    form.removeFilterButton->click();
     ExpectFilteredLook(false);
     ExpectFilterButtons(false, false);
 }
 
 TEST_F(Finding, PicturesOnlyNeedsAPictureAndAFirstField) {
-    TForm1& form = StartWithPeople();
+    MainWindow& form = StartWithPeople();
     SetBox(kF03, "Lyon");
-    form.BitBtn19->click();
+    form.applyFilterButton->click();
     const std::string expression = form.State().FilterText;
 
     // Replaces the expression; "" and " " fail, and so does a picture whose
     // record has an empty first field.
-    form.BitBtn17->click();
+    form.picturesOnlyButton->click();
     EXPECT_EQ(Names(), (std::vector<std::string>{"Bernard", "DUPONT"}));
-    EXPECT_EQ(form.Edit2->text(), "2");
+    EXPECT_EQ(form.recordCountBox->text(), "2");
     EXPECT_TRUE(form.State().PicturesOnly);
     EXPECT_FALSE(form.State().FilterActive);
     EXPECT_EQ(form.State().FilterText, expression);
@@ -304,26 +305,26 @@ TEST_F(Finding, PicturesOnlyNeedsAPictureAndAFirstField) {
 
     // An expression filter ends the pictures-only restriction.
     SetBox(kF03, "Paris");
-    form.BitBtn19->click();
+    form.applyFilterButton->click();
     EXPECT_FALSE(form.State().PicturesOnly);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Bernard", "DUPONT", "Durand"}));
     ExpectFilterButtons(true, false);
 
-    form.BitBtn17->click();
-    form.BitBtn23->click();
+    form.picturesOnlyButton->click();
+    form.allRecordsButton->click();
     EXPECT_FALSE(form.State().PicturesOnly);
-    EXPECT_FALSE(form.ClientDataSet1.Filtered());
-    EXPECT_EQ(form.Edit2->text(), "5");
+    EXPECT_FALSE(form.records.Filtered());
+    EXPECT_EQ(form.recordCountBox->text(), "5");
     ExpectFilterButtons(false, false);
     ExpectFilteredLook(false);
 }
 
 TEST_F(Finding, FilterCommandsThatNeedADatabaseDoNothingWithoutOne) {
-    TForm1& form = Start();
+    MainWindow& form = Start();
     const SessionState before = form.State();
     form.FieldRowAt(kF01).FilterBox->setText("x");
-    form.BitBtn19->click();
-    form.BitBtn17->click();
+    form.applyFilterButton->click();
+    form.picturesOnlyButton->click();
     EXPECT_EQ(form.State().FilterText, before.FilterText);
     EXPECT_FALSE(form.State().FilterActive);
     EXPECT_FALSE(form.State().PicturesOnly);
@@ -334,14 +335,14 @@ TEST_F(Finding, FilterCommandsThatNeedADatabaseDoNothingWithoutOne) {
 // ---- column-1 search ----
 
 TEST_F(Finding, ColumnOneSearchFindsAPrefixCaseIgnored) {
-    TForm1& form = StartWithPeople();
-    form.Edit1->setText("dup");
-    form.BitBtn18->click();
+    MainWindow& form = StartWithPeople();
+    form.columnSearchBox->setText("dup");
+    form.columnSearchButton->click();
     EXPECT_EQ(Current(), "DUPONT");
     EXPECT_TRUE(dialogs_.Messages().empty());
 
-    form.Edit1->setText("pont");
-    form.BitBtn18->click();
+    form.columnSearchBox->setText("pont");
+    form.columnSearchButton->click();
     EXPECT_EQ(Current(), "DUPONT");
     ASSERT_EQ(dialogs_.Messages().size(), 1u);
     EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Information);
@@ -373,7 +374,7 @@ TEST_F(Finding, DatabaseSearchStopsOnceAtEachMatchingRecord) {
         EXPECT_EQ(dialogs_.Messages()[0].Buttons, MessageButtons::Yes);
         EXPECT_EQ(dialogs_.Messages()[0].Text,
                   "Fin de la recherche du texte \"" + std::string(c.word) + "\"");
-        EXPECT_EQ(Form().ClientDataSet1.RecNo(), 1) << c.word;
+        EXPECT_EQ(Form().records.RecNo(), 1) << c.word;
         ExpectIdleSearch();
     }
     // The empty word stops at every record.
@@ -381,66 +382,66 @@ TEST_F(Finding, DatabaseSearchStopsOnceAtEachMatchingRecord) {
 }
 
 TEST_F(Finding, DatabaseSearchJoinsTheColumnsInTheirDisplayedOrder) {
-    TForm1& form = StartWithPeople();
+    MainWindow& form = StartWithPeople();
     EXPECT_TRUE(SearchDatabase("paul dupont").empty());
-    form.DBGrid1->horizontalHeader()->moveSection(kF02, 0);
+    form.grid->horizontalHeader()->moveSection(kF02, 0);
     EXPECT_EQ(SearchDatabase("paul dupont"), std::vector<std::string>{"DUPONT"});
 }
 
 TEST_F(Finding, DatabaseSearchWalksOnlyTheFilteredRecordsInTheirOrder) {
-    TForm1& form = StartWithPeople();
+    MainWindow& form = StartWithPeople();
     form.FieldRowAt(kF05).SortButton->click();
     SetBox(kF03, "Paris");
-    form.BitBtn19->click();
+    form.applyFilterButton->click();
     EXPECT_EQ(SearchDatabase("paul"), (std::vector<std::string>{"DUPONT", "Durand"}));
     EXPECT_EQ(form.State().RecordCount, 3);
 }
 
 TEST_F(Finding, AbandonReturnsToTheFirstRecordWithoutTheEndBox) {
-    TForm1& form = StartWithPeople();
+    MainWindow& form = StartWithPeople();
     const auto stops = SearchDatabase("paul", [&](int stop, const std::string&) {
-        if (stop == 2) form.BitBtn26->click();
+        if (stop == 2) form.abandonSearchButton->click();
     });
     EXPECT_EQ(stops.size(), 2u);
     EXPECT_FALSE(SearchEndedShown());
     EXPECT_EQ(dialogs_.Beeps().size(), 3u);
-    EXPECT_EQ(form.ClientDataSet1.RecNo(), 1);
+    EXPECT_EQ(form.records.RecNo(), 1);
     ExpectIdleSearch();
 }
 
 TEST_F(Finding, NextGoesOnFromTheRecordTheUserMovedTo) {
-    TForm1& form = StartWithPeople();
+    MainWindow& form = StartWithPeople();
     const auto stops = SearchDatabase("paul", [&](int stop, const std::string&) {
-        if (stop == 1) form.DataSource1->Last();
+        if (stop == 1) form.dataSource->Last();
     });
     EXPECT_EQ(stops.size(), 1u);
     EXPECT_TRUE(SearchEndedShown());
-    EXPECT_EQ(form.ClientDataSet1.RecNo(), 1);
+    EXPECT_EQ(form.records.RecNo(), 1);
 }
 
 TEST_F(Finding, ToolbarCommandEndsAWaitingSearchOnceItHasRun) {
-    TForm1& form = StartWithPeople();
+    MainWindow& form = StartWithPeople();
     const auto stops = SearchDatabase("paul", [&](int, const std::string&) {
         // The window stays usable while the search waits: edit, then save.
         TypeInto(form.FieldRowAt(kF03).Editor, "X");
-        ASSERT_TRUE(form.ToolButton11->isEnabled());
-        form.ToolButton11->click();
+        ASSERT_TRUE(form.saveButton->isEnabled());
+        form.saveButton->click();
         EXPECT_FALSE(form.State().Modified);
     });
     EXPECT_EQ(stops.size(), 1u);
     EXPECT_FALSE(SearchEndedShown());
     EXPECT_TRUE(form.State().SearchAbandon);
-    EXPECT_EQ(form.ClientDataSet1.RecNo(), 1);
+    EXPECT_EQ(form.records.RecNo(), 1);
     ExpectIdleSearch();
     EXPECT_NE(ReadBytes(path_).find("F03=\"XParis\""), std::string::npos);
 }
 
 TEST_F(Finding, RefusedCloseKeepsTheDatabaseSearchReachable) {
-    TForm1& form = StartWithPeople();
+    MainWindow& form = StartWithPeople();
     SearchDatabase("paul", [&](int, const std::string&) {
         TypeInto(form.FieldRowAt(kF03).Editor, "X");
         dialogs_.QueueAnswer(DialogAnswer::Cancel);
-        form.ToolButton22->click();
+        form.closeDatabaseButton->click();
         EXPECT_TRUE(form.State().DatabaseOpen);
     });
     EXPECT_FALSE(SearchEndedShown());

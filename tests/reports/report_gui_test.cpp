@@ -18,10 +18,10 @@
 #include "platform/report/report_preview_qt.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
-#include "reports/Morvanechoiximpression.h"
-#include "reports/Morvanefs6.h"
-#include "reports/Morvanetype_letter.h"
+#include "reports/letter_editor_window.h"
+#include "reports/output_choice_window.h"
 #include "reports/report_controller.h"
+#include "reports/titles_window.h"
 #include "support/main_window_fixture.h"
 
 namespace morvane::test {
@@ -45,7 +45,7 @@ protected:
         });
     }
 
-    void Choose(int choice) { Reports().OutputChoiceWindow().RadioGroup24->Item(choice)->click(); }
+    void Choose(int choice) { Reports().OutputChooser().outputChoiceGroup->Item(choice)->click(); }
 
     // F01 of every detail band of the last preview, in order.
     std::vector<std::string> PreviewedNames() const {
@@ -71,14 +71,14 @@ TEST_F(ReportGuiTest, PreviewRunsTheChosenLayoutOverTheFilteredSortedRecords) {
     EXPECT_EQ(Form().State().OutputChoice, 5);  // ten pictures at start
     Choose(0);
     EXPECT_EQ(Form().State().OutputChoice, 0);
-    dataset::Dataset& data = Form().ClientDataSet1;
+    dataset::Dataset& data = Form().records;
     data.SetIndexFieldNames("F03");
     finding::ApplyFilterExpression(data, "F02 like 'B%'");
     std::vector<std::string> expected;
     for (int row = 0; row < data.RecordCount(); ++row) expected.emplace_back(data.DisplayText(row, 0));
     ASSERT_GT(expected.size(), 1u);
 
-    Form().ToolButton13->click();
+    Form().previewButton->click();
     ASSERT_EQ(previews_, 1);
     EXPECT_EQ(PreviewedNames(), expected);
     const report::PlacedBand& title = pages_.at(0).Bands.at(0);
@@ -111,7 +111,7 @@ TEST_F(ReportGuiTest, PreviewWindowPagesZoomsAndSavesAsPdf) {
         dialogs_.QueueFileName(pdf);
         preview.PdfButton->click();
     };
-    Form().ToolButton13->click();
+    Form().previewButton->click();
     ASSERT_TRUE(Exists(pdf));
     EXPECT_EQ(ReadBytes(pdf).substr(0, 5), "%PDF-");
     EXPECT_EQ(MessageTexts().back(), Utf8ToAnsi("Fichier sauvegardé en :\n") + pdf);
@@ -121,7 +121,7 @@ TEST_F(ReportGuiTest, PrintGoesToTheDefaultPrinterOrSaysThereIsNone) {
     OpenDemo();
     Choose(1);
     Reports().SetPrinterFactory([] { return std::unique_ptr<QPrinter>(); });
-    Form().ToolButton14->click();
+    Form().printButton->click();
     ASSERT_EQ(dialogs_.Messages().size(), 1u);
     EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Error);
     EXPECT_EQ(dialogs_.Messages()[0].Text, Text(TextId::ReportNoPrinter, 'F'));
@@ -133,7 +133,7 @@ TEST_F(ReportGuiTest, PrintGoesToTheDefaultPrinterOrSaysThereIsNone) {
         printer->setOutputFileName(QString::fromStdString(printed));
         return printer;
     });
-    Form().ToolButton14->click();
+    Form().printButton->click();
     EXPECT_EQ(dialogs_.Messages().size(), 1u);  // nothing more to say
     EXPECT_EQ(ReadBytes(printed).substr(0, 5), "%PDF-");
     EXPECT_EQ(previews_, 0);
@@ -142,47 +142,47 @@ TEST_F(ReportGuiTest, PrintGoesToTheDefaultPrinterOrSaysThereIsNone) {
 TEST_F(ReportGuiTest, BulletinStartsOnlyFromItsTitlesWindow) {
     OpenDemo();
     Choose(2);
-    TForm11& titles = Reports().TitlesWindow();
-    for (QToolButton* button : {Form().ToolButton13, Form().ToolButton14}) {
+    TitlesWindow& titles = Reports().Titles();
+    for (QToolButton* button : {Form().previewButton, Form().printButton}) {
         button->click();
         EXPECT_TRUE(titles.isVisible());
         titles.hide();
     }
     EXPECT_EQ(previews_, 0);
-    Form().ToolButton13->click();
+    Form().previewButton->click();
     // Shown beside the main window, which still takes the user's input.
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_FALSE(titles.BitBtn1->isEnabled());
-    TypeInto(titles.Edit1, "Stage");
-    EXPECT_FALSE(titles.BitBtn2->isEnabled());
-    TypeInto(titles.Edit2, "2026");
-    EXPECT_TRUE(titles.BitBtn1->isEnabled());
-    EXPECT_TRUE(titles.BitBtn2->isEnabled());
-    titles.Edit1->clear();
-    EXPECT_FALSE(titles.BitBtn1->isEnabled());
-    TypeInto(titles.Edit1, "Stage");
+    EXPECT_FALSE(titles.previewButton->isEnabled());
+    TypeInto(titles.firstTitleBox, "Stage");
+    EXPECT_FALSE(titles.printButton->isEnabled());
+    TypeInto(titles.secondTitleBox, "2026");
+    EXPECT_TRUE(titles.previewButton->isEnabled());
+    EXPECT_TRUE(titles.printButton->isEnabled());
+    titles.firstTitleBox->clear();
+    EXPECT_FALSE(titles.previewButton->isEnabled());
+    TypeInto(titles.firstTitleBox, "Stage");
 
-    titles.BitBtn1->click();
+    titles.previewButton->click();
     EXPECT_FALSE(titles.isVisible());
     ASSERT_EQ(previews_, 1);
     EXPECT_EQ(Form().State().BulletinTitle1, "Stage");
     EXPECT_EQ(pages_.at(0).Bands.at(0).Find("QRLabel2")->Text, "2026");
     // Shown again, the titles are still there and both buttons enabled.
-    Form().ToolButton14->click();
-    EXPECT_TRUE(titles.BitBtn2->isEnabled());
-    EXPECT_EQ(titles.Edit2->text(), QStringLiteral("2026"));
+    Form().printButton->click();
+    EXPECT_TRUE(titles.printButton->isEnabled());
+    EXPECT_EQ(titles.secondTitleBox->text(), QStringLiteral("2026"));
 }
 
 TEST_F(ReportGuiTest, ExportsWriteBesideTheDatabaseAndAskBeforeReplacing) {
     OpenDemo();
-    finding::ApplyFilterExpression(Form().ClientDataSet1, "F01='Dupont'");
+    finding::ApplyFilterExpression(Form().records, "F01='Dupont'");
     const std::string csv = db_.File("Demo_EXPORT.csv");
     Choose(8);
-    Form().ToolButton13->click();  // the preview shows the export table
+    Form().previewButton->click();  // the preview shows the export table
     EXPECT_EQ(previews_, 1);
     EXPECT_FALSE(Exists(csv));
 
-    Form().ToolButton14->click();
+    Form().printButton->click();
     ASSERT_TRUE(Exists(csv));
     const std::string first = ReadBytes(csv);
     EXPECT_EQ(first.rfind("\xEF\xBB\xBFNom,", 0), 0u);
@@ -193,74 +193,74 @@ TEST_F(ReportGuiTest, ExportsWriteBesideTheDatabaseAndAskBeforeReplacing) {
 
     WriteBytes(csv, "kept");
     dialogs_.QueueAnswer(DialogAnswer::Cancel);
-    Form().ToolButton14->click();
+    Form().printButton->click();
     EXPECT_EQ(ReadBytes(csv), "kept");
     EXPECT_EQ(dialogs_.Messages().back().Text,
               "Le fichier :\n" + csv + Utf8ToAnsi("\nexiste déja. \nL'écraser ?"));
     dialogs_.QueueAnswer(DialogAnswer::Yes);
-    Form().ToolButton14->click();
+    Form().printButton->click();
     EXPECT_EQ(ReadBytes(csv), first);
 
     Choose(9);
-    Form().ToolButton14->click();
+    Form().printButton->click();
     EXPECT_NE(ReadBytes(db_.File("Demo_EXPORT.htm")).find("<td>Dupont</td>"), std::string::npos);
 }
 
 TEST_F(ReportGuiTest, LetterEditorSavesLoadsAndFeedsTheLetters) {
     OpenDemo();
-    TForm13& choice = Reports().OutputChoiceWindow();
-    TForm14& editor = Reports().LetterEditor();
-    Form().ToolButton23->click();
+    OutputChoiceWindow& choice = Reports().OutputChooser();
+    LetterEditorWindow& editor = Reports().LetterEditor();
+    Form().outputChoiceButton->click();
     EXPECT_TRUE(choice.isVisible());
-    choice.BitBtn_Type_letter->click();
+    choice.letterButton->click();
     EXPECT_EQ(Form().State().OutputChoice, 6);
     EXPECT_TRUE(editor.isVisible());
     EXPECT_FALSE(choice.isVisible());
-    EXPECT_FALSE(editor.ToolButton18->isEnabled());
+    EXPECT_FALSE(editor.saveButton->isEnabled());
 
-    TypeInto(editor.RichEdit6, "Cher ");
-    editor.RichEdit6->insertPlainText(QString::fromUtf8("adhérent, bonjour."));
-    EXPECT_TRUE(editor.ToolButton18->isEnabled());
-    editor.RichEdit6->selectAll();
-    editor.ToolButton3->click();  // red and bold only
-    EXPECT_TRUE(editor.RichEdit6->currentCharFormat().font().bold());
+    TypeInto(editor.bodyEditor, "Cher ");
+    editor.bodyEditor->insertPlainText(QString::fromUtf8("adhérent, bonjour."));
+    EXPECT_TRUE(editor.saveButton->isEnabled());
+    editor.bodyEditor->selectAll();
+    editor.redButton->click();  // red and bold only
+    EXPECT_TRUE(editor.bodyEditor->currentCharFormat().font().bold());
 
     const std::string letter = db_.File("Demo._LETTER.rtf");
-    editor.ToolButton18->click();
+    editor.saveButton->click();
     ASSERT_TRUE(Exists(letter));
     EXPECT_EQ(editor.windowTitle(), ToQString(letter));
-    EXPECT_FALSE(editor.ToolButton18->isEnabled());
+    EXPECT_FALSE(editor.saveButton->isEnabled());
     EXPECT_EQ(dialogs_.Messages().back().Buttons, MessageButtons::Yes);
     EXPECT_EQ(dialogs_.Messages().back().Text, Utf8ToAnsi("Document sauvegardé dans le fichier \n") + letter);
     EXPECT_NE(ReadBytes(letter).find("\\cf1\\b Cher adh\\'e9rent, bonjour."), std::string::npos);
 
     // Saving again asks first.
-    TypeInto(editor.RichEdit6, "!");
+    TypeInto(editor.bodyEditor, "!");
     dialogs_.QueueAnswer(DialogAnswer::Cancel);
-    editor.ToolButton18->click();
-    EXPECT_TRUE(editor.ToolButton18->isEnabled());
+    editor.saveButton->click();
+    EXPECT_TRUE(editor.saveButton->isEnabled());
     // Closing with changes asks too; Cancel keeps the window.
     dialogs_.QueueAnswer(DialogAnswer::Cancel);
-    editor.ToolButton21->click();
+    editor.doneButton->click();
     EXPECT_TRUE(editor.isVisible());
 
     // Loading replaces the body and leaves nothing to save: closing asks nothing.
     const std::string other = db_.File("other.rtf");
     WriteBytes(other, "{\\rtf1 {\\b Madame,}\\par Veuillez agr\\'e9er.}");
     dialogs_.QueueFileName(other);
-    editor.ToolButton19->click();
-    EXPECT_EQ(editor.RichEdit6->toPlainText(), QString::fromUtf8("Madame,\nVeuillez agréer."));
-    EXPECT_FALSE(editor.ToolButton18->isEnabled());
+    editor.openButton->click();
+    EXPECT_EQ(editor.bodyEditor->toPlainText(), QString::fromUtf8("Madame,\nVeuillez agréer."));
+    EXPECT_FALSE(editor.saveButton->isEnabled());
     const std::size_t asked = dialogs_.Messages().size();
-    editor.ToolButton21->click();
+    editor.doneButton->click();
     EXPECT_FALSE(editor.isVisible());
     EXPECT_EQ(dialogs_.Messages().size(), asked);
 
     // The letters carry the body on every page, one page per record.
-    finding::ApplyFilterExpression(Form().ClientDataSet1, "F01 like 'B%'");
-    Form().ToolButton13->click();
+    finding::ApplyFilterExpression(Form().records, "F01 like 'B%'");
+    Form().previewButton->click();
     ASSERT_EQ(previews_, 1);
-    EXPECT_EQ(static_cast<int>(pages_.size()), Form().ClientDataSet1.RecordCount());
+    EXPECT_EQ(static_cast<int>(pages_.size()), Form().records.RecordCount());
     const report::PlacedBand& body = pages_.at(0).Bands.at(1);
     const auto& design = body.DesignElement(*body.Find("QRRichText1"));
     ASSERT_TRUE(design.RichText);
@@ -269,15 +269,15 @@ TEST_F(ReportGuiTest, LetterEditorSavesLoadsAndFeedsTheLetters) {
 
 TEST_F(ReportGuiTest, LanguageSwitchRewritesTheReportWindows) {
     Start();
-    TForm13& choice = Reports().OutputChoiceWindow();
-    TForm14& editor = Reports().LetterEditor();
+    OutputChoiceWindow& choice = Reports().OutputChooser();
+    LetterEditorWindow& editor = Reports().LetterEditor();
     auto shown = [&](char flag) {
         for (const ControlText& row : ControlTexts("TForm13")) {
             QString now;
             if (row.Control.empty()) {
                 now = choice.windowTitle();
             } else if (row.Property == TextProperty::ItemText) {
-                now = choice.RadioGroup24->ItemText(row.Index);
+                now = choice.outputChoiceGroup->ItemText(row.Index);
             } else {
                 now = choice.findChild<QWidget*>(QString::fromStdString(row.Control))->toolTip();
             }
@@ -290,9 +290,9 @@ TEST_F(ReportGuiTest, LanguageSwitchRewritesTheReportWindows) {
     };
     const char first = Form().State().LanguageFlag;
     shown(first);
-    Form().BitBtn28Click();
+    Form().SwitchLanguage();
     shown(first == 'F' ? 'E' : 'F');
-    Form().BitBtn28Click();
+    Form().SwitchLanguage();
     shown(first);
 }
 

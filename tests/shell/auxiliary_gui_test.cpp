@@ -9,12 +9,12 @@
 #include "platform/os/help_viewer.h"
 #include "platform/ui/apply_texts.h"
 #include "platform/ui/qt_text.h"
-#include "shell/Morvaneabout.h"
-#include "shell/Morvanefs8.h"
+#include "shell/about_window.h"
 #include "shell/auxiliary_controller.h"
+#include "shell/message_window.h"
 #include "support/main_window_fixture.h"
-#include "view/Morvanefs3.h"
-#include "view/Morvanefs7.h"
+#include "view/large_picture_window.h"
+#include "view/multimedia_window.h"
 #include "view/picture_controller.h"
 
 using namespace morvane;
@@ -26,33 +26,33 @@ class Auxiliary : public MainWindowTest {};
 
 TEST_F(Auxiliary, ElevenPressesGoRoundTheSkinsAndStoreEachOne) {
     SetConfigByte(kSkinCharacterOffset, '0');
-    TForm1& form = Start();
-    EXPECT_EQ(form.BitBtn2->text(), "0");
+    MainWindow& form = Start();
+    EXPECT_EQ(form.skinButton->text(), "0");
     EXPECT_EQ(form.State().SkinIndex, 0);
     const QString expected[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "X", "0"};
     for (const QString& caption : expected) {
-        form.BitBtn2->click();
-        EXPECT_EQ(form.BitBtn2->text(), caption);
+        form.skinButton->click();
+        EXPECT_EQ(form.skinButton->text(), caption);
         EXPECT_EQ(ConfigByte(36), caption.toLatin1().at(0));
-        EXPECT_EQ(form.SkinData1().IsActive(), caption != "X");
+        EXPECT_EQ(form.Skins().IsActive(), caption != "X");
         if (caption != "X") {
-            EXPECT_EQ(form.SkinData1().LoadedSkin(), caption.toInt());
+            EXPECT_EQ(form.Skins().LoadedSkin(), caption.toInt());
         }
     }
     EXPECT_EQ(ConfigByte(25), 'F');
 
     // A configuration file that cannot be written: the message, the skin applied anyway.
     std::filesystem::remove(install_.File(kConfigurationFileName));
-    form.BitBtn2->click();
-    EXPECT_EQ(form.BitBtn2->text(), "1");
+    form.skinButton->click();
+    EXPECT_EQ(form.skinButton->text(), "1");
     ASSERT_FALSE(dialogs_.Messages().empty());
     EXPECT_EQ(dialogs_.Messages().back().Text, "Cannot open file \"Morvane_conf.ref\" for writing");
 }
 
 TEST_F(Auxiliary, HelpOpensTheGuideOfTheLanguageAtItsContents) {
     std::filesystem::copy_file(DataDir() + "/Morvane_FR.hlp", install_.File("Morvane_FR.hlp"));
-    TForm1& form = Start();
-    form.ToolButton20->click();
+    MainWindow& form = Start();
+    form.helpButton->click();
     HelpViewer& help = form.Auxiliary().Help();
     ASSERT_TRUE(help.isVisible());
     EXPECT_TRUE(dialogs_.Messages().empty());
@@ -68,8 +68,8 @@ TEST_F(Auxiliary, HelpOpensTheGuideOfTheLanguageAtItsContents) {
     help.close();
 
     // English looks for the English guide only; missing, the window goes down first.
-    form.BitBtn28->click();
-    form.ToolButton20->click();
+    form.englishButton->click();
+    form.helpButton->click();
     EXPECT_FALSE(help.isVisible());
     EXPECT_TRUE(form.isMinimized());
     ASSERT_EQ(dialogs_.Messages().size(), 1u);
@@ -79,21 +79,21 @@ TEST_F(Auxiliary, HelpOpensTheGuideOfTheLanguageAtItsContents) {
 }
 
 TEST_F(Auxiliary, AboutShowsTheNoticeInTheCurrentLanguage) {
-    TForm1& form = Start();
-    form.BitBtn1->click();
-    TForm7& about = form.Auxiliary().About();
+    MainWindow& form = Start();
+    form.aboutButton->click();
+    AboutWindow& about = form.Auxiliary().About();
     ASSERT_TRUE(about.isVisible());
     EXPECT_EQ(about.windowTitle(), QString::fromUtf8(" A propos de Morvane  V3.4 H"));
-    EXPECT_TRUE(about.RichEdit1->toPlainText().startsWith(QString::fromUtf8(
+    EXPECT_TRUE(about.notice->toPlainText().startsWith(QString::fromUtf8(
         "\nMorvane permet de créer et d'utiliser de manière simple des bases de données.")));
     EXPECT_EQ(about.size(), QSize(443, 231));
-    about.BitBtn1->click();
+    about.okButton->click();
     EXPECT_FALSE(about.isVisible());
-    form.BitBtn28->click();
-    form.BitBtn1->click();
+    form.englishButton->click();
+    form.aboutButton->click();
     EXPECT_EQ(about.windowTitle(), " About Morvane  V3.4 H");
     EXPECT_TRUE(
-        about.RichEdit1->toPlainText().startsWith("\nWith Morvane you can easily create and use databases."));
+        about.notice->toPlainText().startsWith("\nWith Morvane you can easily create and use databases."));
     // The message box window exists from the start and is never shown.
     EXPECT_FALSE(form.Auxiliary().MessageBox().isVisible());
 }
@@ -101,7 +101,7 @@ TEST_F(Auxiliary, AboutShowsTheNoticeInTheCurrentLanguage) {
 // Every text of these windows equals the other language's column after one
 // switch, and the first language's after a second.
 TEST_F(Auxiliary, LanguageSwitchReachesEveryPictureHelpAndAboutText) {
-    TForm1& form = Start();
+    MainWindow& form = Start();
     ASSERT_EQ(form.State().LanguageFlag, 'F');
     struct Window {
         const char* name;
@@ -137,9 +137,9 @@ TEST_F(Auxiliary, LanguageSwitchReachesEveryPictureHelpAndAboutText) {
                   ToQString(Text(TextId::HelpFind, flag)));
     };
     check('F');
-    form.BitBtn28->click();
+    form.englishButton->click();
     check('E');
-    form.BitBtn29->click();
+    form.frenchButton->click();
     check('F');
 }
 

@@ -66,7 +66,7 @@ QString Q(const char* utf8) {
 
 // "TForm12" -> the window named "Form12" (or "TForm12"); the main window for
 // "TForm1"; any other name -> the window of that name.
-QWidget* Window(TForm1& main, const std::string& designerClass) {
+QWidget* Window(MainWindow& main, const std::string& designerClass) {
     if (designerClass == "TForm1") return &main;
     const QString name = QString::fromStdString(designerClass);
     for (QWidget* w : QApplication::allWidgets())
@@ -127,7 +127,7 @@ void AddTexts(const char* designerClass, QWidget* window, std::map<QString, QStr
     }
 }
 
-std::map<QString, QString> AllTexts(TForm1& main) {
+std::map<QString, QString> AllTexts(MainWindow& main) {
     std::map<QString, QString> texts;
     for (const WalkedWindow& walked : kWindows)
         if (QWidget* window = Window(main, walked.name)) AddTexts(walked.name, window, texts);
@@ -137,7 +137,7 @@ std::map<QString, QString> AllTexts(TForm1& main) {
 class LanguageSwitch : public MainWindowTest {};
 
 TEST_F(LanguageSwitch, EveryWindowIsReached) {
-    TForm1& form = Start();
+    MainWindow& form = Start();
     for (const WalkedWindow& walked : kWindows) EXPECT_NE(Window(form, walked.name), nullptr) << walked.name;
 }
 
@@ -145,11 +145,11 @@ TEST_F(LanguageSwitch, TwoSwitchesGiveEveryTextOfEveryWindowBack) {
     for (const char start : {'F', 'E'}) {
         SCOPED_TRACE(std::string("starting in ") + start);
         SetConfigByte(kLanguageFlagOffset, start);
-        TForm1& form = Start();
+        MainWindow& form = Start();
         const auto before = AllTexts(form);
         const std::string byte = ReadBytes(install_.File(kConfigurationFileName));
 
-        form.BitBtn28Click();
+        form.SwitchLanguage();
         const auto switched = AllTexts(form);
         // Each window shows its other language, not merely the same texts.
         for (const WalkedWindow& walked : kWindows) {
@@ -161,7 +161,7 @@ TEST_F(LanguageSwitch, TwoSwitchesGiveEveryTextOfEveryWindowBack) {
             EXPECT_GT(changed, 0) << walked.name;
         }
 
-        form.BitBtn28Click();
+        form.SwitchLanguage();
         const auto after = AllTexts(form);
         for (const auto& [key, text] : before) EXPECT_EQ(after.at(key), text) << key.toStdString();
         EXPECT_EQ(ReadBytes(install_.File(kConfigurationFileName)), byte);
@@ -171,9 +171,9 @@ TEST_F(LanguageSwitch, TwoSwitchesGiveEveryTextOfEveryWindowBack) {
 
 TEST_F(LanguageSwitch, OneSwitchFromEnglishShowsEachFrenchText) {
     SetConfigByte(kLanguageFlagOffset, 'E');
-    TForm1& form = Start();
+    MainWindow& form = Start();
     ASSERT_EQ(form.State().LanguageFlag, 'E');
-    form.BitBtn28Click();
+    form.SwitchLanguage();
     ASSERT_EQ(form.State().LanguageFlag, 'F');
 
     std::set<std::string> windows;

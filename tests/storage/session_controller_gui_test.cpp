@@ -49,7 +49,7 @@ protected:
 }  // namespace
 
 TEST_F(Session, OpenPlainShowsTheDatabaseAndBacksUpItsDataFileAtEachOpen) {
-    TForm1& form = Start();
+    MainWindow& form = Start();
     const std::string xml = CopyDemo("B");
     Open(xml);
     ASSERT_TRUE(form.State().DatabaseOpen);
@@ -63,34 +63,35 @@ TEST_F(Session, OpenPlainShowsTheDatabaseAndBacksUpItsDataFileAtEachOpen) {
     EXPECT_EQ(form.windowTitle().toStdString(), "  Morvane  V3.4 H                  " + xml);
     EXPECT_EQ(form.State().DataFilePath, xml);
     EXPECT_EQ(ReadBytes(xml + ".bak"), ReadBytes(xml));
-    for (int n : {9, 13, 14, 16, 17, 19, 21}) EXPECT_TRUE(form.ToolButton(n)->isEnabled()) << n;
-    for (QWidget* w : std::initializer_list<QWidget*>{form.Edit1, form.Edit15, form.BitBtn18, form.BitBtn24,
-                                                      form.OpenOtherPictures})
+    for (int n : {9, 13, 14, 16, 17, 19, 21}) EXPECT_TRUE(form.ToolbarButton(n)->isEnabled()) << n;
+    for (QWidget* w : std::initializer_list<QWidget*>{form.columnSearchBox, form.databaseSearchBox,
+                                                      form.columnSearchButton, form.databaseSearchButton,
+                                                      form.openPicturesButton})
         EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
-    EXPECT_TRUE(form.RadioGroup1->isEnabled());
+    EXPECT_TRUE(form.filterModeGroup->isEnabled());
     EXPECT_EQ(form.State().FilterText, "");
     EXPECT_TRUE(MessageTexts().empty());
 
     // Saved with a change, then opened again: the backup is the file of that open.
     Type("x");
-    form.ToolButton11->click();
+    form.saveButton->click();
     ASSERT_FALSE(form.State().Modified);
     const std::string saved = ReadBytes(xml);
     EXPECT_NE(ReadBytes(xml + ".bak"), saved);
     Open(xml);
     EXPECT_EQ(ReadBytes(xml + ".bak"), saved);
 
-    form.ToolButton22->click();
+    form.closeDatabaseButton->click();
     EXPECT_FALSE(form.State().DatabaseOpen);
     EXPECT_EQ(form.windowTitle(), "  Morvane  V3.4 H");
     EXPECT_TRUE(form.FieldRowAt(0).Label->text().isEmpty());
     EXPECT_TRUE(form.FieldRowAt(0).Editor->text().isEmpty());
-    EXPECT_TRUE(form.GridModel->headerData(0, Qt::Horizontal).toString().isEmpty());
-    EXPECT_EQ(form.GridModel->rowCount(), 0);
-    EXPECT_TRUE(form.Edit2->text().isEmpty());
-    for (int n : {9, 10, 11, 13, 14, 16, 17, 19, 21}) EXPECT_FALSE(form.ToolButton(n)->isEnabled()) << n;
-    EXPECT_FALSE(form.Edit1->isVisible());
-    EXPECT_FALSE(form.RadioGroup1->isEnabled());
+    EXPECT_TRUE(form.gridModel->headerData(0, Qt::Horizontal).toString().isEmpty());
+    EXPECT_EQ(form.gridModel->rowCount(), 0);
+    EXPECT_TRUE(form.recordCountBox->text().isEmpty());
+    for (int n : {9, 10, 11, 13, 14, 16, 17, 19, 21}) EXPECT_FALSE(form.ToolbarButton(n)->isEnabled()) << n;
+    EXPECT_FALSE(form.columnSearchBox->isVisible());
+    EXPECT_FALSE(form.filterModeGroup->isEnabled());
     EXPECT_EQ(Files(), "B.par B.xml B.xml.bak");
 }
 
@@ -119,15 +120,15 @@ TEST_F(Session, RefusedOpensLeaveNoDatabaseAndNoPlaintext) {
         const std::string cip = CipheredDemo();
         if (std::string(c.name) == "16 fields")
             WriteBytes(B(".par"), "Morvane V2.3" + ReadBytes(B(".par")).substr(12));
-        TForm1& form = Start();
-        form.Edit14->setText(QString::fromStdString(c.key));
+        MainWindow& form = Start();
+        form.keyBox->setText(QString::fromStdString(c.key));
         Open(cip);
         EXPECT_FALSE(form.State().DatabaseOpen);
         EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.message});
         EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Error);
         EXPECT_EQ(Files(), "B.par B.cip");
         EXPECT_EQ(form.windowTitle(), "  Morvane  V3.4 H");
-        EXPECT_EQ(form.GridModel->rowCount(), 0);
+        EXPECT_EQ(form.gridModel->rowCount(), 0);
         form_.reset();
         for (const char* s : {".par", ".cip"}) fs::remove(B(s));
         dialogs_.ClearTranscript();
@@ -135,20 +136,20 @@ TEST_F(Session, RefusedOpensLeaveNoDatabaseAndNoPlaintext) {
 }
 
 TEST_F(Session, CipheredOpenThenCloseWithoutSaving) {
-    TForm1& form = Start();
-    form.Edit14->setText(kKey);
+    MainWindow& form = Start();
+    form.keyBox->setText(kKey);
     Open(CipheredDemo());
     ASSERT_TRUE(form.State().DatabaseOpen) << (MessageTexts().empty() ? "" : MessageTexts()[0]);
     EXPECT_EQ(form.State().DataFilePath, B(".xml"));
-    EXPECT_EQ(form.GridModel->rowCount(), 36);
-    EXPECT_EQ(form.DBGrid1->FixedColor(), QColor(Qt::yellow));
-    EXPECT_FALSE(form.ToolButton10->isEnabled());
+    EXPECT_EQ(form.gridModel->rowCount(), 36);
+    EXPECT_EQ(form.grid->FixedColor(), QColor(Qt::yellow));
+    EXPECT_FALSE(form.retypeButton->isEnabled());
     // Deciphered into memory only: no plain file beside the ciphered one.
     EXPECT_EQ(Files(), "B.par B.cip B.cip.bak");
 
-    form.ToolButton22->click();
+    form.closeDatabaseButton->click();
     EXPECT_EQ(Files(), "B.par B.cip B.cip.bak");
-    EXPECT_NE(form.DBGrid1->FixedColor(), QColor(Qt::yellow));
+    EXPECT_NE(form.grid->FixedColor(), QColor(Qt::yellow));
 }
 
 // Each kind of save, then a close: the files left, and what was said.
@@ -173,14 +174,14 @@ TEST_F(Session, FilesAfterEachKindOfSaveAndClose) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string chosen = c.openCiphered ? CipheredDemo() : CopyDemo("B");
-        TForm1& form = Start();
-        form.Edit14->setText(kKey);
+        MainWindow& form = Start();
+        form.keyBox->setText(kKey);
         Open(chosen);
         ASSERT_TRUE(form.State().DatabaseOpen);
         Type("zz");
         SetMark(B(".xml"), storage::Mark::Cipher, c.cipherMarkAtSave);
-        form.Edit14->setText(c.keyAtSave);
-        form.ToolButton11->click();
+        form.keyBox->setText(c.keyAtSave);
+        form.saveButton->click();
         EXPECT_EQ(Files(), c.filesAfterSave);
 
         const std::vector<std::string> said = MessageTexts();
@@ -194,13 +195,13 @@ TEST_F(Session, FilesAfterEachKindOfSaveAndClose) {
             EXPECT_TRUE(
                 said[0].starts_with("LA BASE DE DONN\xC9"
                                     "ES QUE VOUS VOULEZ SAUVEGARDER DOIT"));
-            EXPECT_TRUE(form.ToolButton11->isEnabled());
+            EXPECT_TRUE(form.saveButton->isEnabled());
         } else {
             EXPECT_TRUE(said.empty()) << said[0];
-            EXPECT_FALSE(form.ToolButton11->isEnabled());
+            EXPECT_FALSE(form.saveButton->isEnabled());
         }
 
-        form.ToolButton22->click();
+        form.closeDatabaseButton->click();
         EXPECT_EQ(Files(), c.filesAfterClose);
         const bool abandoned = std::string(c.name) == "ciphered save abandoned";
         if (abandoned) {
@@ -213,12 +214,12 @@ TEST_F(Session, FilesAfterEachKindOfSaveAndClose) {
         }
 
         // What was typed is in the database kept, whichever form it took.
-        form.Edit14->setText(kKey);
+        form.keyBox->setText(kKey);
         Open(Exists(B(".cip")) && !abandoned ? B(".cip") : B(".xml"));
         ASSERT_TRUE(form.State().DatabaseOpen);
         int typed = 0;
-        for (int row = 0; row < form.ClientDataSet1.RecordCount(); ++row)
-            typed += form.ClientDataSet1.DisplayText(row, 2).find("zz") != std::string_view::npos;
+        for (int row = 0; row < form.records.RecordCount(); ++row)
+            typed += form.records.DisplayText(row, 2).find("zz") != std::string_view::npos;
         EXPECT_EQ(typed, 1);
 
         form_.reset();
@@ -228,14 +229,14 @@ TEST_F(Session, FilesAfterEachKindOfSaveAndClose) {
 }
 
 TEST_F(Session, UnsavedChangesAreAskedAboutBeforeOpeningAnother) {
-    TForm1& form = Start();
+    MainWindow& form = Start();
     const std::string xml = CopyDemo("B");
     Open(xml);
     Type("zz");
     ASSERT_TRUE(form.State().Modified);
 
     dialogs_.QueueAnswer(DialogAnswer::Cancel);
-    form.ToolButton1->click();
+    form.openButton->click();
     ASSERT_EQ(dialogs_.Messages().size(), 1u);
     EXPECT_EQ(dialogs_.Messages()[0].Text, kForget);
     EXPECT_EQ(dialogs_.Messages()[0].Buttons, MessageButtons::YesCancel);
@@ -243,47 +244,47 @@ TEST_F(Session, UnsavedChangesAreAskedAboutBeforeOpeningAnother) {
     EXPECT_TRUE(form.State().DatabaseOpen);
     EXPECT_TRUE(form.State().Modified);
     EXPECT_EQ(form.FieldRowAt(0).Label->text(), "Nom");
-    EXPECT_TRUE(form.RadioGroup1->isEnabled());  // a refused close leaves the filter mode usable
+    EXPECT_TRUE(form.filterModeGroup->isEnabled());  // a refused close leaves the filter mode usable
 
     const std::string before = ReadBytes(xml);
     dialogs_.QueueAnswer(DialogAnswer::Yes);
     dialogs_.QueueFileCancel();
-    form.ToolButton1->click();
+    form.openButton->click();
     EXPECT_FALSE(form.State().DatabaseOpen);
     EXPECT_FALSE(form.State().Modified);
-    EXPECT_FALSE(form.RadioGroup1->isEnabled());
+    EXPECT_FALSE(form.filterModeGroup->isEnabled());
     EXPECT_EQ(ReadBytes(xml), before);  // the changes were forgotten
 }
 
 TEST_F(Session, SavePendingMarkEnablesSaveAndTheSaveConsumesIt) {
-    TForm1& form = Start();
+    MainWindow& form = Start();
     const std::string xml = CopyDemo("B");
     SetMark(xml, storage::Mark::SavePending, 'S');
     Open(xml);
     EXPECT_EQ(form.State().SavePendingMark, 'S');
-    EXPECT_TRUE(form.ToolButton11->isEnabled());
-    form.ToolButton11->click();
+    EXPECT_TRUE(form.saveButton->isEnabled());
+    form.saveButton->click();
     char mark = 0;
     ASSERT_EQ(storage::ReadMark(B(".par"), storage::Mark::SavePending, mark), storage::FileStatus::Ok);
     EXPECT_EQ(mark, ' ');
-    EXPECT_FALSE(form.ToolButton11->isEnabled());
+    EXPECT_FALSE(form.saveButton->isEnabled());
 }
 
 TEST_F(Session, QuitAsksAboutChangesAndCleansUpTheWorkingFiles) {
-    TForm1& form = Start();
-    form.Edit14->setText(kKey);
+    MainWindow& form = Start();
+    form.keyBox->setText(kKey);
     Open(CipheredDemo());
     ASSERT_TRUE(form.State().DatabaseOpen);
     Type("zz");
 
     dialogs_.QueueAnswer(DialogAnswer::Cancel);
-    form.ToolButton7->click();
+    form.quitButton->click();
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.State().DatabaseOpen);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{kForget});
 
     dialogs_.QueueAnswer(DialogAnswer::Yes);
-    form.ToolButton7->click();
+    form.quitButton->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(form.State().DatabaseOpen);
     EXPECT_EQ(Files(), "B.par B.cip B.cip.bak");
@@ -292,14 +293,14 @@ TEST_F(Session, QuitAsksAboutChangesAndCleansUpTheWorkingFiles) {
 // A ciphered database given at start with an empty key box: the window asks
 // for the key, which lands in the key box for the saves to come.
 TEST_F(Session, FileGivenAtStartAsksTheKeyOrNamesAMissingFile) {
-    TForm1& form = Start();
+    MainWindow& form = Start();
     CipheredDemo();
     dialogs_.QueuePassword(kKey);
     form.OpenDatabaseFile(B(".par"));
     ASSERT_TRUE(form.State().DatabaseOpen) << (MessageTexts().empty() ? "" : MessageTexts()[0]);
     EXPECT_TRUE(form.State().CipheredOpen);
     EXPECT_EQ(dialogs_.PasswordPrompts().size(), 1u);
-    EXPECT_EQ(form.Edit14->text().toStdString(), kKey);
+    EXPECT_EQ(form.keyBox->text().toStdString(), kKey);
     EXPECT_TRUE(dialogs_.FileRequests().empty());
     ASSERT_TRUE(form.CloseOpenDatabase());
 
@@ -312,16 +313,16 @@ TEST_F(Session, FileGivenAtStartAsksTheKeyOrNamesAMissingFile) {
 
 // Qt's own boxes follow the language switch.
 TEST_F(Session, LanguageSwitchReachesTheDialogs) {
-    TForm1& form = Start();
+    MainWindow& form = Start();
     EXPECT_EQ(dialogs_.Language(), 'F');
-    form.BitBtn28->click();
+    form.englishButton->click();
     EXPECT_EQ(dialogs_.Language(), 'E');
-    form.BitBtn29->click();
+    form.frenchButton->click();
     EXPECT_EQ(dialogs_.Language(), 'F');
 }
 
 TEST_F(Session, CommandLineOpenSkipsTheChooser) {
-    TForm1& form = Start();
+    MainWindow& form = Start();
     const std::string xml = CopyDemo("B");
     form.OpenDatabaseFile(xml);
     EXPECT_TRUE(form.State().DatabaseOpen);
@@ -339,7 +340,7 @@ struct OtherProgram {
 };
 
 TEST_F(Session, AnOpenDatabaseIsLockedAgainstOtherWritersOnly) {
-    TForm1& form = Start();
+    MainWindow& form = Start();
     const std::string xml = CopyDemo("B");
     const std::string sheet = db_.File("add.xlsx");
     WriteSheet(sheet, NumberedRows(3));

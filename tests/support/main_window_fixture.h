@@ -19,7 +19,7 @@
 #include "base/configuration.h"
 #include "base/scripted_dialog_service.h"
 #include "platform/os/registry.h"
-#include "shell/Morvanefp.h"
+#include "shell/main_window.h"
 #include "storage/binary_file.h"
 #include "storage/data_file.h"
 #include "storage/parameter_file.h"
@@ -40,12 +40,12 @@ protected:
         SetRegistryFile("");
     }
 
-    TForm1& Start() {
-        form_ = std::make_unique<TForm1>(dialogs_);
+    MainWindow& Start() {
+        form_ = std::make_unique<MainWindow>(dialogs_);
         form_->show();
         return *form_;
     }
-    TForm1& Form() { return *form_; }
+    MainWindow& Form() { return *form_; }
 
     std::string ConfigFile() const { return install_.File(kConfigurationFileName); }
     // The language and skin bytes the window reads at start.
@@ -96,14 +96,14 @@ protected:
     // The open command, the chooser answering this path.
     void Open(const std::string& path) {
         dialogs_.QueueFileName(path);
-        form_->ToolButton1->click();
+        form_->openButton->click();
     }
 
     // No long operation shows: its caption, bar and abandon button hidden.
     void ExpectIdle() {
-        EXPECT_FALSE(Form().Label15->isVisible());
-        EXPECT_FALSE(Form().ProgressBar1->isVisible());
-        EXPECT_FALSE(Form().BitBtn27->isVisible());
+        EXPECT_FALSE(Form().operationLabel->isVisible());
+        EXPECT_FALSE(Form().progressBar->isVisible());
+        EXPECT_FALSE(Form().abandonButton->isVisible());
     }
 
     void TypeInto(QWidget* editor, const QString& text) {
@@ -119,7 +119,7 @@ protected:
 
     TempDir registry_, install_, db_;
     ScriptedDialogService dialogs_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
 };
 
 inline bool Exists(const std::string& path) {

@@ -6,8 +6,8 @@
 #include "platform/ui/pick_list_box.h"
 #include "storage/cipher.h"
 #include "support/main_window_fixture.h"
-#include "view/Morvaneedit.h"
 #include "view/field_editor_controller.h"
+#include "view/field_text_window.h"
 #include "view/pick_list_controller.h"
 
 using namespace morvane;
@@ -28,31 +28,32 @@ storage::RowValues Row(std::initializer_list<std::pair<int, std::string>> set) {
 class FieldEditor : public MainWindowTest {
 protected:
     // F01 Nom, F02 Ville, F03 Age (number), F22 Notes; records in F01 order.
-    TForm1& OpenSmall(char readOnlyMark = '\0', const std::string& name = "Small") {
+    MainWindow& OpenSmall(char readOnlyMark = '\0', const std::string& name = "Small") {
         const std::string path =
             MakeDatabase(name, {{0, "Nom"}, {1, "Ville"}, {2, "Age", true}, {21, "Notes"}},
                          {Row({{1, "A"}, {2, "Lyon"}, {3, "10"}, {22, "one\r\ntwo"}}),
                           Row({{1, "B"}, {3, "9"}}), Row({{1, "C"}, {2, "Paris"}, {3, "9.5"}}),
                           Row({{1, "D"}, {2, "Lyon"}}), Row({{1, "E"}, {2, "paris"}})});
         if (readOnlyMark) SetMark(path, storage::Mark::ReadOnly, readOnlyMark);
-        TForm1& form = Start();
+        MainWindow& form = Start();
         Open(path);
         EXPECT_TRUE(form.State().DatabaseOpen) << (MessageTexts().empty() ? "" : MessageTexts()[0]);
-        EXPECT_TRUE(form.DataSource1->MoveToRow(0));
+        EXPECT_TRUE(form.dataSource->MoveToRow(0));
         return form;
     }
-    TForm8& Editor() { return Form().FieldEditor().Editor(); }
+    FieldTextWindow& Editor() { return Form().FieldEditor().Editor(); }
     void DoubleClick(int field) {
         QWidget* editor = Form().FieldRowAt(field).EditorWidget();
         if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) editor = memo->viewport();
         QTest::mouseDClick(editor, Qt::LeftButton);
     }
     std::string Value(int row, int field) const {
-        return std::string(form_->ClientDataSet1.DisplayText(row, field));
+        return std::string(form_->records.DisplayText(row, field));
     }
     void TypeInEditor(const QString& text) {
-        if (!Editor().Memo1->textCursor().hasSelection()) Editor().Memo1->moveCursor(QTextCursor::End);
-        QTest::keyClicks(Editor().Memo1, text);
+        if (!Editor().textEditor->textCursor().hasSelection())
+            Editor().textEditor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(Editor().textEditor, text);
     }
     QStringList Items(int field) {
         QComboBox* list = Form().FieldRowAt(field).PickList;
@@ -73,13 +74,13 @@ TEST_F(FieldEditor, OpensOnlyForTextFieldsOfAnOpenDatabase) {
     EXPECT_FALSE(Editor().isVisible());
 
     form_.reset();
-    TForm1& form = OpenSmall();
+    MainWindow& form = OpenSmall();
     DoubleClick(2);  // a number field
     EXPECT_FALSE(Editor().isVisible());
     DoubleClick(1);
     ASSERT_TRUE(Editor().isVisible());
     EXPECT_EQ(Editor().windowTitle(), "Ville");
-    EXPECT_EQ(Editor().Memo1->toPlainText(), "Lyon");
+    EXPECT_EQ(Editor().textEditor->toPlainText(), "Lyon");
     EXPECT_EQ(Editor().MaxLength(), 4000);
     EXPECT_EQ(form.State().EditedFieldNumber, 2);
 
@@ -87,7 +88,7 @@ TEST_F(FieldEditor, OpensOnlyForTextFieldsOfAnOpenDatabase) {
     TypeInEditor("zzz");
     DoubleClick(21);
     EXPECT_EQ(Editor().windowTitle(), "Notes");
-    EXPECT_EQ(Editor().Memo1->toPlainText(), "one\ntwo");
+    EXPECT_EQ(Editor().textEditor->toPlainText(), "one\ntwo");
     EXPECT_EQ(Editor().MaxLength(), 9000);
     EXPECT_EQ(form.State().EditedFieldNumber, 23);
     EXPECT_FALSE(Editor().Modified());
@@ -95,16 +96,16 @@ TEST_F(FieldEditor, OpensOnlyForTextFieldsOfAnOpenDatabase) {
     EXPECT_EQ(Value(0, 1), "Lyon");
     // The typed text was never written: the database is as it was.
     EXPECT_FALSE(form.State().Modified);
-    EXPECT_FALSE(form.ToolButton11->isEnabled());
+    EXPECT_FALSE(form.saveButton->isEnabled());
 
     // Closed without typing, or with the text typed back: nothing changes.
     DoubleClick(0);
-    Editor().Memo1DblClick();
+    Editor().FinishOnDoubleClick();
     EXPECT_FALSE(Editor().isVisible());
     DoubleClick(0);
     TypeInEditor("x");
-    QTest::keyClick(Editor().Memo1, Qt::Key_Backspace);
-    Editor().Memo1DblClick();
+    QTest::keyClick(Editor().textEditor, Qt::Key_Backspace);
+    Editor().FinishOnDoubleClick();
     EXPECT_FALSE(form.State().Modified);
 
     // F04 is the editor named DBEdit12.
@@ -113,27 +114,27 @@ TEST_F(FieldEditor, OpensOnlyForTextFieldsOfAnOpenDatabase) {
 }
 
 TEST_F(FieldEditor, WritesBackWithLineBreaksIntoTheRecordItCameFrom) {
-    TForm1& form = OpenSmall();
+    MainWindow& form = OpenSmall();
     DoubleClick(1);
-    Editor().Memo1->selectAll();
+    Editor().textEditor->selectAll();
     TypeInEditor("Saint-\xC3\x89tienne");
-    QTest::keyClick(Editor().Memo1, Qt::Key_Return);
+    QTest::keyClick(Editor().textEditor, Qt::Key_Return);
     TypeInEditor("Loire");
     EXPECT_FALSE(form.State().Modified);  // nothing is in the record yet
-    Editor().Memo1DblClick();
+    Editor().FinishOnDoubleClick();
     EXPECT_FALSE(Editor().isVisible());
     EXPECT_TRUE(form.State().Modified);
     EXPECT_EQ(form.FieldRowAt(1).Editor->text(), Q("Saint-Étienne\r\nLoire"));
-    ASSERT_TRUE(form.DataSource1->Post());
+    ASSERT_TRUE(form.dataSource->Post());
     EXPECT_EQ(Value(0, 1), "Saint-\xC9tienne\r\nLoire");
-    EXPECT_TRUE(form.ToolButton11->isEnabled());
+    EXPECT_TRUE(form.saveButton->isEnabled());
 
     // The user moves on while the window is open: the text still goes to its record.
     DoubleClick(21);
     TypeInEditor(" three");
-    ASSERT_TRUE(form.DataSource1->MoveToRow(2));
+    ASSERT_TRUE(form.dataSource->MoveToRow(2));
     Editor().hide();
-    EXPECT_EQ(form.ClientDataSet1.RecNo(), 3);
+    EXPECT_EQ(form.records.RecNo(), 3);
     EXPECT_EQ(Value(0, 21), "one\r\ntwo three");
     EXPECT_EQ(Value(2, 21), "");
     EXPECT_EQ(form.FieldRowAt(21).Memo->StoredText(), "");
@@ -141,21 +142,21 @@ TEST_F(FieldEditor, WritesBackWithLineBreaksIntoTheRecordItCameFrom) {
     // The record is gone meanwhile: the user is told, nothing else is written.
     DoubleClick(0);
     TypeInEditor("X");
-    form.ClientDataSet1.Delete();
+    form.records.Delete();
     Editor().hide();
     EXPECT_EQ(dialogs_.Messages().back().Kind, MessageKind::Warning);
-    for (int row = 0; row < form.ClientDataSet1.RecordCount(); ++row)
+    for (int row = 0; row < form.records.RecordCount(); ++row)
         EXPECT_EQ(Value(row, 0).find('X'), std::string::npos);
 }
 
 TEST_F(FieldEditor, LengthLimitsAndReadOnly) {
-    TForm1& form = OpenSmall();
+    MainWindow& form = OpenSmall();
     DoubleClick(0);
-    Editor().Memo1->setPlainText(QString(4100, u'a'));
+    Editor().textEditor->setPlainText(QString(4100, u'a'));
     EXPECT_EQ(Editor().Text().size(), 4000u);
     Editor().hide();
     dialogs_.QueueAnswer(DialogAnswer::Yes);  // close, forgetting the change
-    form.ToolButton22->click();
+    form.closeDatabaseButton->click();
     EXPECT_FALSE(form.State().DatabaseOpen);
 
     form_.reset();
@@ -169,7 +170,7 @@ TEST_F(FieldEditor, LengthLimitsAndReadOnly) {
 }
 
 TEST_F(FieldEditor, PickListsOfferTheSavedValuesInTheFieldsOrder) {
-    TForm1& form = OpenSmall();
+    MainWindow& form = OpenSmall();
     DropDown(1);
     EXPECT_EQ(Items(1), (QStringList{"Lyon", "paris", "Paris"}));
     DropDown(2);
@@ -186,17 +187,17 @@ TEST_F(FieldEditor, PickListsOfferTheSavedValuesInTheFieldsOrder) {
 
     // A new value typed and not saved is not offered; saved, it is.
     TypeInto(form.FieldRowAt(1).Editor, "Brest");
-    ASSERT_TRUE(form.DataSource1->MoveToRow(1));
+    ASSERT_TRUE(form.dataSource->MoveToRow(1));
     DropDown(1);
     EXPECT_FALSE(Items(1).contains("LyonBrest"));
-    form.ToolButton11->click();
+    form.saveButton->click();
     DropDown(1);
     EXPECT_TRUE(Items(1).contains("LyonBrest"));
 
     // A filter changes nothing of the list.
-    form.ClientDataSet1.SetOnFilterRecord([](const dataset::RecordAccess& r) { return r.Text(0) == "B"; });
-    form.ClientDataSet1.SetFiltered(true);
-    ASSERT_EQ(form.ClientDataSet1.RecordCount(), 1);
+    form.records.SetOnFilterRecord([](const dataset::RecordAccess& r) { return r.Text(0) == "B"; });
+    form.records.SetFiltered(true);
+    ASSERT_EQ(form.records.RecordCount(), 1);
     DropDown(1);
     EXPECT_EQ(Items(1), (QStringList{"Lyon", "LyonBrest", "paris", "Paris"}));
 
@@ -207,17 +208,17 @@ TEST_F(FieldEditor, PickListsOfferTheSavedValuesInTheFieldsOrder) {
 }
 
 TEST_F(FieldEditor, ChoosingAValueWritesTheCurrentRecord) {
-    TForm1& form = OpenSmall();
-    ASSERT_TRUE(form.DataSource1->MoveToRow(1));  // B, no town
+    MainWindow& form = OpenSmall();
+    ASSERT_TRUE(form.dataSource->MoveToRow(1));  // B, no town
     DropDown(1);
     const int paris = IndexOf(1, "Paris");
     ASSERT_GE(paris, 0);
     form.PickLists().Select(1, paris);
     EXPECT_EQ(form.FieldRowAt(1).Editor->text(), "Paris");
     EXPECT_EQ(Value(1, 1), "Paris");
-    EXPECT_EQ(form.GridModel->data(form.GridModel->index(1, 1)).toString(), "Paris");
+    EXPECT_EQ(form.gridModel->data(form.gridModel->index(1, 1)).toString(), "Paris");
     EXPECT_TRUE(form.State().Modified);
-    EXPECT_TRUE(form.ToolButton11->isEnabled());
+    EXPECT_TRUE(form.saveButton->isEnabled());
     DropDown(2);
     form.PickLists().Select(2, IndexOf(2, "9.5"));
     EXPECT_EQ(Value(1, 2), "9.5");
@@ -239,8 +240,8 @@ TEST_F(FieldEditor, PickListsOfACipheredDatabaseComeFromItsRecords) {
     const std::string cip = xml.substr(0, xml.size() - 4) + ".cip";
     ASSERT_EQ(storage::EncipherFile(xml, cip, "ab12", storage::kMinKdfLimits), storage::CipherStatus::kOk);
     std::filesystem::remove(xml);
-    TForm1& form = Start();
-    form.Edit14->setText("ab12");
+    MainWindow& form = Start();
+    form.keyBox->setText("ab12");
     Open(cip);
     ASSERT_TRUE(form.State().DatabaseOpen) << (MessageTexts().empty() ? "" : MessageTexts()[0]);
     DropDown(1);
@@ -249,7 +250,7 @@ TEST_F(FieldEditor, PickListsOfACipheredDatabaseComeFromItsRecords) {
 }
 
 TEST_F(FieldEditor, AltDownInAnEditorOpensItsPickList) {
-    TForm1& form = OpenSmall();
+    MainWindow& form = OpenSmall();
     auto* list = static_cast<PickListBox*>(form.FieldRowAt(1).PickList);
     bool opened = false;
     QObject::connect(list, &PickListBox::dropDown, [&] { opened = true; });

@@ -9,8 +9,8 @@
 #include "platform/os/external_file.h"
 #include "platform/ui/picture_box.h"
 #include "support/main_window_fixture.h"
-#include "view/Morvanefs3.h"
-#include "view/Morvanefs7.h"
+#include "view/large_picture_window.h"
+#include "view/multimedia_window.h"
 #include "view/picture_controller.h"
 #include "view/picture_decoder_qt.h"
 
@@ -59,7 +59,7 @@ protected:
     }
 
     // Records in F01 order, A.. onwards, each with its picture field.
-    TForm1& OpenWithPictures(const std::vector<std::string>& pictureValues) {
+    MainWindow& OpenWithPictures(const std::vector<std::string>& pictureValues) {
         std::vector<storage::RowValues> rows;
         for (std::size_t i = 0; i < pictureValues.size(); ++i) {
             storage::RowValues r;
@@ -67,24 +67,24 @@ protected:
             r[22] = pictureValues[i];
             rows.push_back(r);
         }
-        TForm1& form = Start();
+        MainWindow& form = Start();
         Open(MakeDatabase("Pics", {{0, "Nom"}, {1, "Prenom"}}, rows));
         EXPECT_TRUE(form.State().DatabaseOpen) << (MessageTexts().empty() ? "" : MessageTexts()[0]);
         Settle();
         return form;
     }
     void GoTo(int row) {
-        ASSERT_TRUE(Form().DataSource1->MoveToRow(row));
+        ASSERT_TRUE(Form().dataSource->MoveToRow(row));
         Settle();
     }
     void Settle() { Form().Pictures().Decoder().WaitForIdle(); }
-    QSize Shown() const { return form_->Image1->Picture().size(); }
+    QSize Shown() const { return form_->pictureBox->Picture().size(); }
     std::size_t WarningBeeps() const {
         return static_cast<std::size_t>(
             std::count(dialogs_.Beeps().begin(), dialogs_.Beeps().end(), BeepKind::Warning));
     }
-    std::string F23() const { return std::string(form_->ClientDataSet1.FieldText(22)); }
-    TForm12& Ten() { return Form().Pictures().TenPictures(); }
+    std::string F23() const { return std::string(form_->records.FieldText(22)); }
+    MultimediaWindow& Ten() { return Form().Pictures().TenPictures(); }
 
     RecordingLauncher launcher_;
 };
@@ -99,7 +99,7 @@ TEST_F(Pictures, MainWindowShowsEntryOneByContentWithPlaceholdersAndBeeps) {
     Picture("photo.jpeg", {90, 90}, Qt::blue, "JPG");
     WriteBytes(db_.File("notes.txt"), "not a picture");
     WriteBytes(db_.File("broken.jpg"), "neither is this");
-    TForm1& form = OpenWithPictures({
+    MainWindow& form = OpenWithPictures({
         Bars({{1, "a.jpg"}, {2, "b.doc"}, {3, "x"}}),  // A: relative to the database's folder
         "C:\\Photos\\Portrait.Jpg",                    // B: another machine's path, single-path form
         Bars({{1, "photo.jpeg"}}),                     // C
@@ -109,7 +109,7 @@ TEST_F(Pictures, MainWindowShowsEntryOneByContentWithPlaceholdersAndBeeps) {
         Bars({{1, "broken.jpg"}}),                     // G: cannot be decoded
         "",                                            // H
     });
-    const QSize box = form.Image1->contentsRect().size();
+    const QSize box = form.pictureBox->contentsRect().size();
     struct Case {
         int row;
         QSize picture;  // empty: the box is empty
@@ -132,42 +132,42 @@ TEST_F(Pictures, MainWindowShowsEntryOneByContentWithPlaceholdersAndBeeps) {
         dialogs_.ClearTranscript();
         GoTo(c.row);
         // The counter follows a click in the grid.
-        form.DBGrid1->cellClick(0);
+        form.grid->cellClick(0);
         EXPECT_EQ(Shown(), c.picture) << c.row;
         EXPECT_EQ(WarningBeeps(), c.beep ? 1u : 0u) << c.row;
-        EXPECT_EQ(form.Label31->text().toInt(), c.count) << c.row;
-        EXPECT_TRUE(form.Label31->isVisible());
+        EXPECT_EQ(form.pictureCountLabel->text().toInt(), c.count) << c.row;
+        EXPECT_TRUE(form.pictureCountLabel->isVisible());
         EXPECT_EQ(form.State().CurrentPicturePath, c.current) << c.row;
     }
 
     // The large view shows the current picture at its natural size.
     GoTo(0);
-    form.Image1->doubleClicked();
-    TForm4& large = form.Pictures().LargeView();
+    form.pictureBox->doubleClicked();
+    LargePictureWindow& large = form.Pictures().LargeView();
     Settle();
     EXPECT_TRUE(large.isVisible());
-    EXPECT_EQ(large.Image_large->Picture().size(), QSize(400, 200));
-    large.Image_largeDblClick();
+    EXPECT_EQ(large.pictureBox->Picture().size(), QSize(400, 200));
+    large.HideOnDoubleClick();
     EXPECT_FALSE(large.isVisible());
     GoTo(7);
-    form.Image1->doubleClicked();
-    EXPECT_FALSE(large.Image_large->HasPicture());
+    form.pictureBox->doubleClicked();
+    EXPECT_FALSE(large.pictureBox->HasPicture());
 
     // Closing the database empties the box and hides the counter and the button.
-    form.ToolButton22->click();
-    EXPECT_FALSE(form.Image1->HasPicture());
-    EXPECT_FALSE(form.Label31->isVisible());
-    EXPECT_FALSE(form.OpenOtherPictures->isVisible());
+    form.closeDatabaseButton->click();
+    EXPECT_FALSE(form.pictureBox->HasPicture());
+    EXPECT_FALSE(form.pictureCountLabel->isVisible());
+    EXPECT_FALSE(form.openPicturesButton->isVisible());
 }
 
 TEST_F(Pictures, TenPicturesWindowReadsChoosesAndWritesTheList) {
     Picture("one.jpg", {200, 100}, Qt::red, "JPG");
     Picture("three.png", {50, 50}, Qt::yellow, "PNG");
-    TForm1& form = OpenWithPictures(
+    MainWindow& form = OpenWithPictures(
         {Bars({{1, "one.jpg"}, {2, "b"}, {3, "three.png"}, {10, "gone.doc"}}), "C:\\p\\one.jpg"});
-    EXPECT_TRUE(form.OpenOtherPictures->isVisible());
-    form.OpenOtherPictures->click();
-    TForm12& ten = Ten();
+    EXPECT_TRUE(form.openPicturesButton->isVisible());
+    form.openPicturesButton->click();
+    MultimediaWindow& ten = Ten();
     ASSERT_TRUE(ten.isVisible());
     Settle();
     EXPECT_EQ(ten.windowTitle(), "Multimedia");
@@ -175,7 +175,7 @@ TEST_F(Pictures, TenPicturesWindowReadsChoosesAndWritesTheList) {
     EXPECT_EQ(ten.Entry(2), "");  // one character: empty
     EXPECT_EQ(ten.Entry(3), "three.png");
     EXPECT_EQ(ten.Entry(10), "gone.doc");
-    EXPECT_EQ(ten.SG1->item(4, 0)->text(), "5");
+    EXPECT_EQ(ten.entryTable->item(4, 0)->text(), "5");
     EXPECT_EQ(ten.Thumbnail(1)->Picture().size(), QSize(200, 100));
     EXPECT_FALSE(ten.Thumbnail(2)->HasPicture());
     EXPECT_EQ(ten.Thumbnail(3)->Picture().size(), QSize(50, 50));
@@ -189,7 +189,7 @@ TEST_F(Pictures, TenPicturesWindowReadsChoosesAndWritesTheList) {
     EXPECT_EQ(ten.Thumbnail(3)->geometry(), QRect(200, 220, 300, 300));
     EXPECT_FALSE(ten.Thumbnail(1)->isVisible());
     ten.Thumbnail(3)->doubleClicked();
-    EXPECT_EQ(ten.Thumbnail(3)->geometry(), TForm12::HomeGeometry(3));
+    EXPECT_EQ(ten.Thumbnail(3)->geometry(), MultimediaWindow::HomeGeometry(3));
     EXPECT_TRUE(ten.Thumbnail(1)->isVisible());
 
     // A chosen file shows in its thumbnail at once; thumbnail 2 answers a single click.
@@ -202,7 +202,7 @@ TEST_F(Pictures, TenPicturesWindowReadsChoosesAndWritesTheList) {
     ten.Thumbnail(2)->clicked();
     EXPECT_EQ(ten.Thumbnail(2)->geometry(), QRect(200, 220, 300, 300));
     ten.Thumbnail(2)->clicked();
-    EXPECT_EQ(ten.Thumbnail(2)->geometry(), TForm12::HomeGeometry(2));
+    EXPECT_EQ(ten.Thumbnail(2)->geometry(), MultimediaWindow::HomeGeometry(2));
     ten.SetEntry(2, "");
     dialogs_.ClearTranscript();
 
@@ -228,29 +228,29 @@ TEST_F(Pictures, TenPicturesWindowReadsChoosesAndWritesTheList) {
     EXPECT_EQ(ten.Entry(6), "");
     ten.SetEntry(3, "");
     EXPECT_FALSE(form.State().Modified);
-    ten.BitBtn1->click();
+    ten.okButton->click();
     EXPECT_FALSE(ten.isVisible());
     EXPECT_EQ(F23(), Bars({{1, "one.jpg"}, {5, "/home/u/Documents/lettre.doc"}, {10, "gone.doc"}}));
     EXPECT_TRUE(form.State().Modified);
-    EXPECT_TRUE(form.ToolButton11->isEnabled());
-    form.DBGrid1->cellClick(0);
-    EXPECT_EQ(form.Label31->text(), "3");
+    EXPECT_TRUE(form.saveButton->isEnabled());
+    form.grid->cellClick(0);
+    EXPECT_EQ(form.pictureCountLabel->text(), "3");
 
     // A single path comes back in the list shape; all ten emptied give the empty text.
     GoTo(1);
-    form.OpenOtherPictures->click();
+    form.openPicturesButton->click();
     EXPECT_EQ(ten.Entry(1), "C:\\p\\one.jpg");
-    ten.BitBtn1->click();
+    ten.okButton->click();
     EXPECT_EQ(F23(), Bars({{1, "C:\\p\\one.jpg"}}));
-    form.OpenOtherPictures->click();
+    form.openPicturesButton->click();
     ten.SetEntry(1, "");
-    ten.BitBtn1->click();
+    ten.okButton->click();
     EXPECT_EQ(F23(), "");
-    EXPECT_FALSE(form.Image1->HasPicture());
-    EXPECT_EQ(form.Label31->text(), "0");
+    EXPECT_FALSE(form.pictureBox->HasPicture());
+    EXPECT_EQ(form.pictureCountLabel->text(), "0");
 
     // Saved and read back, the written list is the same list.
-    form.ToolButton11->click();
+    form.saveButton->click();
     dataset::Dataset saved;
     saved.LoadFromFile(form.State().DataFilePath);
     saved.SetIndexFieldNames("F01");
@@ -260,9 +260,9 @@ TEST_F(Pictures, TenPicturesWindowReadsChoosesAndWritesTheList) {
 }
 
 TEST_F(Pictures, TenPicturesWindowCloseQuestionBarsAndReadOnly) {
-    TForm1& form = OpenWithPictures({Bars({{1, "a.jpg"}})});
-    form.OpenOtherPictures->click();
-    TForm12& ten = Ten();
+    MainWindow& form = OpenWithPictures({Bars({{1, "a.jpg"}})});
+    form.openPicturesButton->click();
+    MultimediaWindow& ten = Ten();
     ten.SetEntry(2, "b.jpg");
 
     // Closed other than by its buttons: the question; Cancel keeps it open.
@@ -282,26 +282,26 @@ TEST_F(Pictures, TenPicturesWindowCloseQuestionBarsAndReadOnly) {
     EXPECT_FALSE(form.State().Modified);
 
     // The stop button closes without writing and without asking.
-    form.OpenOtherPictures->click();
+    form.openPicturesButton->click();
     ten.SetEntry(2, "b.jpg");
-    ten.BitBtn2->click();
+    ten.closeButton->click();
     EXPECT_FALSE(ten.isVisible());
     EXPECT_EQ(F23(), Bars({{1, "a.jpg"}}));
     EXPECT_EQ(dialogs_.Messages().size(), 2u);
 
     // A "|" in a cell would shift every entry after it: refused, the window stays.
-    form.OpenOtherPictures->click();
+    form.openPicturesButton->click();
     ten.SetEntry(4, "a|b.jpg");
-    ten.BitBtn1->click();
+    ten.okButton->click();
     EXPECT_TRUE(ten.isVisible());
     EXPECT_EQ(dialogs_.Messages().back().Kind, MessageKind::Warning);
     EXPECT_EQ(F23(), Bars({{1, "a.jpg"}}));
-    ten.BitBtn2->click();
+    ten.closeButton->click();
 
     // The button shows and hides the window.
-    form.OpenOtherPictures->click();
+    form.openPicturesButton->click();
     EXPECT_TRUE(ten.isVisible());
-    form.OpenOtherPictures->click();
+    form.openPicturesButton->click();
     EXPECT_FALSE(ten.isVisible());
 }
 
@@ -314,20 +314,20 @@ TEST_F(Pictures, ReadOnlyDatabaseKeepsItsListButStillOpensFiles) {
         return MakeDatabase("Locked", {{0, "Nom"}, {1, "Prenom"}}, {r});
     }();
     SetMark(path, storage::Mark::ReadOnly, 'P');
-    TForm1& form = Start();
+    MainWindow& form = Start();
     Open(path);
     ASSERT_TRUE(form.State().DatabaseOpen);
-    form.OpenOtherPictures->click();
-    TForm12& ten = Ten();
+    form.openPicturesButton->click();
+    MultimediaWindow& ten = Ten();
     const std::size_t requests = dialogs_.FileRequests().size();
     ten.ChooseButton(2)->click();
     EXPECT_EQ(dialogs_.FileRequests().size(), requests);
     ten.SetEntry(2, "typed.jpg");
-    ten.BitBtn1->click();
+    ten.okButton->click();
     EXPECT_FALSE(ten.isVisible());
     EXPECT_EQ(F23(), Bars({{1, "a.jpg"}}));
     EXPECT_FALSE(form.State().Modified);
-    form.OpenOtherPictures->click();
+    form.openPicturesButton->click();
     ten.OpenButton(1)->click();
     EXPECT_EQ(launcher_.started.size(), 1);
 }
@@ -335,14 +335,14 @@ TEST_F(Pictures, ReadOnlyDatabaseKeepsItsListButStillOpensFiles) {
 TEST_F(Pictures, DemoDatabaseShowsItsPortraits) {
     const std::string xml = CopyDemo();
     std::filesystem::copy(DataDir() + "/demo_photos", db_.File("demo_photos"));
-    TForm1& form = Start();
+    MainWindow& form = Start();
     Open(xml);
     ASSERT_TRUE(form.State().DatabaseOpen);
     int shown = 0;
-    for (int row = 0; row < form.ClientDataSet1.RecordCount(); ++row) {
+    for (int row = 0; row < form.records.RecordCount(); ++row) {
         GoTo(row);
-        EXPECT_EQ(form.Image1->HasPicture(), !F23().empty()) << row;
-        shown += form.Image1->HasPicture();
+        EXPECT_EQ(form.pictureBox->HasPicture(), !F23().empty()) << row;
+        shown += form.pictureBox->HasPicture();
     }
     EXPECT_GT(shown, 20);
     // Every entry of the demo is found, relative to the database's folder.

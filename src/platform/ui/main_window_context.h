@@ -17,8 +17,8 @@ struct MainWindowContext {
     QWidget& Window;
     SessionState& State;
     DialogService& Dialogs;
-    dataset::Dataset& Data;  // ClientDataSet1
-    DataSource& Source;      // DataSource1
+    dataset::Dataset& Data;  // records
+    DataSource& Source;      // dataSource
 };
 
 }  // namespace morvane
