@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <exception>
+#include <iostream>
 
 #include "base/file_path.h"
 #include "base/text_codec.h"
@@ -11,9 +12,17 @@
 #include "platform/os/registry.h"
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/qt_text.h"
+#include "shell/program_options.h"
 
 int main(int argc, char** argv) {
+    // Help and version need no display: read before Qt.
+    const morvane::WindowProgramOptions early = morvane::ParseConverterOptions(
+        morvane::ArgumentsAfterName(argc, argv), morvane::QtOptions::NotYetTaken, std::cout, std::cerr);
+    if (early.exitStatus) return *early.exitStatus;
     QApplication app(argc, argv);
+    const morvane::WindowProgramOptions options = morvane::ParseConverterOptions(
+        morvane::ArgumentsAfterName(argc, argv), morvane::QtOptions::Taken, std::cout, std::cerr);
+    if (options.exitStatus) return *options.exitStatus;
     QApplication::setApplicationName(QStringLiteral("Morvane_Convert"));
     try {
         // The installation folder holds the templates a database's folder may lack.
@@ -23,9 +32,9 @@ int main(int argc, char** argv) {
         morvane::QtDialogService dialogs("Morvane_Convert");
         morvane::converter::ConverterWindow window(dialogs, morvane::FsPath(folder));
         window.show();
-        const QStringList arguments = QApplication::arguments();
-        if (arguments.size() > 1 && !arguments[1].startsWith(QLatin1String("-")))
-            window.ChooseFile(morvane::PathFromQString(QFileInfo(arguments[1]).absoluteFilePath()));
+        if (options.database)
+            window.ChooseFile(morvane::PathFromQString(
+                QFileInfo(QString::fromLocal8Bit(*options.database)).absoluteFilePath()));
         return app.exec();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Morvane_Convert"), QString::fromLocal8Bit(e.what()));

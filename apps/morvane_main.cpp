@@ -8,9 +8,10 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <iostream>
+#include <string>
 
 #include "base/private_folder.h"
 #include "base/texts.h"
@@ -20,13 +21,14 @@
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/qt_text.h"
 #include "shell/main_window.h"
+#include "shell/program_options.h"
 
 namespace {
 
-int RegisterInstallFolder(int argc, char** argv, const char* folder) {
+int RegisterInstallFolder(int argc, char** argv, const std::string& folder) {
     QCoreApplication app(argc, argv);
     const std::string path = morvane::WithTrailingSeparator(
-        QDir::toNativeSeparators(QDir(QString::fromLocal8Bit(folder)).absolutePath()).toStdString());
+        QDir::toNativeSeparators(QDir(QString::fromLocal8Bit(folder.c_str())).absolutePath()).toStdString());
     if (!morvane::WriteRegistryString(morvane::kAppPathsKey, morvane::kAppPathsValue, path)) {
         std::fprintf(stderr, "Morvane: cannot write %s\n", morvane::RegistryFile().c_str());
         return 1;
@@ -37,19 +39,18 @@ int RegisterInstallFolder(int argc, char** argv, const char* folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--register-install-folder") == 0) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "usage: Morvane --register-install-folder DIR\n");
-                return 2;
-            }
-            return RegisterInstallFolder(argc, argv, argv[i + 1]);
-        }
-    }
+    // Help, version and the installation folder need no display: read before Qt.
+    const morvane::WindowProgramOptions early = morvane::ParseMorvaneOptions(
+        morvane::ArgumentsAfterName(argc, argv), morvane::QtOptions::NotYetTaken, std::cout, std::cerr);
+    if (early.exitStatus) return *early.exitStatus;
+    if (early.installFolder) return RegisterInstallFolder(argc, argv, *early.installFolder);
 
     // Plaintext folders that earlier versions left when they were killed.
     (void)morvane::RemoveLeftPrivateFolders(std::filesystem::file_time_type::clock::now());
     QApplication app(argc, argv);
+    const morvane::WindowProgramOptions options = morvane::ParseMorvaneOptions(
+        morvane::ArgumentsAfterName(argc, argv), morvane::QtOptions::Taken, std::cout, std::cerr);
+    if (options.exitStatus) return *options.exitStatus;
     QApplication::setApplicationName(QStringLiteral("Morvane"));
     QApplication::setDesktopFileName(QStringLiteral("org.morvane.Morvane"));
     QApplication::setWindowIcon(morvane::ApplicationIcon());
@@ -62,9 +63,9 @@ int main(int argc, char** argv) {
         morvane::QtDialogService dialogs(title);
         morvane::MainWindow form(dialogs);
         form.show();
-        const QStringList arguments = QApplication::arguments();
-        if (arguments.size() > 1 && !arguments[1].startsWith(QLatin1String("-")))
-            form.OpenDatabaseFile(morvane::PathFromQString(QFileInfo(arguments[1]).absoluteFilePath()));
+        if (options.database)
+            form.OpenDatabaseFile(morvane::PathFromQString(
+                QFileInfo(QString::fromLocal8Bit(*options.database)).absoluteFilePath()));
         return app.exec();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, morvane::ToQString(title), QString::fromLocal8Bit(e.what()));

@@ -14,11 +14,11 @@
 #include <string>
 
 #include "base/configuration.h"
-#include "base/scripted_dialog_service.h"
 #include "open_database.h"
 #include "platform/os/registry.h"
 #include "platform/ui/db_grid.h"
 #include "shell/main_window.h"
+#include "support/scripted_dialog_service.h"
 
 namespace fs = std::filesystem;
 using namespace morvane;

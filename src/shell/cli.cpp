@@ -19,6 +19,7 @@
 #include "base/private_folder.h"
 #include "base/text_codec.h"
 #include "base/texts.h"
+#include "base/version.h"
 #include "converter/converter_commands.h"
 #include "definition/definition_commands.h"
 #include "exchange/exchange_commands.h"
@@ -425,6 +426,8 @@ void BuildCliParser(CLI::App& app, CliContext& cli, std::string& language) {
     // "--lang" may follow the command, and a flag takes no value.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)->disable_flag_override();
     app.fallthrough();
+    app.set_version_flag("--version", app.get_name() + " " + ProjectVersion(),
+                         "print the program's name and version, then end");
     app.add_option("--lang", language, "language of the messages: fr (default) or en")
         ->check(CLI::IsMember({"fr", "en"}));
     app.footer(
@@ -508,6 +511,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return 0;
     } catch (const CLI::CallForAllHelp&) {
         out << app.help("", CLI::AppFormatMode::All);
+        return 0;
+    } catch (const CLI::CallForVersion& e) {
+        out << e.what() << "\n";
         return 0;
     } catch (const CLI::ExtrasError& e) {
         const std::vector<std::string> extras = app.remaining();

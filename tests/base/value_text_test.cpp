@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "base/progress.h"
-#include "base/scripted_progress.h"
+#include "support/scripted_progress.h"
 
 using namespace morvane;
 

@@ -7,14 +7,14 @@
 #include <set>
 
 #include "base/atomic_file.h"
-#include "base/scripted_dialog_service.h"
-#include "base/scripted_progress.h"
 #include "base/texts.h"
 #include "converter/sixteen_field_fixture.h"
 #include "storage/cipher.h"
 #include "storage/data_file.h"
 #include "storage/database_session.h"
 #include "storage/parameter_summary.h"
+#include "support/scripted_dialog_service.h"
+#include "support/scripted_progress.h"
 
 using namespace morvane;
 using namespace morvane::converter;

@@ -9,13 +9,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "base/scripted_dialog_service.h"
 #include "base/texts.h"
 #include "converter/sixteen_field_fixture.h"
 #include "platform/ui/data_source.h"
 #include "platform/ui/db_grid.h"
 #include "storage/cipher.h"
 #include "storage/parameter_file.h"
+#include "support/scripted_dialog_service.h"
 
 using namespace morvane;
 using namespace morvane::converter;

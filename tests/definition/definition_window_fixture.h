@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "base/configuration.h"
-#include "base/scripted_dialog_service.h"
 #include "base/text_codec.h"
 #include "base/texts.h"
 #include "definition/definition_controller.h"
@@ -21,6 +20,7 @@
 #include "platform/os/registry.h"
 #include "shell/main_window.h"
 #include "support/main_window_fixture.h"
+#include "support/scripted_dialog_service.h"
 #include "support/test_files.h"
 
 namespace morvane::test {

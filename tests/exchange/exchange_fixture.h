@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "base/file_path.h"
-#include "base/scripted_dialog_service.h"
-#include "base/scripted_progress.h"
 #include "platform/dataset/dataset.h"
 #include "storage/data_file.h"
 #include "storage/parameter_file.h"
+#include "support/scripted_dialog_service.h"
+#include "support/scripted_progress.h"
 #include "support/small_database.h"
 #include "support/test_files.h"
 

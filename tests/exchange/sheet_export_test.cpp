@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "base/scripted_dialog_service.h"
-#include "base/scripted_progress.h"
 #include "definition/definition_fixture.h"
 #include "platform/workbook/workbook.h"
+#include "support/scripted_dialog_service.h"
+#include "support/scripted_progress.h"
 #include "support/test_files.h"
 
 namespace morvane::exchange {

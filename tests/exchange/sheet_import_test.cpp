@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "base/scripted_dialog_service.h"
-#include "base/scripted_progress.h"
 #include "exchange/exchange_fixture.h"
 #include "exchange/sheet_export.h"
+#include "support/scripted_dialog_service.h"
+#include "support/scripted_progress.h"
 #include "support/sheet_files.h"
 #include "support/test_files.h"
 

@@ -14,13 +14,13 @@
 
 #include "base/configuration.h"
 #include "base/field_rows.h"
-#include "base/scripted_dialog_service.h"
 #include "base/text_codec.h"
 #include "base/texts.h"
 #include "platform/os/registry.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/radio_group.h"
 #include "support/main_window_fixture.h"
+#include "support/scripted_dialog_service.h"
 #include "support/test_files.h"
 
 using namespace morvane;

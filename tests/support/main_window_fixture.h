@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "base/configuration.h"
-#include "base/scripted_dialog_service.h"
 #include "platform/os/registry.h"
 #include "shell/main_window.h"
 #include "storage/binary_file.h"
 #include "storage/data_file.h"
 #include "storage/parameter_file.h"
+#include "support/scripted_dialog_service.h"
 #include "support/small_database.h"
 #include "support/test_files.h"
 

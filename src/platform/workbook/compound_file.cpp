@@ -48,9 +48,15 @@ bool CompoundFile::Open(std::string_view bytes, std::string& error) {
     miniCutoff_ = U32(bytes, 0x38);
     if (miniCutoff_ != 4096) miniCutoff_ = 4096;
     const std::uint64_t sectorCount = (bytes.size() + sectorSize_ - 1) / sectorSize_;
+    if (!LoadAllocationTable(sectorCount, error) || !LoadDirectory(sectorCount, error)) return false;
+    LoadMiniStream(sectorCount);
+    return true;
+}
 
+bool CompoundFile::LoadAllocationTable(std::uint64_t sectorCount, std::string& error) {
     // The sectors of the allocation table: 109 listed in the header, the rest
     // in a chain of DIFAT sectors.
+    const std::string_view bytes = bytes_;
     std::vector<std::uint32_t> fatSectors;
     std::uint32_t fatCount = U32(bytes, 0x2C);
     if (fatCount > sectorCount) {
@@ -79,7 +85,11 @@ bool CompoundFile::Open(std::string_view bytes, std::string& error) {
         error = "compound file without an allocation table";
         return false;
     }
+    return true;
+}
 
+bool CompoundFile::LoadDirectory(std::uint64_t sectorCount, std::string& error) {
+    const std::string_view bytes = bytes_;
     std::vector<std::uint32_t> dirChain;
     if (!Chain(fat_, U32(bytes, 0x30), dirChain, sectorCount) || dirChain.empty()) {
         error = "compound file directory cannot be followed";
@@ -111,7 +121,12 @@ bool CompoundFile::Open(std::string_view bytes, std::string& error) {
         error = "compound file without a root entry";
         return false;
     }
+    return true;
+}
+
+void CompoundFile::LoadMiniStream(std::uint64_t sectorCount) {
     // The mini stream lives in the root entry's chain; its table in its own.
+    const std::string_view bytes = bytes_;
     std::vector<std::uint32_t> miniFatChain;
     if (Chain(fat_, U32(bytes, 0x3C), miniFatChain, std::min<std::uint64_t>(U32(bytes, 0x40), sectorCount))) {
         for (std::uint32_t s : miniFatChain) {
@@ -121,7 +136,6 @@ bool CompoundFile::Open(std::string_view bytes, std::string& error) {
     }
     const Entry& root = entries_.front();
     (void)ReadRegular(root.start, std::min<std::uint64_t>(root.size, bytes.size()), miniStream_);
-    return true;
 }
 
 bool CompoundFile::Chain(const std::vector<std::uint32_t>& table, std::uint32_t start,

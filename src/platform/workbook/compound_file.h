@@ -27,6 +27,10 @@ private:
         std::uint32_t start = 0;
         std::uint64_t size = 0;
     };
+    // Each of these reads one part of the file after the header and fills its members.
+    bool LoadAllocationTable(std::uint64_t sectorCount, std::string& error);
+    bool LoadDirectory(std::uint64_t sectorCount, std::string& error);
+    void LoadMiniStream(std::uint64_t sectorCount);
     bool Chain(const std::vector<std::uint32_t>& table, std::uint32_t start, std::vector<std::uint32_t>& out,
                std::size_t maxLength) const;
     bool ReadRegular(std::uint32_t start, std::uint64_t size, std::string& out) const;

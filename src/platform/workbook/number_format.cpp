@@ -10,11 +10,74 @@ char Lower(char c) {
 
 }  // namespace
 
-NumberStyle ClassifyFormatCode(std::string_view code) {
+namespace {
+
+// What the first section of a format code shows, as far as it has been read.
+struct FormatSeen {
     bool date = false, time = false, seconds = false, percent = false, scientific = false;
     bool digitSeen = false, afterPoint = false;
     int decimals = 0;
     bool monthOrMinute = false;
+};
+
+// The inside of [...]: [h], [mm], [ss] are elapsed time; anything else is a
+// colour, a condition or a locale.
+void TakeBracket(std::string_view inside, FormatSeen& f) {
+    if (inside.empty()) return;
+    char k = Lower(inside[0]);
+    bool same = true;
+    for (char x : inside) same = same && Lower(x) == k;
+    if (same && (k == 'h' || k == 'm' || k == 's')) {
+        f.time = true;
+        f.seconds = f.seconds || k == 's';
+    }
+}
+
+// A letter before any digit, at i: a part of a date or a time. Returns where
+// the letter's token ends.
+std::size_t TakeLetter(std::string_view code, std::size_t i, FormatSeen& f) {
+    const char l = Lower(code[i]);
+    if (l == 'y' || l == 'd' || l == 'b') {
+        f.date = true;
+    } else if (l == 'h') {
+        f.time = true;
+    } else if (l == 's') {
+        f.time = true;
+        f.seconds = true;
+    } else if (l == 'm') {
+        f.monthOrMinute = true;
+    } else if (l == 'a' && code.substr(i, 5).size() == 5 &&
+               (code.compare(i, 5, "AM/PM") == 0 || code.compare(i, 5, "am/pm") == 0)) {
+        f.time = true;
+        i += 4;
+    } else if (l == 'g' && code.size() - i >= 7 && Lower(code[i + 1]) == 'e') {
+        i += 6;  // "General"
+    }
+    return i;
+}
+
+NumberStyle StyleOf(FormatSeen f) {
+    NumberStyle style;
+    if (!f.digitSeen && (f.date || f.time || f.monthOrMinute)) {
+        // "m" alone is a month; next to hours or seconds it is minutes.
+        if (f.monthOrMinute && !f.time) f.date = true;
+        style.shape = f.date && f.time ? NumberShape::DateTime
+                      : f.date         ? NumberShape::Date
+                                       : NumberShape::Time;
+        style.seconds = f.seconds || style.shape == NumberShape::Date;
+        return style;
+    }
+    if (!f.digitSeen || f.scientific) return style;
+    if (f.decimals > 30) f.decimals = 30;
+    style.shape = f.percent ? NumberShape::Percent : NumberShape::Fixed;
+    style.decimals = static_cast<std::uint8_t>(f.decimals);
+    return style;
+}
+
+}  // namespace
+
+NumberStyle ClassifyFormatCode(std::string_view code) {
+    FormatSeen f;
     for (std::size_t i = 0; i < code.size(); ++i) {
         char c = code[i];
         if (c == ';') break;  // the first section decides
@@ -31,74 +94,35 @@ NumberStyle ClassifyFormatCode(std::string_view code) {
         if (c == '[') {
             auto end = code.find(']', i + 1);
             if (end == std::string_view::npos) break;
-            std::string_view inside = code.substr(i + 1, end - i - 1);
-            // [h], [mm], [ss]: elapsed time; anything else is a colour, a
-            // condition or a locale.
-            if (!inside.empty()) {
-                char k = Lower(inside[0]);
-                bool same = true;
-                for (char x : inside) same = same && Lower(x) == k;
-                if (same && (k == 'h' || k == 'm' || k == 's')) {
-                    time = true;
-                    seconds = seconds || k == 's';
-                }
-            }
+            TakeBracket(code.substr(i + 1, end - i - 1), f);
             i = end;
             continue;
         }
-        char l = Lower(c);
-        const bool dateSeen = date || time || monthOrMinute;
+        const bool dateSeen = f.date || f.time || f.monthOrMinute;
         if (c == '0' || c == '#' || c == '?') {
             if (dateSeen) continue;  // "mm:ss.0": tenths of a second
-            digitSeen = true;
-            if (afterPoint) ++decimals;
+            f.digitSeen = true;
+            if (f.afterPoint) ++f.decimals;
             continue;
         }
-        afterPoint = false;
+        f.afterPoint = false;
         if (c == '.') {
-            afterPoint = !dateSeen && decimals == 0;
+            f.afterPoint = !dateSeen && f.decimals == 0;
             continue;
         }
         if (c == '%') {
-            percent = true;
+            f.percent = true;
             continue;
         }
         if ((c == 'E' || c == 'e') && i + 1 < code.size() && (code[i + 1] == '+' || code[i + 1] == '-')) {
-            scientific = true;
+            f.scientific = true;
             ++i;
             continue;
         }
-        if (digitSeen) continue;  // letters after digits are literal text
-        if (l == 'y' || l == 'd' || l == 'b') {
-            date = true;
-        } else if (l == 'h') {
-            time = true;
-        } else if (l == 's') {
-            time = true;
-            seconds = true;
-        } else if (l == 'm') {
-            monthOrMinute = true;
-        } else if (l == 'a' && code.substr(i, 5).size() == 5 &&
-                   (code.compare(i, 5, "AM/PM") == 0 || code.compare(i, 5, "am/pm") == 0)) {
-            time = true;
-            i += 4;
-        } else if (l == 'g' && code.size() - i >= 7 && Lower(code[i + 1]) == 'e') {
-            i += 6;  // "General"
-        }
+        if (f.digitSeen) continue;  // letters after digits are literal text
+        i = TakeLetter(code, i, f);
     }
-    NumberStyle style;
-    if (!digitSeen && (date || time || monthOrMinute)) {
-        // "m" alone is a month; next to hours or seconds it is minutes.
-        if (monthOrMinute && !time) date = true;
-        style.shape = date && time ? NumberShape::DateTime : date ? NumberShape::Date : NumberShape::Time;
-        style.seconds = seconds || style.shape == NumberShape::Date;
-        return style;
-    }
-    if (!digitSeen || scientific) return style;
-    if (decimals > 30) decimals = 30;
-    style.shape = percent ? NumberShape::Percent : NumberShape::Fixed;
-    style.decimals = static_cast<std::uint8_t>(decimals);
-    return style;
+    return StyleOf(f);
 }
 
 NumberStyle BuiltInFormat(std::uint32_t id) {

@@ -237,6 +237,24 @@ bool ReadCellText(XmlReader& r, std::string& text) {
     }
 }
 
+// Where the reading of a table stands, and the cells of its current row.
+struct TableCursor {
+    std::vector<std::string> columnStyles;  // default cell style of each column, from 1
+    std::uint32_t row = 0, column = 0, rowRepeat = 1;
+    std::vector<std::pair<std::uint32_t, Cell>> rowCells;
+    // Kept from cell to cell for their buffers.
+    std::string text, styleName;
+};
+
+// The default cell styles of the columns a table-column element stands for.
+void AddTableColumns(const XmlReader& r, TableCursor& t, std::uint32_t columns) {
+    std::uint32_t n = RepeatCount(r, "number-columns-repeated");
+    std::string style = r.Attribute("default-cell-style-name");
+    for (std::uint32_t k = 0; k < n && t.columnStyles.size() < columns && t.columnStyles.size() < kMaxColumns;
+         ++k)
+        t.columnStyles.push_back(style);
+}
+
 class OdsWorkbook : public Workbook {
 public:
     OdsWorkbook(std::unique_ptr<ZipArchive> zip, std::size_t maxPartSize)
@@ -248,6 +266,8 @@ private:
     std::unique_ptr<ZipArchive::Entry> OpenPart(const char* part, ReadError& error,
                                                 std::string* detail) const;
     ReadError RowsOfTable(XmlReader& r, CellSink& sink) const;
+    // False when the part cannot be read past the cell.
+    bool ReadTableCell(XmlReader& r, TableCursor& t, std::uint32_t columns) const;
     std::unique_ptr<ZipArchive> zip_;
     std::size_t maxPartSize_;
     Styles styles_;
@@ -399,19 +419,16 @@ ReadError OdsWorkbook::StreamSheet(std::size_t index, CellSink& sink, std::strin
 // The reader is on the table's start tag.
 ReadError OdsWorkbook::RowsOfTable(XmlReader& r, CellSink& sink) const {
     const int tableDepth = r.Depth();
-    std::vector<std::string> columnStyles;  // default cell style of each column, from 1
-    std::uint32_t row = 0, column = 0, rowRepeat = 1;
-    std::string text, styleName;
-    std::vector<std::pair<std::uint32_t, Cell>> rowCells;  // cells of the current row
+    TableCursor t;
     while (!sink.Done()) {
         auto e = r.Next();
         if (e == XmlReader::Event::Error || e == XmlReader::Event::End) return ReadError::Damaged;
         if (e == XmlReader::Event::EndElement) {
             if (r.Depth() < tableDepth) break;
             if (r.Name() == "table-row" && Is(r, kTableNs)) {
-                SendRow(sink, row, rowRepeat, rowCells);
-                row += rowRepeat - 1;
-                if (row > kMaxRows) row = kMaxRows;
+                SendRow(sink, t.row, t.rowRepeat, t.rowCells);
+                t.row += t.rowRepeat - 1;
+                if (t.row > kMaxRows) t.row = kMaxRows;
             }
             continue;
         }
@@ -422,41 +439,43 @@ ReadError OdsWorkbook::RowsOfTable(XmlReader& r, CellSink& sink) const {
         } else if (!Is(r, kTableNs)) {
             continue;
         } else if (name == "table-column") {
-            std::uint32_t n = RepeatCount(r, "number-columns-repeated");
-            std::string style = r.Attribute("default-cell-style-name");
-            for (std::uint32_t k = 0;
-                 k < n && columnStyles.size() < sink.Columns() && columnStyles.size() < kMaxColumns; ++k)
-                columnStyles.push_back(style);
+            AddTableColumns(r, t, sink.Columns());
         } else if (name == "table-row") {
-            ++row;
-            column = 0;
-            rowRepeat = RepeatCount(r, "number-rows-repeated");
-            rowCells.clear();
+            ++t.row;
+            t.column = 0;
+            t.rowRepeat = RepeatCount(r, "number-rows-repeated");
+            t.rowCells.clear();
         } else if (name == "table-cell" || name == "covered-table-cell") {
-            std::uint32_t repeat = RepeatCount(r, "number-columns-repeated");
-            bool covered = name == "covered-table-cell";
-            if (!r.Attribute("style-name", styleName))
-                styleName = column < columnStyles.size() ? columnStyles[column] : std::string();
-            Cell cell = TypedCell(r, styles_.DataStyleOf(styleName));
-            // The paragraphs: the text of a string cell, or what a typed cell
-            // shows when its value cannot be read.
-            if (!ReadCellText(r, text)) return ReadError::Damaged;
-            if (cell.kind == CellKind::Empty && !text.empty() && !covered) {
-                cell.kind = CellKind::Text;
-                cell.text = text;
-            }
-            if (covered) cell = Cell();
-            if (cell.kind != CellKind::Empty) {
-                for (std::uint32_t k = 0; k < repeat; ++k) {
-                    std::uint32_t col = column + 1 + k;
-                    if (col > sink.Columns() || col > kMaxColumns) break;
-                    rowCells.emplace_back(col, cell);
-                }
-            }
-            column = repeat > kMaxColumns - column ? kMaxColumns : column + repeat;
+            if (!ReadTableCell(r, t, sink.Columns())) return ReadError::Damaged;
         }
     }
     return ReadError::None;
+}
+
+// The reader is on the cell's start tag.
+bool OdsWorkbook::ReadTableCell(XmlReader& r, TableCursor& t, std::uint32_t columns) const {
+    std::uint32_t repeat = RepeatCount(r, "number-columns-repeated");
+    bool covered = r.Name() == "covered-table-cell";
+    if (!r.Attribute("style-name", t.styleName))
+        t.styleName = t.column < t.columnStyles.size() ? t.columnStyles[t.column] : std::string();
+    Cell cell = TypedCell(r, styles_.DataStyleOf(t.styleName));
+    // The paragraphs: the text of a string cell, or what a typed cell
+    // shows when its value cannot be read.
+    if (!ReadCellText(r, t.text)) return false;
+    if (cell.kind == CellKind::Empty && !t.text.empty() && !covered) {
+        cell.kind = CellKind::Text;
+        cell.text = t.text;
+    }
+    if (covered) cell = Cell();
+    if (cell.kind != CellKind::Empty) {
+        for (std::uint32_t k = 0; k < repeat; ++k) {
+            std::uint32_t col = t.column + 1 + k;
+            if (col > columns || col > kMaxColumns) break;
+            t.rowCells.emplace_back(col, cell);
+        }
+    }
+    t.column = repeat > kMaxColumns - t.column ? kMaxColumns : t.column + repeat;
+    return true;
 }
 
 }  // namespace

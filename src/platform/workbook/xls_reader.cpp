@@ -50,6 +50,10 @@ enum Rec : std::uint16_t {
     kString2 = 0x0007,
 };
 
+bool IsBof(std::uint16_t id) {
+    return id == kBof || id == kBof2 || id == kBof3 || id == kBof4;
+}
+
 std::uint16_t U16(std::string_view b, std::size_t at) {
     if (at + 2 > b.size()) return 0;
     const auto* p = reinterpret_cast<const unsigned char*>(b.data() + at);
@@ -259,7 +263,17 @@ public:
     ReadError StreamSheet(std::size_t index, CellSink& sink, std::string* detail) override;
 
 private:
+    class CellReader;
+
     bool LoadGlobals(ReadError& error, std::string& detail);
+    // BIFF2 to BIFF4: a single worksheet, records and cells in one stream.
+    bool LoadLoneWorksheet(RecordReader& records, const Record& bof, ReadError& error, std::string& detail);
+    // The records of the globals after their BOF, up to their EOF.
+    bool ReadGlobalRecords(RecordReader& records, ReadError& error, std::string& detail);
+    void TakeGlobalRecord(const Record& r);
+    void AddBoundSheet(std::string_view data);
+    // The SST record and its CONTINUE records.
+    void ReadSharedStrings(Pieces& sst);
     // Byte strings of BIFF2 to BIFF5 are in the workbook's code page.
     std::string ByteString(std::string_view bytes) const { return AnsiToUtf8(bytes); }
     // The text of a LABEL, RSTRING or STRING record body from at.
@@ -273,7 +287,7 @@ private:
         b.AddNumber(row + 1, col + 1, v, style);
     }
     // False when the sheet's records end before its EOF record.
-    bool ReadCells(RecordReader& records, CellSink& builder) const;
+    bool ReadCells(RecordReader& records, CellSink& sink) const;
 
     std::string stream_;
     int biff_ = 8;  // 2, 3, 4, 5 or 8
@@ -348,32 +362,12 @@ NumberStyle XlsWorkbook::StyleOfXf(std::uint32_t xf) const {
 bool XlsWorkbook::LoadGlobals(ReadError& error, std::string& detail) {
     RecordReader records(stream_);
     Record r;
-    if (!records.Next(r) || (r.id != kBof && r.id != kBof2 && r.id != kBof3 && r.id != kBof4)) {
+    if (!records.Next(r) || !IsBof(r.id)) {
         error = ReadError::UnknownFormat;
         detail = "the workbook stream does not start with a BOF record";
         return false;
     }
-    if (r.id != kBof) {
-        // BIFF2 to BIFF4: a single worksheet, records and cells in one stream.
-        biff_ = r.id == kBof2 ? 2 : r.id == kBof3 ? 3 : 4;
-        std::uint16_t type = U16(r.data, 2);
-        if (type != 0x0010) {
-            error = ReadError::UnknownFormat;
-            detail = "a BIFF" + std::to_string(biff_) + " file that is not a worksheet";
-            return false;
-        }
-        while (records.Next(r)) {
-            if (r.id == kFilePass) {
-                error = ReadError::Encrypted;
-                detail = "a password-protected workbook";
-                return false;
-            }
-            if (r.id == kEof) break;
-        }
-        sheets_.push_back({"Sheet1", SheetState::Visible});
-        sheetOffsets_.push_back(0);
-        return true;
-    }
+    if (r.id != kBof) return LoadLoneWorksheet(records, r, error, detail);
     std::uint16_t version = U16(r.data, 0);
     biff_ = version == 0x0600 ? 8 : 5;
     if (biff_ == 8 && r.data.size() < 4) biff_ = 5;
@@ -389,74 +383,60 @@ bool XlsWorkbook::LoadGlobals(ReadError& error, std::string& detail) {
         detail = "the workbook stream does not start with workbook globals";
         return false;
     }
+    return ReadGlobalRecords(records, error, detail);
+}
+
+bool XlsWorkbook::LoadLoneWorksheet(RecordReader& records, const Record& bof, ReadError& error,
+                                    std::string& detail) {
+    biff_ = bof.id == kBof2 ? 2 : bof.id == kBof3 ? 3 : 4;
+    std::uint16_t type = U16(bof.data, 2);
+    if (type != 0x0010) {
+        error = ReadError::UnknownFormat;
+        detail = "a BIFF" + std::to_string(biff_) + " file that is not a worksheet";
+        return false;
+    }
+    Record r;
+    while (records.Next(r)) {
+        if (r.id == kFilePass) {
+            error = ReadError::Encrypted;
+            detail = "a password-protected workbook";
+            return false;
+        }
+        if (r.id == kEof) break;
+    }
+    sheets_.push_back({"Sheet1", SheetState::Visible});
+    sheetOffsets_.push_back(0);
+    return true;
+}
+
+bool XlsWorkbook::ReadGlobalRecords(RecordReader& records, ReadError& error, std::string& detail) {
+    Record r;
     Pieces sst;
     bool inSst = false;
-    auto finishSst = [&] {
-        if (!inSst) return;
-        inSst = false;
-        std::uint32_t total, unique;
-        if (!sst.U32(total) || !sst.U32(unique)) return;
-        std::string s;
-        // The count is not trusted: the strings end where the data ends.
-        for (std::uint32_t i = 0; i < unique && !sst.Exhausted(); ++i) {
-            if (!sst.RichString(s)) break;
-            sst_.push_back(s);
-        }
-    };
     while (records.Next(r)) {
         if (r.id == kContinue && inSst) {
             sst.Add(r.data);
             continue;
         }
-        finishSst();
-        switch (r.id) {
-            case kFilePass:
-                error = ReadError::Encrypted;
-                detail = "a password-protected workbook";
-                return false;
-            case kDateMode:
-                date1904_ = U16(r.data, 0) == 1;
-                break;
-            case kFormat: {
-                std::uint16_t id = U16(r.data, 0);
-                std::string code = biff_ == 8 ? CellString(r.data, 2, false) : CellString(r.data, 2, true);
-                formats_[id] = ClassifyFormatCode(code);
-                break;
-            }
-            case kXf:
-                xfFormats_.push_back(U16(r.data, 2));
-                break;
-            case kBoundSheet: {
-                if (r.data.size() < 7) break;
-                std::uint8_t state = static_cast<std::uint8_t>(r.data[4]);
-                std::uint8_t type = static_cast<std::uint8_t>(r.data[5]);
-                if (type != 0) break;  // charts, macro sheets and modules are not worksheets
-                SheetInfo info;
-                if (biff_ == 8) {
-                    Pieces p;
-                    p.Add(r.data.substr(6));
-                    (void)p.RichString(info.name, true);
-                } else {
-                    info.name = CellString(r.data, 6, true);
-                }
-                info.state = state == 1   ? SheetState::Hidden
-                             : state == 2 ? SheetState::VeryHidden
-                                          : SheetState::Visible;
-                sheets_.push_back(info);
-                sheetOffsets_.push_back(U32(r.data, 0));
-                break;
-            }
-            case kSst:
-                sst.Reset();
-                sst.Add(r.data);
-                inSst = true;
-                break;
-            default:
-                break;
+        if (inSst) {
+            inSst = false;
+            ReadSharedStrings(sst);
+        }
+        if (r.id == kFilePass) {
+            error = ReadError::Encrypted;
+            detail = "a password-protected workbook";
+            return false;
+        }
+        if (r.id == kSst) {
+            sst.Reset();
+            sst.Add(r.data);
+            inSst = true;
+        } else {
+            TakeGlobalRecord(r);
         }
         if (r.id == kEof) break;
     }
-    finishSst();
+    if (inSst) ReadSharedStrings(sst);
     if (r.id != kEof) {
         error = ReadError::Damaged;
         detail = "the workbook globals end before their last record";
@@ -465,31 +445,108 @@ bool XlsWorkbook::LoadGlobals(ReadError& error, std::string& detail) {
     return true;
 }
 
-bool XlsWorkbook::ReadCells(RecordReader& records, CellSink& builder) const {
+void XlsWorkbook::TakeGlobalRecord(const Record& r) {
+    switch (r.id) {
+        case kDateMode:
+            date1904_ = U16(r.data, 0) == 1;
+            break;
+        case kFormat: {
+            std::uint16_t id = U16(r.data, 0);
+            std::string code = biff_ == 8 ? CellString(r.data, 2, false) : CellString(r.data, 2, true);
+            formats_[id] = ClassifyFormatCode(code);
+            break;
+        }
+        case kXf:
+            xfFormats_.push_back(U16(r.data, 2));
+            break;
+        case kBoundSheet:
+            AddBoundSheet(r.data);
+            break;
+        default:
+            break;
+    }
+}
+
+void XlsWorkbook::AddBoundSheet(std::string_view data) {
+    if (data.size() < 7) return;
+    std::uint8_t state = static_cast<std::uint8_t>(data[4]);
+    std::uint8_t type = static_cast<std::uint8_t>(data[5]);
+    if (type != 0) return;  // charts, macro sheets and modules are not worksheets
+    SheetInfo info;
+    if (biff_ == 8) {
+        Pieces p;
+        p.Add(data.substr(6));
+        (void)p.RichString(info.name, true);
+    } else {
+        info.name = CellString(data, 6, true);
+    }
+    info.state = state == 1 ? SheetState::Hidden : state == 2 ? SheetState::VeryHidden : SheetState::Visible;
+    sheets_.push_back(info);
+    sheetOffsets_.push_back(U32(data, 0));
+}
+
+void XlsWorkbook::ReadSharedStrings(Pieces& sst) {
+    std::uint32_t total, unique;
+    if (!sst.U32(total) || !sst.U32(unique)) return;
+    std::string s;
+    // The count is not trusted: the strings end where the data ends.
+    for (std::uint32_t i = 0; i < unique && !sst.Exhausted(); ++i) {
+        if (!sst.RichString(s)) break;
+        sst_.push_back(s);
+    }
+}
+
+// One walk over a sheet's records, handing its cells to a sink.
+class XlsWorkbook::CellReader {
+public:
+    CellReader(const XlsWorkbook& book, CellSink& sink) : book_(book), sink_(sink), biff_(book.biff_) {}
+    // False when the sheet's records end before its EOF record.
+    bool Read(RecordReader& records);
+
+private:
+    void Take(const Record& r, RecordReader& records);
+    // BIFF2 to 4 keep their formats and XFs in the sheet stream itself.
+    void TakeFormat(const Record& r);
+    // Numbers of consecutive cells of a row.
+    void TakeMulRk(std::string_view d);
+    void TakeBoolErr(const Record& r);
+    void TakeFormula(const Record& r);
+    // The text of the formula before it, which may go on in CONTINUE records.
+    void TakeFormulaString(const Record& r, RecordReader& records);
+
+    NumberStyle Style24(std::uint32_t formatIndex) const {
+        auto it = formats24_.find(formatIndex);
+        return it == formats24_.end() ? NumberStyle{} : it->second;
+    }
+    NumberStyle XfStyle(std::uint16_t xf) const {
+        if (biff_ >= 5) return book_.StyleOfXf(xf);
+        return xf < xf24_.size() ? Style24(xf24_[xf]) : NumberStyle{};
+    }
+    // BIFF2 cells carry their format index in their second attribute byte.
+    NumberStyle AttrStyle(std::string_view d) const {
+        return d.size() > 5 ? Style24(static_cast<std::uint8_t>(d[5]) & 0x3F) : NumberStyle{};
+    }
+    void AddNumber(std::uint32_t row, std::uint32_t col, double v, NumberStyle style) {
+        book_.AddNumber(sink_, row, col, v, style);
+    }
+
+    const XlsWorkbook& book_;
+    CellSink& sink_;
+    const int biff_;
+    std::vector<std::uint32_t> xf24_;
+    std::map<std::uint32_t, NumberStyle> formats24_;
+    // A string formula waits for the STRING record after it.
+    bool pendingString_ = false;
+    std::uint16_t pendingRow_ = 0, pendingCol_ = 0;
+};
+
+bool XlsWorkbook::CellReader::Read(RecordReader& records) {
     Record r;
     int depth = 0;
-    bool pendingString = false;
-    std::uint16_t pendingRow = 0, pendingCol = 0;
     bool started = false;
-    // BIFF2 to 4 keep their formats and XFs in the sheet stream itself.
-    std::vector<std::uint32_t> xf24;
-    std::map<std::uint32_t, NumberStyle> formats24;
-    auto style24 = [&](std::uint32_t formatIndex) {
-        auto it = formats24.find(formatIndex);
-        return it == formats24.end() ? NumberStyle{} : it->second;
-    };
-    auto xfStyle = [&](std::uint16_t xf) {
-        if (biff_ >= 5) return StyleOfXf(xf);
-        return xf < xf24.size() ? style24(xf24[xf]) : NumberStyle{};
-    };
-    // BIFF2 cells carry their format index in their second attribute byte.
-    auto attrStyle = [&](std::string_view d) {
-        return d.size() > 5 ? style24(static_cast<std::uint8_t>(d[5]) & 0x3F) : NumberStyle{};
-    };
     while (records.Next(r)) {
-        if (builder.Done()) return true;
-        const std::string_view d = r.data;
-        if (r.id == kBof || r.id == kBof2 || r.id == kBof3 || r.id == kBof4) {
+        if (sink_.Done()) return true;
+        if (IsBof(r.id)) {
             if (started) ++depth;  // a chart inside the sheet, with its own records
             started = true;
             continue;
@@ -503,130 +560,166 @@ bool XlsWorkbook::ReadCells(RecordReader& records, CellSink& builder) const {
         if (r.id != kString && r.id != kString2) {
             // SHRFMLA, ARRAY and TABLE may stand between a formula and its string.
             if (r.id != 0x04BC && r.id != 0x0221 && r.id != 0x0236 && r.id != kContinue)
-                pendingString = false;
+                pendingString_ = false;
         }
-        const std::uint16_t row = U16(d, 0), col = U16(d, 2), xf = U16(d, 4);
-        switch (r.id) {
-            case kFormat2:
-                if (biff_ <= 3)
-                    formats24[static_cast<std::uint32_t>(formats24.size())] =
-                        ClassifyFormatCode(CellString(d, 0, true));
-                break;
-            case kFormat:
-                if (biff_ == 4)
-                    formats24[static_cast<std::uint32_t>(formats24.size())] =
-                        ClassifyFormatCode(CellString(d, 2, true));
-                break;
-            case kXf3:
-            case kXf4:
-                if (biff_ <= 4) xf24.push_back(d.size() > 1 ? static_cast<std::uint8_t>(d[1]) : 0u);
-                break;
-            case kNumber:
-                if (d.size() >= 14) AddNumber(builder, row, col, F64(d, 6), xfStyle(xf));
-                break;
-            case kRk:
-                if (d.size() >= 10) AddNumber(builder, row, col, RkValue(U32(d, 6)), xfStyle(xf));
-                break;
-            case kMulRk: {
-                if (d.size() < 6) break;
-                std::size_t n = (d.size() - 6) / 6;
-                for (std::size_t k = 0; k < n; ++k) {
-                    std::size_t at = 4 + 6 * k;
-                    AddNumber(builder, row, static_cast<std::uint32_t>(col + k), RkValue(U32(d, at + 2)),
-                              xfStyle(U16(d, at)));
-                }
-                break;
-            }
-            case kLabelSst: {
-                std::uint32_t k = U32(d, 6);
-                if (d.size() >= 10 && k < sst_.size()) builder.AddText(row + 1u, col + 1u, sst_[k]);
-                break;
-            }
-            case kLabel:
-            case kRString:
-                if (d.size() >= 8) builder.AddText(row + 1u, col + 1u, CellString(d, 6, false));
-                break;
-            case kLabel2:
-                if (biff_ == 2 && d.size() >= 8) builder.AddText(row + 1u, col + 1u, CellString(d, 7, true));
-                break;
-            case kInteger2:
-                if (biff_ == 2 && d.size() >= 9) AddNumber(builder, row, col, U16(d, 7), attrStyle(d));
-                break;
-            case kNumber2:
-                if (biff_ == 2 && d.size() >= 15) AddNumber(builder, row, col, F64(d, 7), attrStyle(d));
-                break;
-            case kBoolErr:
-            case kBoolErr2: {
-                std::size_t at = r.id == kBoolErr ? 6 : 7;
-                if (r.id == kBoolErr2 && biff_ != 2) break;
-                if (d.size() < at + 2) break;
-                Cell c;
-                std::uint8_t value = static_cast<std::uint8_t>(d[at]);
-                if (d[at + 1]) {
-                    c.kind = CellKind::Error;
-                    c.text = ErrorText(value);
-                } else {
-                    c.kind = CellKind::Boolean;
-                    c.boolean = value != 0;
-                }
-                builder.Add(row + 1u, col + 1u, c);
-                break;
-            }
-            case kFormula:
-            case kFormula3:
-            case kFormula4: {
-                std::size_t at = biff_ == 2 ? 7 : 6;
-                if (d.size() < at + 8) break;
-                if (U16(d, at + 6) != 0xFFFF) {
-                    AddNumber(builder, row, col, F64(d, at), biff_ == 2 ? attrStyle(d) : xfStyle(xf));
-                    break;
-                }
-                std::uint8_t kind = static_cast<std::uint8_t>(d[at]);
-                Cell c;
-                if (kind == 0) {
-                    pendingString = true;
-                    pendingRow = row;
-                    pendingCol = col;
-                } else if (kind == 1) {
-                    c.kind = CellKind::Boolean;
-                    c.boolean = d[at + 2] != 0;
-                } else if (kind == 2) {
-                    c.kind = CellKind::Error;
-                    c.text = ErrorText(static_cast<std::uint8_t>(d[at + 2]));
-                }
-                if (c.kind != CellKind::Empty) builder.Add(row + 1u, col + 1u, c);
-                break;
-            }
-            case kString:
-            case kString2:
-                if (pendingString) {
-                    std::string text;
-                    if (biff_ == 8) {
-                        // The string may go on in CONTINUE records.
-                        Pieces p;
-                        p.Add(d);
-                        std::uint16_t next;
-                        RecordReader more = records;
-                        Record c;
-                        while (more.PeekId(next) && next == kContinue && more.Next(c)) {
-                            p.Add(c.data);
-                            records = more;
-                        }
-                        std::uint16_t cch;
-                        std::uint8_t flags;
-                        if (p.U16(cch) && p.U8(flags)) (void)p.Chars(cch, flags & 1, text);
-                    } else {
-                        text = CellString(d, 0, r.id == kString2);
-                    }
-                    builder.AddText(pendingRow + 1u, pendingCol + 1u, text);
-                    pendingString = false;
-                }
-                break;
-            default:
-                break;
-        }
+        Take(r, records);
     }
     return false;
+}
+
+void XlsWorkbook::CellReader::Take(const Record& r, RecordReader& records) {
+    const std::string_view d = r.data;
+    const std::uint16_t row = U16(d, 0), col = U16(d, 2), xf = U16(d, 4);
+    switch (r.id) {
+        case kFormat2:
+        case kFormat:
+        case kXf3:
+        case kXf4:
+            TakeFormat(r);
+            break;
+        case kNumber:
+            if (d.size() >= 14) AddNumber(row, col, F64(d, 6), XfStyle(xf));
+            break;
+        case kRk:
+            if (d.size() >= 10) AddNumber(row, col, RkValue(U32(d, 6)), XfStyle(xf));
+            break;
+        case kMulRk:
+            TakeMulRk(d);
+            break;
+        case kLabelSst: {
+            std::uint32_t k = U32(d, 6);
+            if (d.size() >= 10 && k < book_.sst_.size()) sink_.AddText(row + 1u, col + 1u, book_.sst_[k]);
+            break;
+        }
+        case kLabel:
+        case kRString:
+            if (d.size() >= 8) sink_.AddText(row + 1u, col + 1u, book_.CellString(d, 6, false));
+            break;
+        case kLabel2:
+            if (biff_ == 2 && d.size() >= 8) sink_.AddText(row + 1u, col + 1u, book_.CellString(d, 7, true));
+            break;
+        case kInteger2:
+            if (biff_ == 2 && d.size() >= 9) AddNumber(row, col, U16(d, 7), AttrStyle(d));
+            break;
+        case kNumber2:
+            if (biff_ == 2 && d.size() >= 15) AddNumber(row, col, F64(d, 7), AttrStyle(d));
+            break;
+        case kBoolErr:
+        case kBoolErr2:
+            TakeBoolErr(r);
+            break;
+        case kFormula:
+        case kFormula3:
+        case kFormula4:
+            TakeFormula(r);
+            break;
+        case kString:
+        case kString2:
+            TakeFormulaString(r, records);
+            break;
+        default:
+            break;
+    }
+}
+
+void XlsWorkbook::CellReader::TakeFormat(const Record& r) {
+    const std::string_view d = r.data;
+    switch (r.id) {
+        case kFormat2:
+            if (biff_ <= 3)
+                formats24_[static_cast<std::uint32_t>(formats24_.size())] =
+                    ClassifyFormatCode(book_.CellString(d, 0, true));
+            break;
+        case kFormat:
+            if (biff_ == 4)
+                formats24_[static_cast<std::uint32_t>(formats24_.size())] =
+                    ClassifyFormatCode(book_.CellString(d, 2, true));
+            break;
+        default:  // kXf3, kXf4
+            if (biff_ <= 4) xf24_.push_back(d.size() > 1 ? static_cast<std::uint8_t>(d[1]) : 0u);
+            break;
+    }
+}
+
+void XlsWorkbook::CellReader::TakeMulRk(std::string_view d) {
+    if (d.size() < 6) return;
+    const std::uint16_t row = U16(d, 0), col = U16(d, 2);
+    std::size_t n = (d.size() - 6) / 6;
+    for (std::size_t k = 0; k < n; ++k) {
+        std::size_t at = 4 + 6 * k;
+        AddNumber(row, static_cast<std::uint32_t>(col + k), RkValue(U32(d, at + 2)), XfStyle(U16(d, at)));
+    }
+}
+
+void XlsWorkbook::CellReader::TakeBoolErr(const Record& r) {
+    const std::string_view d = r.data;
+    const std::uint16_t row = U16(d, 0), col = U16(d, 2);
+    std::size_t at = r.id == kBoolErr ? 6 : 7;
+    if (r.id == kBoolErr2 && biff_ != 2) return;
+    if (d.size() < at + 2) return;
+    Cell c;
+    std::uint8_t value = static_cast<std::uint8_t>(d[at]);
+    if (d[at + 1]) {
+        c.kind = CellKind::Error;
+        c.text = ErrorText(value);
+    } else {
+        c.kind = CellKind::Boolean;
+        c.boolean = value != 0;
+    }
+    sink_.Add(row + 1u, col + 1u, c);
+}
+
+void XlsWorkbook::CellReader::TakeFormula(const Record& r) {
+    const std::string_view d = r.data;
+    const std::uint16_t row = U16(d, 0), col = U16(d, 2), xf = U16(d, 4);
+    std::size_t at = biff_ == 2 ? 7 : 6;
+    if (d.size() < at + 8) return;
+    if (U16(d, at + 6) != 0xFFFF) {
+        AddNumber(row, col, F64(d, at), biff_ == 2 ? AttrStyle(d) : XfStyle(xf));
+        return;
+    }
+    std::uint8_t kind = static_cast<std::uint8_t>(d[at]);
+    Cell c;
+    if (kind == 0) {
+        pendingString_ = true;
+        pendingRow_ = row;
+        pendingCol_ = col;
+    } else if (kind == 1) {
+        c.kind = CellKind::Boolean;
+        c.boolean = d[at + 2] != 0;
+    } else if (kind == 2) {
+        c.kind = CellKind::Error;
+        c.text = ErrorText(static_cast<std::uint8_t>(d[at + 2]));
+    }
+    if (c.kind != CellKind::Empty) sink_.Add(row + 1u, col + 1u, c);
+}
+
+void XlsWorkbook::CellReader::TakeFormulaString(const Record& r, RecordReader& records) {
+    if (!pendingString_) return;
+    const std::string_view d = r.data;
+    std::string text;
+    if (biff_ == 8) {
+        Pieces p;
+        p.Add(d);
+        std::uint16_t next;
+        RecordReader more = records;
+        Record c;
+        while (more.PeekId(next) && next == kContinue && more.Next(c)) {
+            p.Add(c.data);
+            records = more;
+        }
+        std::uint16_t cch;
+        std::uint8_t flags;
+        if (p.U16(cch) && p.U8(flags)) (void)p.Chars(cch, flags & 1, text);
+    } else {
+        text = book_.CellString(d, 0, r.id == kString2);
+    }
+    sink_.AddText(pendingRow_ + 1u, pendingCol_ + 1u, text);
+    pendingString_ = false;
+}
+
+bool XlsWorkbook::ReadCells(RecordReader& records, CellSink& sink) const {
+    return CellReader(*this, sink).Read(records);
 }
 
 // Notes whether the rows of a sheet come in order, keeping nothing.
@@ -658,9 +751,7 @@ ReadError XlsWorkbook::StreamSheet(std::size_t index, CellSink& sink, std::strin
     Record bof;
     // A sheet starts with the BOF record of a worksheet, never inside the
     // workbook globals or in the middle of a record.
-    if (offset >= stream_.size() || !first.Next(bof) ||
-        (bof.id != kBof && bof.id != kBof2 && bof.id != kBof3 && bof.id != kBof4) ||
-        U16(bof.data, 2) != 0x0010) {
+    if (offset >= stream_.size() || !first.Next(bof) || !IsBof(bof.id) || U16(bof.data, 2) != 0x0010) {
         if (detail) *detail = "the sheet's offset does not lead to a worksheet";
         return ReadError::Damaged;
     }

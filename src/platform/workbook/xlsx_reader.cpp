@@ -220,6 +220,61 @@ bool ParseIsoDateTime(std::string_view s, double& days, NumberStyle& style) {
     return true;
 }
 
+// Where the reading of a sheet part stands, and the cell it is in.
+struct SheetCursor {
+    bool inSheetData = false;
+    bool inCell = false;
+    bool inV = false;
+    std::uint32_t row = 0, column = 0;
+    // The cell's type and style attributes, its value and its inline string.
+    std::string type, value, inlineText;
+    std::uint32_t xf = 0;
+    bool hasValue = false, hasInline = false;
+};
+
+// A cell's start tag: its place (its reference, else next to the cell before),
+// type and style.
+void StartCell(const XmlReader& r, SheetCursor& c) {
+    c.inCell = true;
+    std::uint32_t rr, cc;
+    if (ParseCellRef(r.Attribute("r"), rr, cc)) {
+        c.row = rr;
+        c.column = cc;
+    } else {
+        c.row = c.row == 0 ? 1 : c.row;
+        ++c.column;
+    }
+    c.type = r.Attribute("t");
+    if (!ParseUnsigned(r.Attribute("s"), c.xf)) c.xf = 0;
+    c.value.clear();
+    c.hasValue = c.hasInline = c.inV = false;
+}
+
+// False when the part cannot be read past the element that starts.
+bool StartSheetElement(XmlReader& r, SheetCursor& c) {
+    const std::string_view name = r.Name();
+    if (!IsMain(r)) return r.SkipElement();
+    if (name == "sheetData") {
+        c.inSheetData = true;
+    } else if (!c.inSheetData) {
+        return true;
+    } else if (name == "row") {
+        std::uint32_t n;
+        c.row = ParseUnsigned(r.Attribute("r"), n) && n > 0 ? n : c.row + 1;
+        c.column = 0;
+    } else if (name == "c") {
+        StartCell(r, c);
+    } else if (c.inCell && name == "v") {
+        c.inV = c.hasValue = true;
+    } else if (c.inCell && name == "is") {
+        if (!ReadStringItem(r, c.inlineText)) return false;
+        c.hasInline = true;
+    } else if (c.inCell && name == "f") {
+        (void)r.SkipElement();  // the next event tells whether the part goes on
+    }
+    return true;
+}
+
 class XlsxWorkbook : public Workbook {
 public:
     XlsxWorkbook(std::unique_ptr<ZipArchive> zip, std::size_t maxPartSize)
@@ -232,6 +287,7 @@ private:
     ReadError LoadSharedStrings(std::string* detail);
     std::unique_ptr<ZipArchive::Entry> OpenPart(const std::string& part, ReadError& error,
                                                 std::string* detail) const;
+    void EndSheetElement(const XmlReader& r, SheetCursor& c, CellSink& sink) const;
     void TakeCell(CellSink& sink, std::uint32_t row, std::uint32_t column, const std::string& type,
                   std::uint32_t xf, std::string& value, bool hasValue, const std::string* inlineText) const;
     std::string_view SharedString(std::size_t k) const {
@@ -438,6 +494,20 @@ void XlsxWorkbook::TakeCell(CellSink& sink, std::uint32_t row, std::uint32_t col
     }
 }
 
+void XlsxWorkbook::EndSheetElement(const XmlReader& r, SheetCursor& c, CellSink& sink) const {
+    const std::string_view name = r.Name();
+    if (name == "v") {
+        c.inV = false;
+    } else if (name == "sheetData") {
+        c.inSheetData = false;
+    } else if (name == "c" && c.inCell) {
+        c.inCell = false;
+        if (c.column <= sink.Columns() && (c.row <= sink.Rows() || c.column == 1))
+            TakeCell(sink, c.row, c.column, c.type, c.xf, c.value, c.hasValue,
+                     c.hasInline ? &c.inlineText : nullptr);
+    }
+}
+
 ReadError XlsxWorkbook::StreamSheet(std::size_t index, CellSink& sink, std::string* detail) {
     if (index >= parts_.size()) {
         if (detail) *detail = "no such sheet";
@@ -450,65 +520,20 @@ ReadError XlsxWorkbook::StreamSheet(std::size_t index, CellSink& sink, std::stri
     auto entry = OpenPart(part, error, detail);
     if (!entry) return error;
     XmlReader r(*entry);
-    bool inSheetData = false, inCell = false, inV = false;
-    std::uint32_t row = 0, column = 0;
-    std::string type, value, inlineText;
-    std::uint32_t xf = 0;
-    bool hasValue = false, hasInline = false;
+    SheetCursor cursor;
     while (!sink.Done()) {
         auto e = r.Next();
         if (e == XmlReader::Event::Error) return PartFailure(*entry, r, part, detail);
         if (e == XmlReader::Event::End) break;
         if (e == XmlReader::Event::StartElement) {
-            auto name = r.Name();
-            if (!IsMain(r)) {
-                if (!r.SkipElement()) return PartFailure(*entry, r, part, detail);
-            } else if (name == "sheetData") {
-                inSheetData = true;
-            } else if (!inSheetData) {
-                continue;
-            } else if (name == "row") {
-                std::uint32_t n;
-                row = ParseUnsigned(r.Attribute("r"), n) && n > 0 ? n : row + 1;
-                column = 0;
-            } else if (name == "c") {
-                inCell = true;
-                std::uint32_t rr, cc;
-                if (ParseCellRef(r.Attribute("r"), rr, cc)) {
-                    row = rr;
-                    column = cc;
-                } else {
-                    row = row == 0 ? 1 : row;
-                    ++column;
-                }
-                type = r.Attribute("t");
-                if (!ParseUnsigned(r.Attribute("s"), xf)) xf = 0;
-                value.clear();
-                hasValue = hasInline = inV = false;
-            } else if (inCell && name == "v") {
-                inV = hasValue = true;
-            } else if (inCell && name == "is") {
-                if (!ReadStringItem(r, inlineText)) return PartFailure(*entry, r, part, detail);
-                hasInline = true;
-            } else if (inCell && name == "f") {
-                if (!r.SkipElement()) continue;
-            }
+            if (!StartSheetElement(r, cursor)) return PartFailure(*entry, r, part, detail);
         } else if (e == XmlReader::Event::Text) {
-            if (inV && value.size() <= kMaxCellText) {
-                r.AppendText(value);
-                CapCellText(value);
+            if (cursor.inV && cursor.value.size() <= kMaxCellText) {
+                r.AppendText(cursor.value);
+                CapCellText(cursor.value);
             }
         } else if (e == XmlReader::Event::EndElement) {
-            auto name = r.Name();
-            if (name == "v") {
-                inV = false;
-            } else if (name == "sheetData") {
-                inSheetData = false;
-            } else if (name == "c" && inCell) {
-                inCell = false;
-                if (column <= sink.Columns() && (row <= sink.Rows() || column == 1))
-                    TakeCell(sink, row, column, type, xf, value, hasValue, hasInline ? &inlineText : nullptr);
-            }
+            EndSheetElement(r, cursor, sink);
         }
     }
     return ReadError::None;

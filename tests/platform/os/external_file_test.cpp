@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/scripted_dialog_service.h"
 #include "base/texts.h"
+#include "support/scripted_dialog_service.h"
 #include "support/test_files.h"
 
 namespace morvane {

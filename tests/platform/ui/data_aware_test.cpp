@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "base/scripted_dialog_service.h"
 #include "platform/dataset/dataset.h"
 #include "platform/ui/data_source.h"
 #include "platform/ui/db_edit.h"
@@ -21,6 +20,7 @@
 #include "platform/ui/db_memo.h"
 #include "platform/ui/navigator_link.h"
 #include "platform/ui/qt_text.h"
+#include "support/scripted_dialog_service.h"
 #include "support/small_database.h"
 #include "support/test_files.h"
 

@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "base/scripted_dialog_service.h"
 #include "platform/ui/file_filter.h"
 #include "platform/ui/qt_dialog_service.h"
+#include "support/scripted_dialog_service.h"
 
 using namespace morvane;
 

@@ -1,4 +1,4 @@
-#include "base/scripted_dialog_service.h"
+#include "support/scripted_dialog_service.h"
 
 #include <stdexcept>
 
