@@ -46,10 +46,8 @@ public:
     void EnableSave(bool) override {}
     void EnableSaveWidths(bool) override {}
     void EnableRetype(bool) override {}
-    void SetUpRecordView(const ParameterSummary&) override {}
     void ShowRecordCount(int) override {}
-    void ShowOpened() override {}
-    void ResetFiltering() override {}
+    void ShowOpenedDatabase(const OpenedDatabase&) override {}
     void CloseMainWindow() override {}
 };
 

@@ -97,6 +97,16 @@ void ReportController::ShowLetterEditor() {
     }
 }
 
+void ReportController::DatabaseOpened() {
+    for (QToolButton* on : {controls_.printButton, controls_.previewButton}) on->setEnabled(true);
+}
+
+void ReportController::DatabaseClosed() {
+    for (QToolButton* off : {controls_.printButton, controls_.previewButton}) off->setEnabled(false);
+    controls_.previewButton->setToolTip(
+        ToQString(Text(TextId::PreviewHintAfterClose, context_.State.LanguageFlag)));
+}
+
 void ReportController::ShowPreview() {
     Dispatch(Mode::Preview);
 }

@@ -44,6 +44,11 @@ public:
     TitlesWindow& Titles() { return *titles_; }
     LetterEditorWindow& LetterEditor() { return *letterEditor_; }
 
+    // Preview and print follow the database: enabled while one is open; at
+    // the close, the preview hint says why it is off.
+    void DatabaseOpened();
+    void DatabaseClosed();
+
     void ShowPreview();
     void PrintOrExport();
     void ShowOutputChoice();

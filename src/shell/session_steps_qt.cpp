@@ -11,6 +11,7 @@
 #include "finding/filter_controller.h"
 #include "finding/search_controller.h"
 #include "platform/ui/qt_text.h"
+#include "reports/report_controller.h"
 #include "shell/main_window.h"
 #include "storage/session_controller.h"
 #include "view/field_editor_controller.h"
@@ -69,10 +70,7 @@ void SessionSteps::ResetAfterClose() {
     form_.Exchange().DatabaseClosed();
     form_.Spreadsheet().DatabaseClosed();
     form_.Pictures().DatabaseClosed();
-    // Controls of the subsystems that have no controller yet.
-    for (QToolButton* off : {form_.printButton, form_.previewButton}) off->setEnabled(false);
-    form_.previewButton->setToolTip(
-        ToQString(Text(TextId::PreviewHintAfterClose, form_.State().LanguageFlag)));
+    form_.Reporting().DatabaseClosed();
 }
 
 void SessionSteps::SetCaption(const std::string& caption, const std::string& path) {
@@ -97,26 +95,25 @@ void SessionSteps::EnableRetype(bool enabled) {
     form_.Definition().EnableRetype(enabled);
 }
 
-void SessionSteps::SetUpRecordView(const storage::ParameterSummary& parameters) {
-    form_.RecordView().SetUpRecordView(parameters);
-}
-
 void SessionSteps::ShowRecordCount(int count) {
     form_.RecordView().ShowRecordCount(count);
 }
 
-void SessionSteps::ShowOpened() {
+void SessionSteps::ShowOpenedDatabase(const storage::OpenedDatabase& opened) {
+    SetGridFixedColour(opened.ciphered);
+    SetCaption(opened.caption, opened.dataFilePath);
+    form_.RecordView().SetUpRecordView(opened.parameters);
+    form_.Session().EnableSave(opened.saveEnabled);
+    form_.RecordView().ShowRecordCount(opened.recordCount);
+    form_.RecordView().EnableSaveWidths(true);
+    form_.Definition().EnableRetype(opened.retypeEnabled);
     form_.Definition().DatabaseOpened();
     form_.Searching().DatabaseOpened();
     form_.Filtering().EnableMode();
     form_.Exchange().DatabaseOpened();
     form_.Spreadsheet().DatabaseOpened();
     form_.Pictures().DatabaseOpened();
-    // Controls of the subsystems that have no controller yet.
-    for (QToolButton* on : {form_.printButton, form_.previewButton}) on->setEnabled(true);
-}
-
-void SessionSteps::ResetFiltering() {
+    form_.Reporting().DatabaseOpened();
     form_.Filtering().Reset();
 }
 

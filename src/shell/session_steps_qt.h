@@ -28,10 +28,8 @@ public:
     void EnableSave(bool enabled) override;
     void EnableSaveWidths(bool enabled) override;
     void EnableRetype(bool enabled) override;
-    void SetUpRecordView(const storage::ParameterSummary& parameters) override;
     void ShowRecordCount(int count) override;
-    void ShowOpened() override;
-    void ResetFiltering() override;
+    void ShowOpenedDatabase(const storage::OpenedDatabase& opened) override;
     void CloseMainWindow() override;
 
 private:

@@ -368,14 +368,10 @@ OpenOutcome DatabaseSession::OpenLocked(const std::string& chosen) {
         state_.DecipheredPath = state_.DataFilePath;
         state_.CipheredOpen = true;
     }
-    view_.SetGridFixedColour(state_.CipheredOpen);
     // Every record engine load comes without a change log: nothing to switch off.
     state_.Modified = false;
-    view_.EnableSave(false);
 
     if (backup && !backup->Commit()) interaction_.Beep(BeepKind::Warning);
-
-    view_.SetCaption(T(TextId::MainCaptionWithPath), state_.DataFilePath);
 
     state_.ParameterFilePath = CompanionPath(state_.OpenedPath, "par");
     ParameterSummary parameters;
@@ -409,19 +405,20 @@ OpenOutcome DatabaseSession::OpenLocked(const std::string& chosen) {
     dataset_.SetFiltered(false);
     state_.RecordCount = dataset_.RecordCount();
     state_.GridExtended = false;
-    view_.SetUpRecordView(parameters);
-    view_.EnableSave(state_.SavePendingMark == 'S');
-    view_.ShowRecordCount(state_.RecordCount);
-    view_.EnableSaveWidths(true);
-    view_.EnableRetype(state_.ReadOnlyMark != 'P' && !state_.CipheredOpen);
     interaction_.Beep(BeepKind::Information);
 
     state_.DatabaseOpen = true;
-    view_.ShowOpened();
-
     state_.FilterActive = false;
     state_.PicturesOnly = false;
-    view_.ResetFiltering();
+    OpenedDatabase opened;
+    opened.caption = T(TextId::MainCaptionWithPath);
+    opened.dataFilePath = state_.DataFilePath;
+    opened.ciphered = state_.CipheredOpen;
+    opened.parameters = parameters;
+    opened.recordCount = state_.RecordCount;
+    opened.saveEnabled = state_.SavePendingMark == 'S';
+    opened.retypeEnabled = state_.ReadOnlyMark != 'P' && !state_.CipheredOpen;
+    view_.ShowOpenedDatabase(opened);
     if (const dataset::LoadReport& report = dataset_.LastLoadReport(); !report.Empty())
         interaction_.Message(MessageKind::Warning,
                              LoadReportMessage(report, parameters.labels, state_.LanguageFlag),

@@ -32,6 +32,17 @@
 
 namespace morvane::storage {
 
+// What an open shows, in one piece.
+struct OpenedDatabase {
+    std::string caption;       // "%s" stands for dataFilePath
+    std::string dataFilePath;  // UTF-8 path string
+    bool ciphered = false;     // opened from its ciphered file: yellow fixed cells
+    ParameterSummary parameters;
+    int recordCount = 0;
+    bool saveEnabled = false;  // the parameter file's save-pending mark
+    bool retypeEnabled = false;
+};
+
 // What the main window does for the session. Texts are Windows-1252, paths
 // UTF-8 path strings.
 class SessionView {
@@ -69,15 +80,13 @@ public:
     virtual void EnableSaveWidths(bool enabled) = 0;  // columnWidthsButton
     virtual void EnableRetype(bool enabled) = 0;      // retypeButton
 
-    // Field rows and grid from the parameter file: labels, widths, types,
-    // hidden unused fields, the read-only look, sort buttons, normal grid
-    // width, picture counter. The session state already holds the marks.
-    virtual void SetUpRecordView(const ParameterSummary& parameters) = 0;
     virtual void ShowRecordCount(int count) = 0;
-    // The commands and boxes that need an open database shown and enabled.
-    virtual void ShowOpened() = 0;
-    // Filter boxes emptied, filter buttons and colours as with no filter.
-    virtual void ResetFiltering() = 0;
+    // Everything an open shows, applied at once: field rows and grid from the
+    // parameter file (labels, widths, types, hidden unused fields, the
+    // read-only look, sort buttons, picture counter), the title, the fixed
+    // cells' colour, the counter, the commands that need an open database,
+    // and the filter boxes emptied. The session state already holds the marks.
+    virtual void ShowOpenedDatabase(const OpenedDatabase& opened) = 0;
 
     // Closes the main window; its close event calls FormClose.
     virtual void CloseMainWindow() = 0;

@@ -43,10 +43,8 @@ public:
     void EnableSave(bool) override {}
     void EnableSaveWidths(bool) override {}
     void EnableRetype(bool) override {}
-    void SetUpRecordView(const storage::ParameterSummary& p) override { laidOut = p; }
     void ShowRecordCount(int) override {}
-    void ShowOpened() override {}
-    void ResetFiltering() override {}
+    void ShowOpenedDatabase(const storage::OpenedDatabase& opened) override { laidOut = opened.parameters; }
     void CloseMainWindow() override {}
     storage::ParameterSummary laidOut;
 };

@@ -69,6 +69,7 @@ public:
     std::function<void()> onKeyText;
     std::function<void()> onCloseMainWindow;
     bool saveEnabled = false, retypeEnabled = false, ciphered = false;
+    int recordCount = -1;
     std::string caption;
     ParameterSummary laidOut;
 
@@ -119,13 +120,17 @@ public:
         retypeEnabled = on;
         Log(on ? "Retype:on" : "Retype:off");
     }
-    void SetUpRecordView(const ParameterSummary& p) override {
-        laidOut = p;
-        Log("SetUpRecordView");
-    }
     void ShowRecordCount(int n) override { Log("Count:" + std::to_string(n)); }
-    void ShowOpened() override { Log("ShowOpened"); }
-    void ResetFiltering() override { Log("ResetFiltering"); }
+    // Takes what the window would show, as the window does.
+    void ShowOpenedDatabase(const OpenedDatabase& opened) override {
+        SetGridFixedColour(opened.ciphered);
+        SetCaption(opened.caption, opened.dataFilePath);
+        laidOut = opened.parameters;
+        saveEnabled = opened.saveEnabled;
+        retypeEnabled = opened.retypeEnabled;
+        recordCount = opened.recordCount;
+        Log("ShowOpenedDatabase");
+    }
     void CloseMainWindow() override {
         Log("CloseMainWindow");
         if (onCloseMainWindow) onCloseMainWindow();
@@ -233,9 +238,11 @@ TEST(DatabaseSession, OpenPlainLaysTheViewOutInOrderAndBacksTheFileUp) {
     EXPECT_EQ(w.view.dialogFolder, w.state.InstallFolder);
     EXPECT_TRUE(
         InOrder(w.journal,
-                {"HideSearchNext", "ProcessEvents", "PrepareForClose", "Choose", "Grid:face", "Save:off",
-                 "Caption:  Morvane  V3.4 H                  " + w.xml, "SetUpRecordView", "Save:off",
-                 "Count:2", "Widths:on", "Retype:on", "Beep:information", "ShowOpened", "ResetFiltering"}));
+                {"HideSearchNext", "ProcessEvents", "PrepareForClose", "Choose", "Beep:information",
+                 "Grid:face", "Caption:  Morvane  V3.4 H                  " + w.xml, "ShowOpenedDatabase"}));
+    EXPECT_FALSE(w.view.saveEnabled);
+    EXPECT_TRUE(w.view.retypeEnabled);
+    EXPECT_EQ(w.view.recordCount, 2);
     EXPECT_TRUE(w.io.shown.empty());
     EXPECT_TRUE(w.state.SearchAbandon);
     EXPECT_TRUE(w.state.DatabaseOpen);
@@ -279,7 +286,7 @@ TEST(DatabaseSession, CipheredOpenDeciphersIntoMemoryOnly) {
     EXPECT_EQ(w.state.RecordCount, 2);
     EXPECT_TRUE(w.view.ciphered);
     EXPECT_FALSE(w.view.retypeEnabled);
-    EXPECT_TRUE(InOrder(w.journal, {"Busy", "NotBusy", "Grid:yellow", "Retype:off", "ShowOpened"}));
+    EXPECT_TRUE(InOrder(w.journal, {"Busy", "NotBusy", "Grid:yellow", "ShowOpenedDatabase"}));
     EXPECT_EQ(w.Names(), (std::vector<std::string>{"B.cip", "B.cip.bak", "B.par", "B.xml"}));
     EXPECT_EQ(test::ReadBytes(w.cip + ".bak"), test::ReadBytes(w.cip));
     EXPECT_EQ(test::ReadBytes(w.xml), "the user's own notes");
