@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <optional>
-#include <random>
 #include <system_error>
 #include <utility>
 #include <vector>
