@@ -264,6 +264,7 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
       options_(other.options_),
       finalPermissions_(other.finalPermissions_),
       fd_(std::exchange(other.fd_, -1)),
+      sealed_(std::exchange(other.sealed_, false)),
       liveSlot_(std::exchange(other.liveSlot_, -1)),
       failure_(other.failure_),
       buffer_(std::move(other.buffer_)) {}
@@ -276,6 +277,7 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
         options_ = other.options_;
         finalPermissions_ = other.finalPermissions_;
         fd_ = std::exchange(other.fd_, -1);
+        sealed_ = std::exchange(other.sealed_, false);
         liveSlot_ = std::exchange(other.liveSlot_, -1);
         failure_ = other.failure_;
         buffer_ = std::move(other.buffer_);
@@ -290,6 +292,7 @@ void AtomicFile::CloseDescriptor() {
 
 void AtomicFile::Abandon() {
     CloseDescriptor();
+    sealed_ = false;
     if (!temporary_.empty()) {
         std::error_code ignored;
         fs::remove(temporary_, ignored);
@@ -373,7 +376,7 @@ WriteStatus AtomicFile::Flush() {
 
 WriteStatus AtomicFile::Write(std::string_view bytes) {
     if (!failure_.Ok()) return failure_;
-    if (fd_ < 0) return Fail(WriteStep::kNotOpen, EBADF);
+    if (fd_ < 0 || sealed_) return Fail(WriteStep::kNotOpen, EBADF);
     if (buffer_.size() + bytes.size() <= kBufferBytes) {
         buffer_.append(bytes);
         return {};
@@ -390,7 +393,7 @@ WriteStatus AtomicFile::Write(std::string_view bytes) {
 
 WriteStatus AtomicFile::CopyFrom(const fs::path& source) {
     if (!failure_.Ok()) return failure_;
-    if (fd_ < 0) return Fail(WriteStep::kNotOpen, EBADF);
+    if (fd_ < 0 || sealed_) return Fail(WriteStep::kNotOpen, EBADF);
     if (WriteStatus s = Flush(); !s.Ok()) return s;
 #ifdef _WIN32
     const int in = ::_wopen(source.c_str(), _O_RDONLY | _O_BINARY);
@@ -438,9 +441,10 @@ WriteStatus AtomicFile::CopyFrom(const fs::path& source) {
     }
 }
 
-WriteStatus AtomicFile::Commit() {
+WriteStatus AtomicFile::Seal() {
     WriteStatus result = failure_;
     if (result.Ok() && fd_ < 0) result = Fail(WriteStep::kNotOpen, EBADF);
+    if (result.Ok() && sealed_) return {};
     if (result.Ok()) result = Flush();
 #ifdef _WIN32
     if (result.Ok() && options_.durable && ::_commit(fd_) != 0) result = Fail(WriteStep::kSync, errno);
@@ -450,12 +454,22 @@ WriteStatus AtomicFile::Commit() {
         (void)::fchmod(fd_, static_cast<mode_t>(*finalPermissions_ & fs::perms::mask));
     if (result.Ok() && options_.durable && ::fsync(fd_) != 0) result = Fail(WriteStep::kSync, errno);
 #endif
-    if (result.Ok()) {
-        // Some file systems report a failed write-back only at close.
-        int rc = CloseFd(fd_);
-        fd_ = -1;
-        if (rc != 0) result = Fail(WriteStep::kWrite, errno);
+    if (!result.Ok()) {
+        Abandon();
+        return result;
     }
+    // The descriptor stays open until the rename: its lock keeps sweeps away.
+    sealed_ = true;
+    return {};
+}
+
+WriteStatus AtomicFile::Commit() {
+    if (WriteStatus s = Seal(); !s.Ok()) return s;
+    WriteStatus result;
+    // Some file systems report a failed write-back only at close.
+    const int rc = CloseFd(fd_);
+    fd_ = -1;
+    if (rc != 0) result = Fail(WriteStep::kWrite, errno);
     if (result.Ok()) {
         int error = options_.commit == CommitMode::kCreateNew ? CommitNew(temporary_, target_)
                                                               : CommitReplace(temporary_, target_);
@@ -466,6 +480,7 @@ WriteStatus AtomicFile::Commit() {
         return result;
     }
     temporary_.clear();
+    sealed_ = false;
     UnregisterLive(liveSlot_);
     // What was computed from the file that was there (the pick lists) is stale now.
     NextDataFileGeneration();
@@ -487,6 +502,79 @@ WriteStatus CopyFileAtomically(const fs::path& source, const fs::path& target,
     if (WriteStatus s = file.Open(target, options); !s.Ok()) return s;
     if (WriteStatus s = file.CopyFrom(source); !s.Ok()) return s;
     return file.Commit();
+}
+
+namespace {
+
+bool Taken(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+// A second name for the file at path, so that it outlives its replacement.
+WriteStatus KeepReachable(const fs::path& path, const fs::path& keptAt) {
+    if (keptAt.empty()) return {WriteStep::kCommit, Errno(EINVAL)};
+    std::error_code ec;
+    fs::create_hard_link(path, keptAt, ec);
+    if (!ec) return {};
+    if (ec == std::errc::file_exists) return {WriteStep::kExists, ec};
+    // A file system without hard links (FAT): a copy serves as well.
+    const fs::perms perms = fs::status(path, ec).permissions() & fs::perms::mask;
+    return CopyFileAtomically(path, keptAt, AtomicFileOptions::CreatingNew().With(perms));
+}
+
+// After a failure of the second: the first as it was before the pair.
+bool PutFirstBack(const fs::path& target, const fs::path& kept) {
+    if (kept.empty()) {
+        RemoveFile(target);
+        return true;
+    }
+    std::error_code ec;
+    fs::rename(kept, target, ec);
+    return !ec;
+}
+
+}  // namespace
+
+PairStatus CommitPair(AtomicFile& first, AtomicFile& second, const ReplacedFirst& replaced) {
+    PairStatus result;
+    auto fail = [&](PairStep step, const WriteStatus& status) {
+        first.Abandon();
+        second.Abandon();
+        result.failed = step;
+        result.status = status;
+        return result;
+    };
+    if (WriteStatus s = first.Seal(); !s.Ok()) return fail(PairStep::kFirst, s);
+    if (WriteStatus s = second.Seal(); !s.Ok()) return fail(PairStep::kSecond, s);
+
+    const fs::path target = first.Target();
+    fs::path kept;
+    if (first.Options().commit == CommitMode::kReplace && Taken(target)) {
+        if (WriteStatus s = KeepReachable(target, replaced.whileCommitting); !s.Ok())
+            return fail(PairStep::kKeep, s);
+        kept = replaced.whileCommitting;
+    }
+    if (WriteStatus s = first.Commit(); !s.Ok()) {
+        if (!kept.empty()) RemoveFile(kept);
+        return fail(PairStep::kFirst, s);
+    }
+    if (WriteStatus s = second.Commit(); !s.Ok()) {
+        result.restoreFailed = !PutFirstBack(target, kept);
+        if (result.restoreFailed) result.kept = kept;
+        return fail(PairStep::kSecond, s);
+    }
+
+    if (kept.empty()) return result;
+    if (replaced.afterwards.empty()) {
+        RemoveFile(kept);
+        return result;
+    }
+    std::error_code ec;
+    fs::rename(kept, replaced.afterwards, ec);
+    result.kept = ec ? kept : replaced.afterwards;
+    if (!ec && first.Options().durable) SyncFolder(FolderOf(replaced.afterwards));
+    return result;
 }
 
 namespace {

@@ -117,6 +117,9 @@ public:
     // one (the blocks are shared until either file is written, so the copy is
     // made at once and stays a true copy), else copied by the kernel.
     WriteStatus CopyFrom(const std::filesystem::path& source);
+    // Gives the file its permissions and flushes it to disk without putting it
+    // in place: Commit then only renames. Nothing more can be written.
+    WriteStatus Seal();
     WriteStatus Commit();
     // Removes the temporary; the target stays as it was.
     void Abandon();
@@ -125,6 +128,7 @@ public:
     // The file that Commit writes: the given target, links followed if asked.
     const std::filesystem::path& Target() const { return target_; }
     const std::filesystem::path& TemporaryPath() const { return temporary_; }
+    const AtomicFileOptions& Options() const { return options_; }
 
 private:
     WriteStatus Flush();
@@ -136,6 +140,7 @@ private:
     AtomicFileOptions options_;
     std::optional<std::filesystem::perms> finalPermissions_;
     int fd_ = -1;
+    bool sealed_ = false;
     int liveSlot_ = -1;  // where a signal handler finds the temporary
     WriteStatus failure_;
     std::string buffer_;
@@ -148,6 +153,48 @@ WriteStatus WriteFileAtomically(const std::filesystem::path& target, std::string
 // A copy of source taking the place of target in one step.
 WriteStatus CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
                                const AtomicFileOptions& options = {});
+
+// Which step of putting two files in place failed.
+enum class PairStep {
+    kNone,
+    kKeep,  // the file the first replaces could not be kept reachable; nothing was put in place
+    kFirst,
+    kSecond,  // the first was put back as it was
+};
+
+// Where the file that the first of a pair replaces stays while the two are put
+// in place, and where it goes once both are.
+struct ReplacedFirst {
+    // A free name beside it that it is linked to (copied, where the file system
+    // has no links) before the first is renamed: a crash between the two
+    // renames leaves it there, under a name the user can recognise.
+    std::filesystem::path whileCommitting;
+    // Takes its place, replacing any file of that name, once both files are in
+    // place. Empty: it is removed then.
+    std::filesystem::path afterwards;
+};
+
+struct [[nodiscard]] PairStatus {
+    PairStep failed = PairStep::kNone;
+    WriteStatus status;  // of the step that failed
+    // Where the replaced first file is left: afterwards, or whileCommitting
+    // when it could not be moved there or put back. Empty when it went, or
+    // when the first replaced nothing.
+    std::filesystem::path kept;
+    // The second failed and the old first could not be put back: it is only
+    // at kept, and the new first stands beside the old second.
+    bool restoreFailed = false;
+
+    bool Ok() const { return failed == PairStep::kNone; }
+};
+
+// Puts two written files that belong together (a database's data and
+// parameter files) in place: both are flushed to disk before either is
+// renamed, so that only two renames lie between the old pair and the new one.
+// Should the second fail, the first is put back (removed, when it was new), so
+// that a failure leaves both files as they were. A first that replaces a file
+// needs replaced.whileCommitting. Both writers are spent afterwards.
+PairStatus CommitPair(AtomicFile& first, AtomicFile& second, const ReplacedFirst& replaced = {});
 
 // True for a name AtomicFile gives its temporaries for this target.
 bool IsTemporaryNameFor(const std::filesystem::path& candidate, const std::filesystem::path& target);

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <optional>
-#include <random>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -29,8 +27,6 @@ using storage::FileStatus;
 
 constexpr std::string_view kTwentyTwoFieldIdentifier = storage::kIdentifier;
 constexpr std::size_t kChunk = std::size_t{1} << 20;
-// Templates and parameter files are small; anything far larger is not one.
-constexpr std::uintmax_t kMaxSmallFile = std::uintmax_t{1} << 24;
 
 // Every message of the converter carries both languages.
 const std::string& T(TextId id) {
@@ -55,36 +51,6 @@ fs::path WithSuffix(const fs::path& path, const char* suffix) {
 bool Exists(const fs::path& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
-}
-
-// A backup copy, replacing the previous one only once it is whole.
-bool CopyReplacing(const fs::path& from, const fs::path& to) {
-    BinaryFile in;
-    if (in.Open(from, BinaryFile::Mode::Read) != FileStatus::Ok) return false;
-    AtomicFile out;
-    if (!out.Open(to).Ok()) return false;
-    std::string chunk(kChunk, '\0');
-    for (;;) {
-        std::size_t got = 0;
-        if (in.Read(chunk.data(), chunk.size(), &got) != FileStatus::Ok) return false;
-        if (got == 0) break;
-        if (!out.Write(chunk.data(), got).Ok()) return false;
-    }
-    return out.Commit().Ok();
-}
-
-// The whole of a small file; false when it cannot be read or is far too big.
-bool ReadSmallFile(const fs::path& path, std::string& bytes) {
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (ec || size > kMaxSmallFile) return false;
-    BinaryFile file;
-    if (file.Open(path, BinaryFile::Mode::Read) != FileStatus::Ok) return false;
-    bytes.assign(static_cast<std::size_t>(size), '\0');
-    std::size_t got = 0;
-    if (file.Read(bytes.data(), bytes.size(), &got) != FileStatus::Ok) return false;
-    bytes.resize(got);
-    return true;
 }
 
 // B.cip -> B.16.cip, or B.16-2.cip, ... when that is taken.
@@ -117,7 +83,7 @@ std::vector<fs::path> TemplateFolders(const fs::path& parameterFile, const fs::p
 std::string FindDeclarations(const std::vector<fs::path>& folders) {
     for (const fs::path& folder : folders) {
         std::string bytes;
-        if (!ReadSmallFile(folder / kDataTemplateName, bytes)) continue;
+        if (!storage::ReadSmallFile(folder / kDataTemplateName, bytes)) continue;
         std::string declarations = TemplateDeclarations(bytes);
         if (!declarations.empty()) return declarations;
     }
@@ -130,7 +96,7 @@ std::string FindParameterBlocks(const std::vector<fs::path>& folders) {
     const auto size = static_cast<std::size_t>(storage::kParameterFileSize);
     for (const fs::path& folder : folders) {
         std::string bytes;
-        if (ReadSmallFile(folder / kParameterTemplateName, bytes) && bytes.size() >= size)
+        if (storage::ReadSmallFile(folder / kParameterTemplateName, bytes) && bytes.size() >= size)
             return bytes.substr(first, size - first);
     }
     return {};
@@ -350,15 +316,16 @@ ChooseOutcome SourceChooser::Load() {
     return ChooseOutcome::kAccepted;
 }
 
+// Each backup replaces the previous one only once it is whole.
 void SourceChooser::MakeBackups() {
     if (!plaintext_.empty()) {
-        if (!CopyReplacing(chosen_, WithSuffix(chosen_, ".bak")))
+        if (!CopyFileAtomically(chosen_, WithSuffix(chosen_, ".bak")).Ok())
             ui_.ShowMessage(FillInAll(T(TextId::ConvertBackupFailed), Shown(chosen_)));
     } else if (storage::HasSuffix(PathString(chosen_), ".xml")) {
-        if (!CopyReplacing(dataFile_, WithSuffix(dataFile_, ".bak")))
+        if (!CopyFileAtomically(dataFile_, WithSuffix(dataFile_, ".bak")).Ok())
             ui_.ShowMessage(FillInAll(T(TextId::ConvertBackupFailed), Shown(dataFile_)));
     }
-    (void)CopyReplacing(parameterFile_, WithSuffix(parameterFile_, ".bak"));
+    (void)CopyFileAtomically(parameterFile_, WithSuffix(parameterFile_, ".bak"));
 }
 
 ChooseOutcome ChooseSourceDatabase(const fs::path& chosen, std::string_view key,
@@ -409,7 +376,12 @@ public:
 private:
     bool BuildParameterFile();
     bool WriteDataFile(BinaryFile& source, std::int64_t fieldsEnd);
+    bool WriteParameterFile();
     bool Install();
+    bool MoveCipherAside(fs::path& aside);
+    void TellInstallFailure(const PairStatus& status);
+    bool OutputFailed(ConvertOutcome outcome, TextId message, const fs::path& file,
+                      const WriteStatus& status);
     ConvertResult Fail(ConvertOutcome outcome) {
         result_.outcome = outcome;
         return result_;
@@ -424,8 +396,9 @@ private:
     std::string oldParameters_;
     std::string newParameters_;
     ConvertResult result_;
-    // The new data file, written and waiting to be put in place.
-    AtomicFile staged_;
+    // The new files, written and waiting to be put in place together.
+    AtomicFile dataFile_;
+    AtomicFile parameterFile_;
 };
 
 ConvertResult Converter::Run() {
@@ -466,7 +439,7 @@ ConvertResult Converter::Run() {
         if (!WriteDataFile(in, *fieldsEnd)) return result_;
     }
     in.CloseAfterReading();
-    if (!Install()) return result_;
+    if (!WriteParameterFile() || !Install()) return result_;
 
     std::string done = T(TextId::ConvertDone);
     if (!result_.renamedCipher.empty())
@@ -478,24 +451,29 @@ ConvertResult Converter::Run() {
 }
 
 bool Converter::BuildParameterFile() {
-    if (!ReadSmallFile(source_.ParameterFile(), oldParameters_)) return false;
+    if (!storage::ReadSmallFile(source_.ParameterFile(), oldParameters_)) return false;
     std::string& q = newParameters_;
     q = oldParameters_;
     if (q.size() < static_cast<std::size_t>(storage::kParameterFileSize))
         q.resize(static_cast<std::size_t>(storage::kParameterFileSize), '\0');
-    auto put = [&q](std::int64_t offset, std::string_view bytes) {
-        q.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
-    };
-    put(0, kTwentyTwoFieldIdentifier);
+    storage::WriteAt(q, 0, kTwentyTwoFieldIdentifier);
     // The cipher and save-pending marks go; the read-only mark stays.
-    put(static_cast<std::int64_t>(storage::Mark::Cipher), " ");
-    put(static_cast<std::int64_t>(storage::Mark::SavePending), " ");
+    storage::WriteAt(q, static_cast<std::int64_t>(storage::Mark::Cipher), " ");
+    storage::WriteAt(q, static_cast<std::int64_t>(storage::Mark::SavePending), " ");
     // F17, the old picture field, becomes a field not in use.
-    put(storage::LabelOffset(16), std::string_view("\0", 1));
-    put(storage::FieldBlockOffset(17), parameterTemplate_);
-    for (int k = 17; k <= 21; ++k) put(storage::LabelOffset(k), std::string_view("\0", 1));
-    put(storage::LabelOffset(22), "Photo");
+    storage::WriteAt(q, storage::LabelOffset(16), std::string_view("\0", 1));
+    storage::WriteAt(q, storage::FieldBlockOffset(17), parameterTemplate_);
+    for (int k = 17; k <= 21; ++k) storage::WriteAt(q, storage::LabelOffset(k), std::string_view("\0", 1));
+    storage::WriteAt(q, storage::LabelOffset(22), "Photo");
     return true;
+}
+
+// A new file that could not be written: the message names it and gives the reason.
+bool Converter::OutputFailed(ConvertOutcome outcome, TextId message, const fs::path& file,
+                             const WriteStatus& status) {
+    ui_.ShowMessage(FillInAll(T(message), Shown(file)) + "\n\n" + status.Reason());
+    result_.outcome = outcome;
+    return false;
 }
 
 bool Converter::WriteDataFile(BinaryFile& in, std::int64_t fieldsEnd) {
@@ -503,12 +481,11 @@ bool Converter::WriteDataFile(BinaryFile& in, std::int64_t fieldsEnd) {
     AtomicFileOptions options;
     // The plaintext of a ciphered database stays its owner's alone.
     if (source_.Ciphered()) options.With(kOwnerOnly);
-    AtomicFile out;
+    AtomicFile& out = dataFile_;
     auto failed = [&](const WriteStatus& status) {
-        ui_.ShowMessage(FillInAll(T(TextId::ConvertDataOutputCannotOpen), Shown(target)) + "\n\n" +
-                        status.Reason());
-        result_.outcome = ConvertOutcome::kDataOutputFailed;
-        return false;
+        out.Abandon();
+        return OutputFailed(ConvertOutcome::kDataOutputFailed, TextId::ConvertDataOutputCannotOpen, target,
+                            status);
     };
     if (WriteStatus s = out.Open(target, options); !s.Ok()) return failed(s);
 
@@ -516,6 +493,7 @@ bool Converter::WriteDataFile(BinaryFile& in, std::int64_t fieldsEnd) {
     std::string renamed;
     RowPictureRenamer renamer;
     auto unreadable = [&] {
+        out.Abandon();
         ui_.ShowMessage(FillInAll(T(TextId::ConvertDataReadError), Shown(source_.DataFile())));
         result_.outcome = ConvertOutcome::kDataUnreadable;
         return false;
@@ -546,6 +524,7 @@ bool Converter::WriteDataFile(BinaryFile& in, std::int64_t fieldsEnd) {
         if (WriteStatus s = out.Write(renamed); !s.Ok()) return failed(s);
         done += got;
         if (pacer.Step(done)) {
+            out.Abandon();
             result_.outcome = ConvertOutcome::kAbandoned;
             return false;
         }
@@ -554,75 +533,67 @@ bool Converter::WriteDataFile(BinaryFile& in, std::int64_t fieldsEnd) {
     renamer.Finish(renamed);
     if (WriteStatus s = out.Write(renamed); !s.Ok()) return failed(s);
     result_.picturesMoved = renamer.Renamed();
-    staged_ = std::move(out);
     return true;
 }
 
-// Each new file is renamed over its old one. Until the last step succeeds,
-// every step that went through is undone, so a failure leaves the database
-// as it was.
-bool Converter::Install() {
-    const fs::path target = source_.TargetDataFile();
+bool Converter::WriteParameterFile() {
     const fs::path& parameters = source_.ParameterFile();
+    WriteStatus s = parameterFile_.Open(parameters);
+    if (s.Ok()) s = parameterFile_.Write(newParameters_);
+    if (s.Ok()) return true;
+    dataFile_.Abandon();
+    return OutputFailed(ConvertOutcome::kParameterOutputFailed, TextId::ConvertParOutputCannotOpen,
+                        parameters, s);
+}
+
+// The old ciphered file would decipher the 16-field records over the
+// converted ones if Morvane opened it: it goes aside first.
+bool Converter::MoveCipherAside(fs::path& aside) {
+    aside = AsideName(source_.Chosen());
     std::error_code ec;
-    auto cannotReplace = [&](const fs::path& which) {
-        ui_.Message(MessageKind::Error, FillInAll(T(TextId::ConvertCannotReplace), Shown(which)));
-        result_.outcome = ConvertOutcome::kInstallFailed;
-        return false;
-    };
+    fs::rename(source_.Chosen(), aside, ec);
+    if (!ec) return true;
+    dataFile_.Abandon();
+    parameterFile_.Abandon();
+    ui_.Message(MessageKind::Error, FillInAll(T(TextId::ConvertCannotReplace), Shown(source_.Chosen())));
+    result_.outcome = ConvertOutcome::kInstallFailed;
+    return false;
+}
 
-    // The old ciphered file would decipher the 16-field records over the
-    // converted ones if Morvane opened it: it goes aside first.
+void Converter::TellInstallFailure(const PairStatus& status) {
+    const fs::path target = source_.TargetDataFile();
+    switch (status.failed) {
+        case PairStep::kKeep:
+            ui_.Message(MessageKind::Error, FillInAll(T(TextId::ConvertCannotReplace), Shown(target)));
+            result_.outcome = ConvertOutcome::kInstallFailed;
+            break;
+        case PairStep::kFirst:
+            OutputFailed(ConvertOutcome::kDataOutputFailed, TextId::ConvertDataOutputCannotOpen, target,
+                         status.status);
+            break;
+        case PairStep::kSecond:
+            OutputFailed(ConvertOutcome::kParameterOutputFailed, TextId::ConvertParOutputCannotOpen,
+                         source_.ParameterFile(), status.status);
+            break;
+        case PairStep::kNone:
+            break;
+    }
+}
+
+// The data file, then the parameter file, each over its old one. Until the
+// parameter file is in place the old data file stays reachable as "B.xml.16",
+// and a failure puts back every file as it was.
+bool Converter::Install() {
     fs::path aside;
-    if (source_.Ciphered()) {
-        aside = AsideName(source_.Chosen());
-        fs::rename(source_.Chosen(), aside, ec);
-        if (ec) {
-            staged_.Abandon();
-            return cannotReplace(source_.Chosen());
-        }
-    }
-    auto putCipherBack = [&] {
+    if (source_.Ciphered() && !MoveCipherAside(aside)) return false;
+    const fs::path target = source_.TargetDataFile();
+    const PairStatus installed = CommitPair(dataFile_, parameterFile_, {KeptName(target), {}});
+    if (!installed.Ok()) {
+        std::error_code ec;
         if (!aside.empty()) fs::rename(aside, source_.Chosen(), ec);
-    };
-
-    // The old data file stays reachable under a second name until the
-    // parameter file is in place too.
-    fs::path kept;
-    if (Exists(target)) {
-        kept = KeptName(target);
-        fs::create_hard_link(target, kept, ec);
-        if (ec && !fs::copy_file(target, kept, ec)) {
-            staged_.Abandon();
-            putCipherBack();
-            return cannotReplace(target);
-        }
-    }
-    auto putDataBack = [&] {
-        std::error_code ignored;
-        if (!kept.empty())
-            fs::rename(kept, target, ignored);
-        else
-            fs::remove(target, ignored);
-    };
-
-    if (WriteStatus s = staged_.Commit(); !s.Ok()) {
-        ui_.ShowMessage(FillInAll(T(TextId::ConvertDataOutputCannotOpen), Shown(target)) + "\n\n" +
-                        s.Reason());
-        if (!kept.empty()) RemoveFile(kept);
-        putCipherBack();
-        result_.outcome = ConvertOutcome::kDataOutputFailed;
+        TellInstallFailure(installed);
         return false;
     }
-    if (WriteStatus s = WriteFileAtomically(parameters, newParameters_); !s.Ok()) {
-        ui_.ShowMessage(FillInAll(T(TextId::ConvertParOutputCannotOpen), Shown(parameters)) + "\n\n" +
-                        s.Reason());
-        putDataBack();
-        putCipherBack();
-        result_.outcome = ConvertOutcome::kParameterOutputFailed;
-        return false;
-    }
-    if (!kept.empty()) RemoveFile(kept);
     result_.renamedCipher = aside;
     return true;
 }

@@ -33,6 +33,17 @@ private:
         RowValue,
     };
 
+    // One step of Feed in each state: p is before end, and the result is
+    // where the next step starts (p itself when the state changed without
+    // taking the byte).
+    const char* InText(const char* p, const char* end, std::string& out);
+    const char* InQuoted(const char* p, const char* end, std::string& out, State after);
+    const char* InTagName(const char* p, std::string& out);
+    const char* InComment(const char* p, std::string& out);
+    const char* InOtherTag(const char* p, std::string& out);
+    const char* BetweenRowAttributes(const char* p, const char* end, std::string& out);
+    const char* InRowName(const char* p, std::string& out);
+    const char* BeforeRowValue(const char* p, std::string& out);
     void EndTagName();
     void EndRowName(std::string& out);
 

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
+#include "base/atomic_file.h"
 #include "base/file_path.h"
 #include "base/texts.h"
 #include "storage/binary_file.h"
@@ -12,12 +14,11 @@ namespace morvane::definition {
 namespace {
 
 namespace fs = std::filesystem;
-using storage::BinaryFile;
 using storage::FieldType;
-using storage::FileStatus;
+using storage::WriteAt;
 
-// A dangling link or an entry that cannot be examined counts as present: a copy
-// over it could write somewhere the user did not choose.
+// A dangling link or an entry that cannot be examined counts as present: a
+// write over it could go somewhere the user did not choose.
 bool Present(const fs::path& path) {
     std::error_code ec;
     fs::file_status s = fs::symlink_status(path, ec);
@@ -25,52 +26,58 @@ bool Present(const fs::path& path) {
     return fs::exists(s);
 }
 
-bool IsRegularFile(const fs::path& path) {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
-}
-
-CreateStatus FromFileStatus(FileStatus s) {
-    switch (s) {
-        case FileStatus::Ok:
-            return CreateStatus::Created;
-        case FileStatus::OpenFailed:
-            return CreateStatus::OpenFailed;
-        case FileStatus::SeekFailed:
-            return CreateStatus::SeekFailed;
-        default:
-            return CreateStatus::WriteFailed;
-    }
-}
-
-FileStatus WriteParameterItems(BinaryFile& file, const NewDatabase& request) {
+void WriteParameterItems(std::string& par, const NewDatabase& request) {
     const auto width = [&](int entry) { return storage::WidthFromEntry(request.widthEntries[entry]); };
-    if (FileStatus s = storage::WritePaddedLabel(file, 0, request.labels[0]); s != FileStatus::Ok) return s;
-    if (FileStatus s = storage::WriteWidth(file, 0, width(0)); s != FileStatus::Ok) return s;
-    for (int k = 1; k < 22; ++k) {
-        if (FileStatus s = storage::WritePaddedLabel(file, k, request.labels[k]); s != FileStatus::Ok)
-            return s;
+    for (int k = 0; k < 22; ++k) {
+        WriteAt(par, storage::LabelOffset(k), storage::PaddedLabelBytes(request.labels[k]));
         const std::int32_t w = k <= 10 ? width(k) : storage::kDefaultWidth;
-        if (FileStatus s = storage::WriteWidth(file, k, w); s != FileStatus::Ok) return s;
+        WriteAt(par, storage::WidthOffset(k), storage::WidthBytes(w));
     }
     // The photo label is written whole, without the padded writer's zero.
-    if (FileStatus s = file.WriteAt(storage::LabelOffset(22), "PHOTO          "); s != FileStatus::Ok)
-        return s;
-    if (FileStatus s = storage::WriteWidth(file, 22, width(kPhotoWidthEntry)); s != FileStatus::Ok) return s;
+    WriteAt(par, storage::LabelOffset(22), "PHOTO          ");
+    WriteAt(par, storage::WidthOffset(22), storage::WidthBytes(width(kPhotoWidthEntry)));
     // Text fields keep the template's type word.
-    for (int k = 1; k <= 20; ++k) {
-        if (request.types[k] != FieldType::Number) continue;
-        if (FileStatus s = storage::WriteType(file, k, FieldType::Number); s != FileStatus::Ok) return s;
-    }
-    return file.Close();
+    for (int k = 1; k <= 20; ++k)
+        if (request.types[k] == FieldType::Number)
+            WriteAt(par, storage::TypeOffset(k), storage::TypeWord(FieldType::Number));
 }
 
-FileStatus WriteDeclarations(BinaryFile& file, const NewDatabase& request) {
-    for (int k = 1; k <= 20; ++k) {
-        if (request.types[k] != FieldType::Number) continue;
-        if (FileStatus s = storage::WriteNumericDeclaration(file, k + 1); s != FileStatus::Ok) return s;
+void WriteDeclarations(std::string& data, const NewDatabase& request) {
+    for (int k = 1; k <= 20; ++k)
+        if (request.types[k] == FieldType::Number)
+            WriteAt(data, storage::DeclarationSlotOffset(k + 1), storage::NumericDeclaration(k + 1));
+}
+
+CreateResult Stop(CreateResult result, CreateStatus status, const std::string& path) {
+    result.status = status;
+    result.path = path;
+    return result;
+}
+
+// What a file of the new database that could not be written reports; the
+// other one is not there either.
+CreateStatus StatusOf(const WriteStatus& s, bool opening) {
+    if (s.Step() == WriteStep::kExists) return CreateStatus::AlreadyExists;
+    return opening ? CreateStatus::CannotCreate : CreateStatus::WriteFailed;
+}
+
+// Both files are new: neither is put in place unless the other can follow.
+CreateResult WriteNewFiles(const std::string& par, const std::string& data, CreateResult result) {
+    const auto options = AtomicFileOptions::CreatingNew();
+    AtomicFile parFile, dataFile;
+    if (WriteStatus s = parFile.Open(FsPath(result.parameterPath), options); !s.Ok())
+        return Stop(result, StatusOf(s, true), result.parameterPath);
+    if (WriteStatus s = parFile.Write(par); !s.Ok())
+        return Stop(result, StatusOf(s, false), result.parameterPath);
+    if (WriteStatus s = dataFile.Open(FsPath(result.dataPath), options); !s.Ok())
+        return Stop(result, StatusOf(s, true), result.dataPath);
+    if (WriteStatus s = dataFile.Write(data); !s.Ok())
+        return Stop(result, StatusOf(s, false), result.dataPath);
+    if (const PairStatus s = CommitPair(parFile, dataFile); !s.Ok()) {
+        const std::string& path = s.failed == PairStep::kSecond ? result.dataPath : result.parameterPath;
+        return Stop(result, StatusOf(s.status, false), path);
     }
-    return file.Close();
+    return Stop(result, CreateStatus::Created, result.dataPath);
 }
 
 }  // namespace
@@ -84,70 +91,25 @@ CreateResult CreateDatabase(const NewDatabase& request) {
     CreateResult result;
     result.parameterPath = request.basePath + ".par";
     result.dataPath = request.basePath + ".xml";
-    if (!CreateEntriesComplete(request.basePath, request.labels[0], request.labels[1])) {
-        result.status = CreateStatus::NamesMissing;
-        return result;
-    }
-    const fs::path parPath = FsPath(result.parameterPath);
-    const fs::path dataPath = FsPath(result.dataPath);
+    if (!CreateEntriesComplete(request.basePath, request.labels[0], request.labels[1]))
+        return Stop(result, CreateStatus::NamesMissing, {});
     const std::string cipherPath = request.basePath + ".cip";
     // A ciphered database has no ".xml" between sessions, and a parameter file
     // alone is still someone's database definition: neither is overwritten.
     for (const std::string* existing :
          std::initializer_list<const std::string*>{&result.dataPath, &cipherPath, &result.parameterPath}) {
-        if (Present(FsPath(*existing))) {
-            result.status = CreateStatus::AlreadyExists;
-            result.path = *existing;
-            return result;
-        }
+        if (Present(FsPath(*existing))) return Stop(result, CreateStatus::AlreadyExists, *existing);
     }
+    // Both templates are read first so that a missing one leaves no half database.
     const fs::path folder = FsPath(request.installFolder);
-    const fs::path parTemplate = folder / kParameterTemplateName;
-    const fs::path dataTemplate = folder / kDataTemplateName;
-    // Both templates are checked first so that a missing one leaves no half database.
-    if (!IsRegularFile(parTemplate) || !IsRegularFile(dataTemplate)) {
-        result.status = CreateStatus::CannotCreate;
-        result.path = IsRegularFile(parTemplate) ? result.dataPath : result.parameterPath;
-        return result;
-    }
-
-    bool parameterMade = false;
-    bool dataMade = false;
-    auto fail = [&](CreateStatus status, const std::string& path) {
-        std::error_code ec;
-        if (dataMade) fs::remove(dataPath, ec);
-        if (parameterMade) fs::remove(parPath, ec);
-        result.status = status;
-        result.path = path;
-        return result;
-    };
-
-    if (!storage::CopyDataTemplate(parTemplate, parPath, false)) {
-        return fail(Present(parPath) ? CreateStatus::AlreadyExists : CreateStatus::CannotCreate,
-                    result.parameterPath);
-    }
-    parameterMade = true;
-    {
-        BinaryFile file;
-        FileStatus s = file.Open(parPath, BinaryFile::Mode::ReadWrite);
-        if (s == FileStatus::Ok) s = WriteParameterItems(file, request);
-        if (s != FileStatus::Ok) return fail(FromFileStatus(s), result.parameterPath);
-    }
-
-    if (!storage::CopyDataTemplate(dataTemplate, dataPath, false)) {
-        return fail(Present(dataPath) ? CreateStatus::AlreadyExists : CreateStatus::CannotCreate,
-                    result.dataPath);
-    }
-    dataMade = true;
-    {
-        BinaryFile file;
-        FileStatus s = file.Open(dataPath, BinaryFile::Mode::ReadWrite);
-        if (s == FileStatus::Ok) s = WriteDeclarations(file, request);
-        if (s != FileStatus::Ok) return fail(FromFileStatus(s), result.dataPath);
-    }
-    result.status = CreateStatus::Created;
-    result.path = result.dataPath;
-    return result;
+    std::string par, data;
+    if (!storage::ReadSmallFile(folder / kParameterTemplateName, par))
+        return Stop(result, CreateStatus::CannotCreate, result.parameterPath);
+    if (!storage::ReadSmallFile(folder / kDataTemplateName, data))
+        return Stop(result, CreateStatus::CannotCreate, result.dataPath);
+    WriteParameterItems(par, request);
+    WriteDeclarations(data, request);
+    return WriteNewFiles(par, data, std::move(result));
 }
 
 Report DescribeCreate(const CreateResult& result, char languageFlag) {

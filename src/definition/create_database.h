@@ -33,10 +33,12 @@ enum class CreateStatus {
     Created,
     NamesMissing,   // name, F01 label or F02 label empty; nothing written
     AlreadyExists,  // a file of the database exists (path names it); nothing written
-    CannotCreate,   // a template could not be copied (path names the target)
-    OpenFailed,     // a new file could not be opened for writing
+    CannotCreate,   // a template could not be read or a new file begun (path names the target)
+    // Not reported by CreateDatabase, which writes each file whole;
+    // DescribeCreate still words them.
+    OpenFailed,
     SeekFailed,
-    WriteFailed,
+    WriteFailed,  // nothing left behind
 };
 
 struct CreateResult {
@@ -49,8 +51,8 @@ struct CreateResult {
 // The check made before the file dialog is shown.
 bool CreateEntriesComplete(const std::string& name, const std::string& labelF01, const std::string& labelF02);
 
-// Writes base.par and base.xml. A failure after the first file was made removes
-// the files this call made, so that no half-made database blocks a new attempt.
+// Writes base.par and base.xml, each whole, and puts them in place together:
+// a failure leaves neither, so that no half-made database blocks a new attempt.
 CreateResult CreateDatabase(const NewDatabase& request);
 
 Report DescribeCreate(const CreateResult& result, char languageFlag);

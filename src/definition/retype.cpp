@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "base/atomic_file.h"
 #include "base/file_path.h"
 #include "base/texts.h"
 #include "definition/create_database.h"
@@ -25,7 +26,6 @@ using storage::FieldName;
 using storage::FieldType;
 using storage::FileStatus;
 
-constexpr std::size_t kTypeWordSize = 6;
 constexpr std::size_t kCopyChunk = 1 << 20;
 
 bool Present(const fs::path& path) {
@@ -66,174 +66,211 @@ bool CountNonNumbers(const fs::path& dataPath, const std::array<bool, 22>& becom
     return true;
 }
 
-FileStatus CopyRows(BinaryFile& from, std::int64_t offset, std::int64_t end, BinaryFile& to) {
+// The old rows, from the rows tag to the end, after the new header.
+FileStatus CopyRows(BinaryFile& from, std::int64_t offset, std::int64_t end, AtomicFile& to) {
     if (FileStatus s = from.Seek(offset); s != FileStatus::Ok) return FileStatus::ReadFailed;
-    if (FileStatus s = to.Seek(storage::kTemplateRowDataOffset); s != FileStatus::Ok)
-        return FileStatus::WriteFailed;
     std::string buffer;
     for (std::int64_t left = end - offset; left > 0;) {
         buffer.resize(static_cast<std::size_t>(std::min<std::int64_t>(left, kCopyChunk)));
         std::size_t got = 0;
-        // A short read means the backup changed under us: the copy would be incomplete.
+        // A short read means the file changed under us: the copy would be incomplete.
         if (from.Read(buffer.data(), buffer.size(), &got) != FileStatus::Ok || got != buffer.size())
             return FileStatus::ReadFailed;
-        if (to.Write(buffer) != FileStatus::Ok) return FileStatus::WriteFailed;
+        if (!to.Write(buffer).Ok()) return FileStatus::WriteFailed;
         left -= static_cast<std::int64_t>(got);
     }
     return FileStatus::Ok;
 }
 
-bool IsDataTemplateCopy(BinaryFile& file) {
-    std::string start(storage::kXmlStart.size(), '\0');
-    std::string tag(storage::kRowDataTag.size(), '\0');
-    std::size_t gotStart = 0, gotTag = 0;
-    return file.ReadAt(0, start.data(), start.size(), &gotStart) == FileStatus::Ok &&
-           file.ReadAt(storage::kTemplateRowDataOffset, tag.data(), tag.size(), &gotTag) == FileStatus::Ok &&
-           gotStart == start.size() && gotTag == tag.size() && start == storage::kXmlStart &&
-           tag == storage::kRowDataTag;
+// The old rows go where the template's rows tag is; anything else there
+// would make a file no one can read.
+bool IsDataTemplate(std::string_view bytes) {
+    const auto tagAt = static_cast<std::size_t>(storage::kTemplateRowDataOffset);
+    return bytes.substr(0, storage::kXmlStart.size()) == storage::kXmlStart && bytes.size() >= tagAt &&
+           bytes.substr(tagAt, storage::kRowDataTag.size()) == storage::kRowDataTag;
+}
+
+// The old data file's second name while the new files go in place; it
+// becomes the ".bak2" once they are, so that a failure keeps the previous one.
+fs::path AsideName(const fs::path& dataPath) {
+    for (int n = 0; n < 100; ++n) {
+        fs::path candidate = dataPath;
+        candidate += ".retype" + std::to_string(n);
+        if (!Present(candidate)) return candidate;
+    }
+    return {};
+}
+
+// One retyping: each step either succeeds or leaves the status it ends with.
+// Nothing is put in place before every step that can refuse has passed.
+class Retype {
+public:
+    explicit Retype(const Retyping& request) : request_(request) {
+        result_.dataPath = request.dataPath;
+        result_.parameterPath = storage::CompanionPath(request.dataPath, "par");
+        result_.backupPath = request.dataPath + ".bak2";
+        dataPath_ = FsPath(result_.dataPath);
+        parameterPath_ = FsPath(result_.parameterPath);
+    }
+
+    RetypeResult Run() {
+        if (ReadParameterFile() && FindRows() && CountNonNumbersAsked() && WriteDataFile() &&
+            WriteParameterFile() && PutInPlace()) {
+            result_.status = RetypeStatus::Done;
+            result_.path = result_.dataPath;
+        }
+        return result_;
+    }
+
+private:
+    bool Stop(RetypeStatus status, const std::string& path) {
+        result_.status = status;
+        result_.path = path;
+        return false;
+    }
+    bool ReadParameterFile();
+    bool FindRows();
+    bool CountNonNumbersAsked();
+    bool WriteDataFile();
+    bool WriteParameterFile();
+    bool PutInPlace();
+
+    const Retyping& request_;
+    RetypeResult result_;
+    fs::path dataPath_;
+    fs::path parameterPath_;
+    std::string parameters_;  // the whole parameter file
+    std::array<FieldType, 22> oldTypes_{};
+    std::array<std::string, 22> labels_;
+    std::int64_t rowDataOffset_ = 0;
+    std::int64_t oldSize_ = 0;
+    AtomicFile data_;
+    AtomicFile parameterFile_;
+};
+
+bool Retype::ReadParameterFile() {
+    const std::string& path = result_.parameterPath;
+    // Opened for writing, as it will be written: one that cannot be is refused first.
+    BinaryFile par;
+    if (par.Open(parameterPath_, BinaryFile::Mode::ReadWrite) != FileStatus::Ok)
+        return Stop(RetypeStatus::ParameterOpenFailed, path);
+    char readOnly = ' ';
+    if (storage::ReadMark(par, storage::Mark::ReadOnly, readOnly) != FileStatus::Ok)
+        return Stop(RetypeStatus::ParameterReadFailed, path);
+    if (readOnly == 'P') return Stop(RetypeStatus::Protected, path);
+    // While a ".cip" exists the ".xml" is at most a working copy of it.
+    if (Present(FsPath(storage::CompanionPath(request_.dataPath, "cip"))))
+        return Stop(RetypeStatus::Ciphered, result_.dataPath);
+    for (int k = 1; k <= 21; ++k) {
+        if (storage::ReadType(par, k, oldTypes_[k]) != FileStatus::Ok ||
+            storage::ReadLabel(par, k, labels_[k]) != FileStatus::Ok)
+            return Stop(RetypeStatus::ParameterReadFailed, path);
+    }
+    const std::int64_t size = par.Size();
+    if (size < 0) return Stop(RetypeStatus::ParameterReadFailed, path);
+    parameters_.assign(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    if (par.ReadAt(0, parameters_.data(), parameters_.size(), &got) != FileStatus::Ok)
+        return Stop(RetypeStatus::ParameterReadFailed, path);
+    parameters_.resize(got);
+    par.CloseAfterReading();
+    return true;
+}
+
+bool Retype::FindRows() {
+    BinaryFile data;
+    if (data.Open(dataPath_, BinaryFile::Mode::Read) != FileStatus::Ok)
+        return Stop(RetypeStatus::DataOpenFailed, result_.dataPath);
+    oldSize_ = data.Size();
+    std::optional<std::int64_t> found;
+    if (oldSize_ < 0 || storage::FindRowDataTag(data, found) != FileStatus::Ok)
+        return Stop(RetypeStatus::DataOpenFailed, result_.dataPath);
+    if (!found) return Stop(RetypeStatus::RowDataMissing, result_.dataPath);
+    rowDataOffset_ = *found;
+    return true;
+}
+
+bool Retype::CountNonNumbersAsked() {
+    // Only fields that change from text are read: a field that stays a number
+    // must not need a readable file, or a bad value could never be retyped away.
+    std::array<bool, 22> becomesNumber{};
+    for (int k = 1; k <= 20; ++k)
+        becomesNumber[k] = request_.types[k] == FieldType::Number && oldTypes_[k] != FieldType::Number;
+    if (std::find(becomesNumber.begin(), becomesNumber.end(), true) == becomesNumber.end()) return true;
+    if (!CountNonNumbers(dataPath_, becomesNumber, labels_, result_.nonNumbers))
+        return Stop(RetypeStatus::DataUnreadable, result_.dataPath);
+    if (!result_.nonNumbers.empty() && !request_.nonNumbersAccepted)
+        return Stop(RetypeStatus::NeedsConfirmation, result_.dataPath);
+    return true;
+}
+
+// A fresh template header with the new declarations, then the old rows byte for byte.
+bool Retype::WriteDataFile() {
+    std::string header;
+    const fs::path templatePath = FsPath(request_.installFolder) / kDataTemplateName;
+    if (!storage::ReadSmallFile(templatePath, header) || !IsDataTemplate(header))
+        return Stop(RetypeStatus::TemplateCopyFailed, result_.dataPath);
+    header.resize(static_cast<std::size_t>(storage::kTemplateRowDataOffset));
+    for (int k = 1; k <= 20; ++k) {
+        if (request_.types[k] == FieldType::Number)
+            storage::WriteAt(header, storage::DeclarationSlotOffset(k + 1),
+                             storage::NumericDeclaration(k + 1));
+    }
+    if (!data_.Open(dataPath_).Ok()) return Stop(RetypeStatus::NewDataOpenFailed, result_.dataPath);
+    if (!data_.Write(header).Ok()) return Stop(RetypeStatus::NewDataWriteFailed, result_.dataPath);
+    BinaryFile old;
+    if (old.Open(dataPath_, BinaryFile::Mode::Read) != FileStatus::Ok)
+        return Stop(RetypeStatus::BackupOpenFailed, result_.dataPath);
+    switch (CopyRows(old, rowDataOffset_, oldSize_, data_)) {
+        case FileStatus::Ok:
+            return true;
+        case FileStatus::ReadFailed:
+            return Stop(RetypeStatus::BackupReadFailed, result_.dataPath);
+        default:
+            return Stop(RetypeStatus::NewDataWriteFailed, result_.dataPath);
+    }
+}
+
+// The type words of F02..F21 (F01 keeps its own, F22 is text), the rest as it was.
+bool Retype::WriteParameterFile() {
+    for (int k = 1; k <= 21; ++k) {
+        const FieldType type = k <= 20 ? request_.types[k] : FieldType::Text;
+        storage::WriteAt(parameters_, storage::TypeOffset(k), storage::TypeWord(type));
+    }
+    // Written where a link of its name leads, as the in-place writes of the
+    // other definition commands are.
+    if (!parameterFile_.Open(parameterPath_, AtomicFileOptions().FollowingLinks()).Ok() ||
+        !parameterFile_.Write(parameters_).Ok())
+        return Stop(RetypeStatus::ParameterWriteFailed, result_.parameterPath);
+    return true;
+}
+
+// The data file first, then the parameter file, whose words then always match
+// it; a parameter file that cannot follow puts the old data file back.
+bool Retype::PutInPlace() {
+    const fs::path aside = AsideName(dataPath_);
+    if (aside.empty()) return Stop(RetypeStatus::RenameFailed, result_.dataPath);
+    const fs::path backupPath = FsPath(result_.backupPath);
+    const PairStatus s = CommitPair(data_, parameterFile_, {aside, backupPath});
+    if (!s.kept.empty() && s.kept != backupPath) result_.backupPath = PathString(s.kept);
+    result_.restoreFailed = s.restoreFailed;
+    switch (s.failed) {
+        case PairStep::kNone:
+            return true;
+        case PairStep::kKeep:
+            return Stop(RetypeStatus::RenameFailed, result_.dataPath);
+        case PairStep::kFirst:
+            return Stop(RetypeStatus::NewDataWriteFailed, result_.dataPath);
+        case PairStep::kSecond:
+            return Stop(RetypeStatus::ParameterWriteFailed, result_.parameterPath);
+    }
+    return false;
 }
 
 }  // namespace
 
 RetypeResult RetypeDatabase(const Retyping& request) {
-    RetypeResult result;
-    result.dataPath = request.dataPath;
-    result.parameterPath = storage::CompanionPath(request.dataPath, "par");
-    result.backupPath = request.dataPath + ".bak2";
-    const fs::path dataPath = FsPath(result.dataPath);
-    const fs::path backupPath = FsPath(result.backupPath);
-    auto stop = [&](RetypeStatus status, const std::string& path) {
-        result.status = status;
-        result.path = path;
-        return result;
-    };
-
-    BinaryFile par;
-    if (par.Open(FsPath(result.parameterPath), BinaryFile::Mode::ReadWrite) != FileStatus::Ok)
-        return stop(RetypeStatus::ParameterOpenFailed, result.parameterPath);
-    char readOnly = ' ';
-    if (storage::ReadMark(par, storage::Mark::ReadOnly, readOnly) != FileStatus::Ok)
-        return stop(RetypeStatus::ParameterReadFailed, result.parameterPath);
-    if (readOnly == 'P') return stop(RetypeStatus::Protected, result.parameterPath);
-    // While a ".cip" exists the ".xml" is at most a working copy of it.
-    if (Present(FsPath(storage::CompanionPath(request.dataPath, "cip"))))
-        return stop(RetypeStatus::Ciphered, result.dataPath);
-    // The old words, to be written back if the parameter file fails half way.
-    std::array<std::string, 22> oldWords;
-    std::array<std::string, 22> labels;
-    for (int k = 1; k <= 21; ++k) {
-        oldWords[k].assign(kTypeWordSize, '\0');
-        std::size_t got = 0;
-        if (par.ReadAt(storage::TypeOffset(k), oldWords[k].data(), kTypeWordSize, &got) != FileStatus::Ok ||
-            storage::ReadLabel(par, k, labels[k]) != FileStatus::Ok)
-            return stop(RetypeStatus::ParameterReadFailed, result.parameterPath);
-        oldWords[k].resize(got);
-    }
-
-    std::int64_t rowDataOffset = 0;
-    std::int64_t oldSize = 0;
-    {
-        BinaryFile data;
-        if (data.Open(dataPath, BinaryFile::Mode::Read) != FileStatus::Ok)
-            return stop(RetypeStatus::DataOpenFailed, result.dataPath);
-        oldSize = data.Size();
-        std::optional<std::int64_t> found;
-        if (oldSize < 0 || storage::FindRowDataTag(data, found) != FileStatus::Ok)
-            return stop(RetypeStatus::DataOpenFailed, result.dataPath);
-        if (!found) return stop(RetypeStatus::RowDataMissing, result.dataPath);
-        rowDataOffset = *found;
-    }
-    // Only fields that change from text are read: a field that stays a number
-    // must not need a readable file, or a bad value could never be retyped away.
-    std::array<bool, 22> becomesNumber{};
-    for (int k = 1; k <= 20; ++k)
-        becomesNumber[k] =
-            request.types[k] == FieldType::Number && (oldWords[k].empty() || oldWords[k][0] != 'i');
-    if (std::find(becomesNumber.begin(), becomesNumber.end(), true) != becomesNumber.end()) {
-        if (!CountNonNumbers(dataPath, becomesNumber, labels, result.nonNumbers))
-            return stop(RetypeStatus::DataUnreadable, result.dataPath);
-        if (!result.nonNumbers.empty() && !request.nonNumbersAccepted)
-            return stop(RetypeStatus::NeedsConfirmation, result.dataPath);
-    }
-
-    // The old file goes aside under a name of its own and becomes the ".bak2"
-    // only once the new one is whole: a failure keeps the previous ".bak2".
-    std::error_code ec;
-    fs::path aside;
-    for (int n = 0; n < 100 && aside.empty(); ++n) {
-        fs::path candidate = dataPath;
-        candidate += ".retype" + std::to_string(n);
-        if (!fs::exists(fs::symlink_status(candidate, ec))) aside = candidate;
-    }
-    if (aside.empty()) return stop(RetypeStatus::RenameFailed, result.dataPath);
-    fs::rename(dataPath, aside, ec);
-    if (ec) return stop(RetypeStatus::RenameFailed, result.dataPath);
-
-    // From here on every failure puts the old data file back.
-    BinaryFile fresh;
-    BinaryFile backup;
-    auto putBack = [&](RetypeStatus status, const std::string& path) {
-        // The new file is thrown away and the backup was only read.
-        static_cast<void>(fresh.Close());
-        backup.CloseAfterReading();
-        std::error_code e;
-        fs::remove(dataPath, e);
-        fs::rename(aside, dataPath, e);
-        result.restoreFailed = static_cast<bool>(e);
-        if (result.restoreFailed) result.backupPath = PathString(aside);
-        return stop(status, path);
-    };
-
-    const fs::path templatePath = FsPath(request.installFolder) / kDataTemplateName;
-    if (!storage::CopyDataTemplate(templatePath, dataPath, false))
-        return putBack(RetypeStatus::TemplateCopyFailed, result.dataPath);
-    if (fresh.Open(dataPath, BinaryFile::Mode::ReadWrite) != FileStatus::Ok)
-        return putBack(RetypeStatus::NewDataOpenFailed, result.dataPath);
-    // The old rows go where the template's rows tag is; anything else there
-    // would make a file no one can read.
-    if (!IsDataTemplateCopy(fresh)) return putBack(RetypeStatus::TemplateCopyFailed, result.dataPath);
-    for (int k = 1; k <= 20; ++k) {
-        if (request.types[k] != FieldType::Number) continue;
-        if (storage::WriteNumericDeclaration(fresh, k + 1) != FileStatus::Ok)
-            return putBack(RetypeStatus::NewDataWriteFailed, result.dataPath);
-    }
-    if (backup.Open(aside, BinaryFile::Mode::Read) != FileStatus::Ok)
-        return putBack(RetypeStatus::BackupOpenFailed, PathString(aside));
-    if (FileStatus s = CopyRows(backup, rowDataOffset, oldSize, fresh); s != FileStatus::Ok) {
-        return s == FileStatus::ReadFailed ? putBack(RetypeStatus::BackupReadFailed, PathString(aside))
-                                           : putBack(RetypeStatus::NewDataWriteFailed, result.dataPath);
-    }
-    backup.CloseAfterReading();
-    if (fresh.Close() != FileStatus::Ok) return putBack(RetypeStatus::NewDataWriteFailed, result.dataPath);
-    // The template's own closing tags lie under the copied rows; a shorter rows
-    // section would leave some of them behind.
-    fs::resize_file(
-        dataPath, static_cast<std::uintmax_t>(storage::kTemplateRowDataOffset + oldSize - rowDataOffset), ec);
-    if (ec) return putBack(RetypeStatus::NewDataWriteFailed, result.dataPath);
-
-    // The parameter file last: its words then always match the data file.
-    FileStatus s = FileStatus::Ok;
-    for (int k = 1; k <= 21 && s == FileStatus::Ok; ++k)
-        s = storage::WriteType(par, k, k <= 20 ? request.types[k] : FieldType::Text);
-    if (s == FileStatus::Ok) s = par.Close();
-    if (s != FileStatus::Ok) {
-        if (par.IsOpen() ||
-            par.Open(FsPath(result.parameterPath), BinaryFile::Mode::ReadWrite) == FileStatus::Ok) {
-            // Best effort: the failure reported below already names this file.
-            for (int k = 1; k <= 21; ++k) static_cast<void>(par.WriteAt(storage::TypeOffset(k), oldWords[k]));
-            static_cast<void>(par.Close());
-        }
-        return putBack(s == FileStatus::SeekFailed ? RetypeStatus::ParameterSeekFailed
-                                                   : RetypeStatus::ParameterWriteFailed,
-                       result.parameterPath);
-    }
-    // The old file replaces the previous ".bak2" in one step; should that fail
-    // it stays whole under its own name.
-    fs::rename(aside, backupPath, ec);
-    if (ec) result.backupPath = PathString(aside);
-    result.status = RetypeStatus::Done;
-    result.path = result.dataPath;
-    return result;
+    return Retype(request).Run();
 }
 
 Report NonNumberQuestion(const NonNumberCount& count, char languageFlag) {
@@ -261,9 +298,6 @@ Report DescribeRetype(const RetypeResult& result, char languageFlag) {
             break;
         case RetypeStatus::ParameterReadFailed:
             report.text = ReadErrorMessage(result.path, "30quint");
-            break;
-        case RetypeStatus::ParameterSeekFailed:
-            report.text = SeekFailureMessage(result.path, "30 quint");
             break;
         case RetypeStatus::ParameterWriteFailed:
             report.text = WriteErrorMessage(result.path, "30quint");

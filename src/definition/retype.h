@@ -4,9 +4,11 @@
 // byte for byte. The old data file is kept as "<data file>.bak2".
 //
 // Nothing is written until everything that can be checked has been: the rows
-// tag is found, and values that would not read as numbers are counted. Any
-// failure after the old data file was renamed puts it back, so that the
-// database is either fully converted or left as it was.
+// tag is found, and values that would not read as numbers are counted. Both
+// new files are then written whole beside the old ones and put in place
+// together, the data file first; a failure leaves the database as it was, and
+// until both are in place the old data file stays reachable as
+// "<data file>.retypeN".
 #include <array>
 #include <cstdint>
 #include <string>
@@ -42,16 +44,15 @@ enum class RetypeStatus {
     Ciphered,              // the database is stored ciphered; nothing written
     ParameterOpenFailed,   // nothing written
     ParameterReadFailed,   // nothing written
-    ParameterSeekFailed,   // the data file was put back
     ParameterWriteFailed,  // the data file was put back
     DataOpenFailed,        // nothing written
     DataUnreadable,        // the record engine cannot read the rows; nothing written
     RowDataMissing,        // no "<ROWDATA>" between bytes 600 and 9990; nothing written
-    RenameFailed,          // the data file could not become the backup
-    TemplateCopyFailed,    // the template is missing or not a data template
-    NewDataOpenFailed,
-    NewDataWriteFailed,
-    BackupOpenFailed,
+    RenameFailed,          // the data file could not be kept for the backup; nothing written
+    TemplateCopyFailed,    // the template is missing or not a data template; nothing written
+    NewDataOpenFailed,     // nothing written
+    NewDataWriteFailed,    // nothing written
+    BackupOpenFailed,      // the old rows could not be read again; nothing written
     BackupReadFailed,
 };
 

@@ -77,16 +77,12 @@ bool NewDatabase::ClaimDataFile() {
 
 bool NewDatabase::Open(const std::vector<std::string>& labels) {
     std::string& image = parameterImage_;
-    const auto put = [&image](std::int64_t offset, const std::string& bytes) {
-        const auto at = static_cast<std::size_t>(offset);
-        if (image.size() < at + bytes.size()) image.resize(at + bytes.size(), '\0');
-        image.replace(at, bytes.size(), bytes);
-    };
     for (std::size_t k = 0; k < labels.size() && k < 22; ++k) {
-        put(storage::LabelOffset(static_cast<int>(k)), storage::TerminatedLabelBytes(labels[k]));
+        storage::WriteAt(image, storage::LabelOffset(static_cast<int>(k)),
+                         storage::TerminatedLabelBytes(labels[k]));
         labels_[k] = labels[k].substr(0, storage::kLabelSize);
     }
-    put(storage::LabelOffset(22), storage::TerminatedLabelBytes("Photo"));
+    storage::WriteAt(image, storage::LabelOffset(22), storage::TerminatedLabelBytes("Photo"));
     labels_[22] = "Photo";
 
     const auto options = AtomicFileOptions::CreatingNew();
@@ -132,23 +128,14 @@ bool NewDatabase::Commit() {
         FlushRows();
     }
     if (!writeFailed_) {
-        if (WriteStatus s = parameterFile_.Commit(); !s.Ok()) {
+        if (const PairStatus s = CommitPair(parameterFile_, dataFile_); !s.Ok()) {
+            const std::string& path =
+                s.failed == PairStep::kSecond ? target_.dataPath : target_.parameterPath;
             Abandon();
-            if (s.Step() == WriteStep::kExists)
-                return Fail(ImportStatus::AlreadyExists, FillIn(Text(TextId::ImportAlreadyExists, lang_),
-                                                                {PathToAnsi(target_.parameterPath)}));
-            WriteFailed(target_.parameterPath, s);
-        }
-    }
-    if (!writeFailed_) {
-        if (WriteStatus s = dataFile_.Commit(); !s.Ok()) {
-            std::error_code ec;
-            fs::remove(FsPath(target_.parameterPath), ec);
-            Abandon();
-            if (s.Step() == WriteStep::kExists)
+            if (s.status.Step() == WriteStep::kExists)
                 return Fail(ImportStatus::AlreadyExists,
-                            FillIn(Text(TextId::ImportAlreadyExists, lang_), {PathToAnsi(target_.dataPath)}));
-            WriteFailed(target_.dataPath, s);
+                            FillIn(Text(TextId::ImportAlreadyExists, lang_), {PathToAnsi(path)}));
+            WriteFailed(path, s.status);
         }
     }
     if (writeFailed_) {

@@ -69,8 +69,8 @@ public:
     ValueChanges& Changes() { return changes_; }
     std::string ChangesMessage() const { return changes_.Message(labels_, lang_); }
 
-    // Puts the parameter file, then the data file in place; a data file that
-    // cannot follow takes the parameter file away again.
+    // Puts the parameter file, then the data file in place, together: a data
+    // file that cannot follow takes the parameter file away again.
     bool Commit();
     // Removes everything not yet committed; no message.
     void Abandon();

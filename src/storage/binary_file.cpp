@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ostream>
+#include <system_error>
 #include <utility>
 
 namespace morvane::storage {
@@ -175,6 +176,27 @@ FileStatus BinaryFile::Write(std::string_view bytes) {
 FileStatus BinaryFile::WriteAt(std::int64_t offset, std::string_view bytes) {
     if (FileStatus s = Seek(offset); s != FileStatus::Ok) return s;
     return Write(bytes);
+}
+
+void WriteAt(std::string& image, std::int64_t offset, std::string_view bytes) {
+    const auto at = static_cast<std::size_t>(offset);
+    if (image.size() < at + bytes.size()) image.resize(at + bytes.size(), '\0');
+    image.replace(at, bytes.size(), bytes);
+}
+
+bool ReadSmallFile(const std::filesystem::path& path, std::string& bytes) {
+    // Templates and parameter files are small; anything far larger is not one.
+    constexpr std::uintmax_t kMaxSmallFile = std::uintmax_t{1} << 24;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxSmallFile) return false;
+    BinaryFile file;
+    if (file.Open(path, BinaryFile::Mode::Read) != FileStatus::Ok) return false;
+    bytes.assign(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    if (file.Read(bytes.data(), bytes.size(), &got) != FileStatus::Ok) return false;
+    bytes.resize(got);
+    return true;
 }
 
 }  // namespace morvane::storage

@@ -71,4 +71,12 @@ private:
     bool Resync();
 };
 
+// Writes bytes at offset of a file's image in memory, as WriteAt writes them
+// into the file: a gap past the end is filled with zeros.
+void WriteAt(std::string& image, std::int64_t offset, std::string_view bytes);
+
+// The whole of a template or another small file. False when it is not a
+// regular file, cannot be read, or is far larger than such a file can be.
+[[nodiscard]] bool ReadSmallFile(const std::filesystem::path& path, std::string& bytes);
+
 }  // namespace morvane::storage

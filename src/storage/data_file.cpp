@@ -1,9 +1,9 @@
 #include "storage/data_file.h"
 
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "platform/dataset/datapacket_writer.h"
 
 namespace morvane::storage {
@@ -83,10 +83,8 @@ void AppendRow(std::string& out, const RowValues& values) {
 
 bool CopyDataTemplate(const std::filesystem::path& templatePath, const std::filesystem::path& target,
                       bool overwrite) {
-    std::error_code ec;
-    auto options =
-        overwrite ? std::filesystem::copy_options::overwrite_existing : std::filesystem::copy_options::none;
-    return std::filesystem::copy_file(templatePath, target, options, ec) && !ec;
+    const AtomicFileOptions options = overwrite ? AtomicFileOptions() : AtomicFileOptions::CreatingNew();
+    return CopyFileAtomically(templatePath, target, options).Ok();
 }
 
 FileStatus WriteNumericDeclaration(BinaryFile& file, int n) {
@@ -135,7 +133,9 @@ FileStatus FindTag(BinaryFile& file, std::string_view tag, std::int64_t first, s
 
 namespace {
 
-FileStatus WriteRowsAndClose(BinaryFile& file, const RowSource& rows) {
+// The rows, then the closing tags, each piece through write (false: a failure).
+template <typename Write>
+bool WriteRowsAndTags(const RowSource& rows, Write write) {
     // Rows are gathered into large writes: one write per row is slow on big imports.
     std::string buffer;
     RowValues values;
@@ -144,31 +144,38 @@ FileStatus WriteRowsAndClose(BinaryFile& file, const RowSource& rows) {
         if (!rows(values)) break;
         AppendRow(buffer, values);
         if (buffer.size() >= (1u << 20)) {
-            if (FileStatus s = file.Write(buffer); s != FileStatus::Ok) return s;
+            if (!write(buffer)) return false;
             buffer.clear();
         }
     }
     buffer += kClosingTags;
-    if (FileStatus s = file.Write(buffer); s != FileStatus::Ok) return s;
-    return file.Close();
+    return write(buffer);
 }
 
 }  // namespace
 
 FileStatus BuildDataFile(const std::filesystem::path& templatePath, const std::filesystem::path& target,
                          const RowSource& rows) {
-    if (!CopyDataTemplate(templatePath, target, false)) return FileStatus::OpenFailed;
-    BinaryFile file;
-    if (FileStatus s = file.Open(target, BinaryFile::Mode::ReadWrite); s != FileStatus::Ok) return s;
-    if (FileStatus s = file.Seek(kTemplateRowsOffset); s != FileStatus::Ok) return s;
-    return WriteRowsAndClose(file, rows);
+    std::string header;
+    const auto rowsAt = static_cast<std::size_t>(kTemplateRowsOffset);
+    if (!ReadSmallFile(templatePath, header) || header.size() < rowsAt) return FileStatus::OpenFailed;
+    header.resize(rowsAt);
+    AtomicFile file;
+    if (!file.Open(target, AtomicFileOptions::CreatingNew()).Ok() || !file.Write(header).Ok())
+        return FileStatus::OpenFailed;
+    if (!WriteRowsAndTags(rows, [&file](std::string_view bytes) { return file.Write(bytes).Ok(); }))
+        return FileStatus::WriteFailed;
+    return file.Commit().Ok() ? FileStatus::Ok : FileStatus::WriteFailed;
 }
 
 FileStatus AppendRows(const std::filesystem::path& target, const RowSource& rows) {
     BinaryFile file;
     if (FileStatus s = file.Open(target, BinaryFile::Mode::ReadWrite); s != FileStatus::Ok) return s;
     if (FileStatus s = PositionForAppend(file); s != FileStatus::Ok) return s;
-    return WriteRowsAndClose(file, rows);
+    if (!WriteRowsAndTags(rows,
+                          [&file](std::string_view bytes) { return file.Write(bytes) == FileStatus::Ok; }))
+        return FileStatus::WriteFailed;
+    return file.Close();
 }
 
 }  // namespace morvane::storage

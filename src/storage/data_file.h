@@ -45,8 +45,8 @@ std::string EscapeValue(std::string_view value);
 // Appends one ROW element with all 23 attributes, empty ones included.
 void AppendRow(std::string& out, const RowValues& values);
 
-// Copies the data template to target; with overwrite false an existing target
-// makes the copy fail. False on any failure.
+// Copies the data template to target, whole or not at all; with overwrite
+// false an existing target makes the copy fail. False on any failure.
 [[nodiscard]] bool CopyDataTemplate(const std::filesystem::path& templatePath,
                                     const std::filesystem::path& target, bool overwrite);
 
@@ -82,9 +82,9 @@ inline RowSource RowsFrom(const std::vector<RowValues>& rows) {
     };
 }
 
-// Builds a data file by rows: a copy of the template (never over an existing
-// file), the rows from offset 1447, the closing tags. OpenFailed when the
-// template cannot be copied.
+// Builds a data file by rows, whole or not at all: the template up to offset
+// 1447 (never over an existing file), the rows, the closing tags. OpenFailed
+// when the template cannot be read or the file begun.
 FileStatus BuildDataFile(const std::filesystem::path& templatePath, const std::filesystem::path& target,
                          const RowSource& rows);
 

@@ -51,13 +51,17 @@ FileStatus ReadLabel(BinaryFile& file, int k, std::string& label) {
     return s;
 }
 
-FileStatus WritePaddedLabel(BinaryFile& file, int k, std::string_view label) {
-    if (!ValidBlock(k)) return FileStatus::SeekFailed;
+std::string PaddedLabelBytes(std::string_view label) {
     std::string buf(kLabelSize, ' ');
     label = label.substr(0, kLabelSize);
     buf.replace(0, label.size(), label);
     if (label.size() < kLabelSize) buf[label.size()] = '\0';
-    return file.WriteAt(LabelOffset(k), buf);
+    return buf;
+}
+
+FileStatus WritePaddedLabel(BinaryFile& file, int k, std::string_view label) {
+    if (!ValidBlock(k)) return FileStatus::SeekFailed;
+    return file.WriteAt(LabelOffset(k), PaddedLabelBytes(label));
 }
 
 std::string TerminatedLabelBytes(std::string_view label) {
@@ -80,9 +84,13 @@ FileStatus ReadType(BinaryFile& file, int k, FieldType& type) {
     return s;
 }
 
+std::string_view TypeWord(FieldType type) {
+    return type == FieldType::Number ? "integr" : "string";
+}
+
 FileStatus WriteType(BinaryFile& file, int k, FieldType type) {
     if (!ValidBlock(k)) return FileStatus::SeekFailed;
-    return file.WriteAt(TypeOffset(k), type == FieldType::Number ? "integr" : "string");
+    return file.WriteAt(TypeOffset(k), TypeWord(type));
 }
 
 FileStatus ReadWidth(BinaryFile& file, int k, std::int32_t& width) {
@@ -99,12 +107,16 @@ FileStatus ReadWidth(BinaryFile& file, int k, std::int32_t& width) {
     return s;
 }
 
+std::string WidthBytes(std::int32_t width) {
+    const auto bits = static_cast<std::uint32_t>(width);
+    std::string buf(4, '\0');
+    for (int i = 0; i < 4; ++i) buf[static_cast<std::size_t>(i)] = static_cast<char>(bits >> (8 * i));
+    return buf;
+}
+
 FileStatus WriteWidth(BinaryFile& file, int k, std::int32_t width) {
     if (!ValidBlock(k)) return FileStatus::SeekFailed;
-    auto bits = static_cast<std::uint32_t>(width);
-    char buf[4];
-    for (int i = 0; i < 4; ++i) buf[i] = static_cast<char>(bits >> (8 * i));
-    return file.WriteAt(WidthOffset(k), std::string_view(buf, 4));
+    return file.WriteAt(WidthOffset(k), WidthBytes(width));
 }
 
 FileStatus ReadMark(BinaryFile& file, Mark mark, char& value) {

@@ -63,19 +63,24 @@ bool IsSixteenFieldIdentifier(std::string_view identifier);
 FileStatus ReadLabel(BinaryFile& file, int k, std::string& label);
 // Label, a zero, then spaces: always 15 bytes, so an empty label reads back empty.
 FileStatus WritePaddedLabel(BinaryFile& file, int k, std::string_view label);
+std::string PaddedLabelBytes(std::string_view label);
 // Label cut to 15 bytes and one zero, 16 bytes at most.
 FileStatus WriteTerminatedLabel(BinaryFile& file, int k, std::string_view label);
-// The bytes WriteTerminatedLabel writes, for a parameter file built in memory.
+// The bytes WriteTerminatedLabel writes; the ...Bytes and TypeWord forms of the
+// other writers likewise give what they write, for a parameter file built in
+// memory (storage::WriteAt).
 std::string TerminatedLabelBytes(std::string_view label);
 
 // Only the first byte counts: 'i' is Number, anything else Text.
 FileStatus ReadType(BinaryFile& file, int k, FieldType& type);
 // "integr" or "string".
 FileStatus WriteType(BinaryFile& file, int k, FieldType type);
+std::string_view TypeWord(FieldType type);
 
 // Grid column width in pixels, 32-bit little-endian.
 FileStatus ReadWidth(BinaryFile& file, int k, std::int32_t& width);
 FileStatus WriteWidth(BinaryFile& file, int k, std::int32_t width);
+std::string WidthBytes(std::int32_t width);
 
 FileStatus ReadMark(BinaryFile& file, Mark mark, char& value);
 FileStatus WriteMark(BinaryFile& file, Mark mark, char value);

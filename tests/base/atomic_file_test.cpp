@@ -200,6 +200,89 @@ TEST(AtomicFile, ACopyIsWholeStaysApartFromItsSourceAndNeedsARegularSource) {
     EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"B.xml", "B.xml.bak", "fifo", "joined"}));
 }
 
+// A database's data and parameter files, B.xml then B.par, written as a pair.
+struct Pair {
+    explicit Pair(const TempDir& dir, const AtomicFileOptions& parOptions = {}) {
+        EXPECT_TRUE(data.Open(dir.File("B.xml")).Ok());
+        EXPECT_TRUE(data.Write("new data").Ok());
+        EXPECT_TRUE(par.Open(dir.File("B.par"), parOptions).Ok());
+        EXPECT_TRUE(par.Write("new par").Ok());
+    }
+    AtomicFile data, par;
+};
+
+TEST(AtomicFile, APairGoesInPlaceWithTheReplacedFirstKeptAfterwards) {
+    TempDir dir;
+    WriteBytes(dir.File("B.xml"), "old data");
+    WriteBytes(dir.File("B.par"), "old par");
+    WriteBytes(dir.File("B.xml.bak2"), "older backup");
+    const std::string whileCommitting = dir.File("B.xml.kept");
+    Pair pair(dir);
+    ASSERT_TRUE(pair.data.Seal().Ok());
+    const PairStatus s = CommitPair(pair.data, pair.par, {whileCommitting, dir.File("B.xml.bak2")});
+    ASSERT_TRUE(s.Ok()) << s.status.Reason();
+    EXPECT_EQ(ReadBytes(dir.File("B.xml")), "new data");
+    EXPECT_EQ(ReadBytes(dir.File("B.par")), "new par");
+    EXPECT_EQ(ReadBytes(dir.File("B.xml.bak2")), "old data");
+    EXPECT_EQ(s.kept, fs::path(dir.File("B.xml.bak2")));
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"B.par", "B.xml", "B.xml.bak2"}));
+
+    // Without a name afterwards the replaced file goes; a first that is new has nothing to keep.
+    Pair again(dir);
+    ASSERT_TRUE(CommitPair(again.data, again.par, {whileCommitting, {}}).Ok());
+    AtomicFile fresh, par;
+    ASSERT_TRUE(fresh.Open(dir.File("N.xml")).Ok());
+    ASSERT_TRUE(par.Open(dir.File("B.par")).Ok());
+    const PairStatus created = CommitPair(fresh, par);
+    ASSERT_TRUE(created.Ok()) << created.status.Reason();
+    EXPECT_TRUE(created.kept.empty());
+    EXPECT_EQ(ReadBytes(dir.File("B.xml.bak2")), "old data");
+
+    // A sealed file takes no more bytes, and the refusal sticks.
+    AtomicFile sealed;
+    ASSERT_TRUE(sealed.Open(dir.File("S.txt")).Ok());
+    ASSERT_TRUE(sealed.Seal().Ok());
+    EXPECT_EQ(sealed.Write("late").Step(), WriteStep::kNotOpen);
+    EXPECT_FALSE(sealed.Commit().Ok());
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"B.par", "B.xml", "B.xml.bak2", "N.xml"}));
+}
+
+TEST(AtomicFile, APairThatCannotGoInPlaceWholeLeavesBothFilesAsTheyWere) {
+    struct Case {
+        const char* what;
+        bool firstExists;
+        const char* whileCommitting;  // nullptr: none given
+        PairStep failed;
+    };
+    const Case cases[] = {
+        {"the second is taken while written", true, "B.xml.kept", PairStep::kSecond},
+        {"the second is taken, the first was new", false, "B.xml.kept", PairStep::kSecond},
+        {"the name to keep the first at is taken", true, "B.xml.bak2", PairStep::kKeep},
+        {"no name to keep the first at", true, nullptr, PairStep::kKeep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        if (c.firstExists) WriteBytes(dir.File("B.xml"), "old data");
+        WriteBytes(dir.File("B.xml.bak2"), "older backup");
+        auto expected = test::FolderFiles(dir.Path());
+        Pair pair(dir, AtomicFileOptions::CreatingNew());
+        if (c.failed == PairStep::kSecond) {
+            WriteBytes(dir.File("B.par"), "someone else's");
+            expected["B.par"] = "someone else's";
+        }
+
+        const ReplacedFirst replaced{c.whileCommitting ? fs::path(dir.File(c.whileCommitting)) : fs::path(),
+                                     dir.File("B.xml.bak2")};
+        const PairStatus s = CommitPair(pair.data, pair.par, replaced);
+        EXPECT_EQ(s.failed, c.failed);
+        EXPECT_FALSE(s.status.Ok());
+        EXPECT_FALSE(s.restoreFailed);
+        EXPECT_TRUE(s.kept.empty());
+        EXPECT_EQ(test::FolderFiles(dir.Path()), expected);
+    }
+}
+
 TEST(AtomicFile, StaleTemporariesGoButOneInUseStays) {
     TempDir dir;
     const std::string target = dir.File("B.xml");

@@ -374,8 +374,12 @@ TEST_F(ImportFixture, ExportsThatCannotCreateTheirFileSayWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::create_directories(fs::path(c.base).parent_path());
-        MakeDatabase(c.base, Labels{"Nom"}, {Row({{0, "Dupont"}})});
         const fs::path folder = fs::path(c.base).parent_path();
+        // Made under a short name, then renamed: no writer leaves the
+        // longest name room for its temporary either.
+        const std::string made = (folder / "Made").string();
+        MakeDatabase(made, Labels{"Nom"}, {Row({{0, "Dupont"}})});
+        for (const char* extension : {".xml", ".par"}) fs::rename(made + extension, c.base + extension);
         if (folder.filename() == "locked")
             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
         ExportRequest request;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/atomic_file.h"
 #include "platform/os/registry.h"
 
 namespace morvane {
@@ -25,11 +26,13 @@ bool CopyMissing(const fs::path& from, const fs::path& to) {
             fs::create_directories(target, ec);
         } else if (std::error_code absent;
                    it->is_regular_file(ec) && !fs::exists(fs::symlink_status(target, absent))) {
-            fs::copy_file(it->path(), target, ec);
             // The system's files are read-only for the user; the copies are theirs.
-            if (!ec)
-                fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
-                                ec);
+            const fs::perms perms =
+                it->status(ec).permissions() | fs::perms::owner_read | fs::perms::owner_write;
+            if (ec) return false;
+            const WriteStatus copied =
+                CopyFileAtomically(it->path(), target, AtomicFileOptions::CreatingNew().With(perms));
+            if (!copied.Ok()) return false;
         }
         if (ec) return false;
     }
