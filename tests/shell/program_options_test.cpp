@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,7 +127,12 @@ TEST(ProgramOptions, EachLineIsAcceptedOrRefusedAsDocumented) {
 }
 
 TEST(ProgramOptions, VersionIsTheProjectsAndTheCommandLineSaysIt) {
-    EXPECT_TRUE(std::regex_match(ProjectVersion(), std::regex(R"(\d+\.\d+(\.\d+)*)"))) << ProjectVersion();
+    // Groups of digits separated by single dots, at least two groups ("3.4").
+    const std::string version = ProjectVersion();
+    const bool wellFormed = version.find('.') != std::string::npos && version.front() != '.' &&
+                            version.back() != '.' && version.find("..") == std::string::npos &&
+                            version.find_first_not_of("0123456789.") == std::string::npos;
+    EXPECT_TRUE(wellFormed) << version;
     const test::CliResult r = test::Cli({"--version"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, std::string("morvane-cli ") + ProjectVersion() + "\n");
