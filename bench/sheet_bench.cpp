@@ -9,14 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
 
 #include "base/interaction.h"
 #include "base/progress.h"
+#include "base/text_codec.h"
 #include "exchange/sheet_export.h"
 #include "exchange/sheet_import.h"
-#include "platform/xmldoc/xml_document.h"
 #include "storage/parameter_file.h"
 
 namespace fs = std::filesystem;
@@ -102,12 +103,19 @@ const fs::path& Csv() {
         const fs::path csv = Work() / "records.csv";
         fs::create_directories(Work());
         if (fs::exists(csv)) return csv;
-        xmldoc::Document doc;
-        if (!doc.Load(DataPath())) throw std::runtime_error("cannot read " + DataPath().string());
+        // Read by another parser than ours: the Windows-1252 bytes as Latin-1,
+        // line breaks in values kept, and pugixml's UTF-8 back to single bytes.
+        pugi::xml_document doc;
+        if (!doc.load_file(DataPath().c_str(), pugi::parse_cdata | pugi::parse_escapes,
+                           pugi::encoding_latin1))
+            throw std::runtime_error("cannot read " + DataPath().string());
         std::ofstream out(csv, std::ios::binary);
-        for (auto row = doc.DocumentElement().Child(1).FirstChild(); row; row = row.NextSibling()) {
-            for (int k = 0; k < 23; ++k)
-                out << (k ? "," : "") << CsvField(row.Attribute(storage::FieldName(k)));
+        for (const pugi::xml_node row : doc.document_element().child("ROWDATA").children("ROW")) {
+            for (int k = 0; k < 23; ++k) {
+                std::string value;
+                AppendUtf8AsBytes(row.attribute(storage::FieldName(k).c_str()).value(), value);
+                out << (k ? "," : "") << CsvField(value);
+            }
             out << "\n";
         }
         return csv;

@@ -2,8 +2,10 @@
 // One fuzz input for the data file reader: the bytes of a data file. Whatever
 // the reader accepts must survive a save: the saved packet loads again with the
 // same fields and the same records (text bytes, nulls, the bits of every
-// number), and saving that gives the same bytes again. Shared by the libFuzzer
-// target and the corpus replay test.
+// number), and saving that gives the same bytes again. The rows reader, in
+// both its readings, refuses any input only with a DatasetError, and reads
+// every packet the loader accepts to the same rows and text values. Shared by
+// the libFuzzer target and the corpus replay test.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -57,21 +59,72 @@ inline bool SameRecords(const dataset::RecordStore& a, const dataset::RecordStor
     return true;
 }
 
+// The fields of F01..F23 and the rows as the rows reader gives them beside what
+// the loader built (loaded is null when it refused the bytes): a text the
+// loader cut to what a field holds starts the same. Number fields are left
+// out, since the loader keeps their numbers and the rows reader their text.
+inline bool RowsAgreeWithLoader(std::string_view bytes, dataset::DatapacketRows::References references,
+                                const dataset::RecordStore* loaded) {
+    try {
+        dataset::DatapacketRows rows = dataset::DatapacketRows::OfBytes(bytes, references);
+        if (!loaded) {
+            while (rows.Next()) {
+            }
+            return true;
+        }
+        const auto& fields = loaded->Fields();
+        if (rows.Fields().size() != fields.size()) return false;
+        for (std::size_t f = 0; f < fields.size(); ++f)
+            if (rows.Fields()[f].name != fields[f].name || rows.Fields()[f].kind != fields[f].kind)
+                return false;
+        std::uint32_t id = 0;
+        for (; rows.Next(); ++id) {
+            if (id >= loaded->Slots()) return false;
+            const auto record = loaded->Record(id);
+            for (std::size_t f = 0; f < fields.size(); ++f) {
+                if (fields[f].kind != dataset::FieldKind::Text) continue;
+                const std::string& name = fields[f].name;
+                const std::size_t k = static_cast<std::size_t>((name[1] - '0') * 10 + (name[2] - '0') - 1);
+                const std::string_view text = record.IsNull(static_cast<int>(f))
+                                                  ? std::string_view()
+                                                  : record.Text(static_cast<int>(f));
+                const std::string_view value = rows.Values()[k];
+                if (text.size() < dataset::kMaxFieldBytes ? value != text
+                                                          : value.substr(0, text.size()) != text)
+                    return false;
+            }
+        }
+        return id == loaded->Slots();
+    } catch (const dataset::DatasetError& e) {
+        return !loaded && !std::string_view(e.what()).empty();
+    } catch (const std::bad_alloc&) {
+        return true;
+    }
+}
+
 inline DatapacketRunResult RunDatapacketInput(const std::uint8_t* data, std::size_t size) {
     DatapacketRunResult result;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     dataset::RecordStore first;
+    const auto rowsAgree = [&](const dataset::RecordStore* loaded) {
+        for (const auto references : {dataset::DatapacketRows::References::Characters,
+                                      dataset::DatapacketRows::References::KeptAsWritten})
+            if (!RowsAgreeWithLoader(bytes, references, loaded)) return false;
+        return true;
+    };
     try {
         dataset::ReadDatapacket(bytes, first);
     } catch (const dataset::DatasetError& e) {
         // A refusal leaves the store empty and says why.
         if (std::string_view(e.what()).empty() || !first.Fields().empty() || first.Slots() != 0)
             result.consistent = false;
+        if (!rowsAgree(nullptr)) result.consistent = false;
         return result;
     } catch (const std::bad_alloc&) {
         return result;
     }
     result.accepted = true;
+    if (!rowsAgree(&first)) result.consistent = false;
     result.records = first.LiveCount();
 
     const std::string saved = SavedPacket(first);

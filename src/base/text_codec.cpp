@@ -12,14 +12,14 @@ constexpr std::array<char32_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x20
                                             0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                             0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+}  // namespace
+
 char AnsiFromCodePoint(char32_t cp) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
     for (std::size_t i = 0; i < kHigh.size(); ++i)
         if (kHigh[i] == cp) return static_cast<char>(0x80 + i);
     return '?';
 }
-
-}  // namespace
 
 std::string AnsiToUtf8(std::string_view ansi) {
     std::string out;
@@ -81,6 +81,30 @@ std::string Utf8ToAnsi(std::string_view utf8, bool& lost) {
         i += extra + 1;
     }
     return out;
+}
+
+void AppendUtf8AsBytes(std::string_view utf8, std::string& out) {
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        // Runs of ASCII go across whole.
+        std::size_t ascii = i;
+        while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+        out.append(utf8.data() + i, ascii - i);
+        i = ascii;
+        if (i == utf8.size()) break;
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        // Two-byte sequences C2 xx and C3 xx are the code points 0x80..0xFF.
+        if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() &&
+            (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+            out += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+            i += 2;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < utf8.size() && (static_cast<unsigned char>(utf8[j]) & 0xC0) == 0x80) ++j;
+        out += Utf8ToAnsi(utf8.substr(i, j - i));
+        i = j;
+    }
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

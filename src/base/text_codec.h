@@ -16,5 +16,12 @@ void AppendUtf8(std::string& out, char32_t cp);
 std::string Utf8ToAnsi(std::string_view utf8);
 // The same, and lost tells whether any '?' stands for something else.
 std::string Utf8ToAnsi(std::string_view utf8, bool& lost);
+// One character: '?' when Windows-1252 cannot hold it.
+char AnsiFromCodePoint(char32_t cp);
+
+// UTF-8 read into a data file's text: a character below U+0100 is the byte of
+// the same value, as the reference &#128; stands for byte 0x80 there; any
+// other goes through the Windows-1252 table.
+void AppendUtf8AsBytes(std::string_view utf8, std::string& out);
 
 }  // namespace morvane

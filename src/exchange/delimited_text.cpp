@@ -9,7 +9,6 @@
 #include "base/file_path.h"
 #include "base/texts.h"
 #include "exchange/saved_database.h"
-#include "platform/xmldoc/row_reader.h"
 #include "storage/cipher.h"
 #include "storage/database_session.h"
 #include "storage/parameter_file.h"

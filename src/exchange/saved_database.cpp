@@ -5,6 +5,7 @@
 #include "base/file_path.h"
 #include "base/texts.h"
 #include "exchange/new_database.h"
+#include "platform/dataset/dataset_error.h"
 #include "storage/binary_file.h"
 #include "storage/cipher.h"
 #include "storage/database_loader.h"
@@ -70,8 +71,8 @@ bool SavedRecords::Open(const std::string& dataFilePath, bool readCiphered, cons
         FillIn(Text(TextId::DatabaseIncorrectlyFormatted, languageFlag), {PathToAnsi(dataFilePath)});
     source_ = FsPath(dataFilePath);
     if (!readCiphered) {
-        if (rows_.Open(source_)) {
-            fileSize_ = rows_.FileSize();
+        if (OpenRows()) {
+            fileSize_ = rows_->Size();
             return true;
         }
         message = unreadable_;
@@ -95,11 +96,27 @@ bool SavedRecords::Open(const std::string& dataFilePath, bool readCiphered, cons
     return true;
 }
 
+bool SavedRecords::OpenRows() {
+    rows_.reset();
+    try {
+        rows_ = dataset::DatapacketRows::OfFile(source_, dataset::DatapacketRows::References::Characters);
+        return true;
+    } catch (const dataset::DatasetError&) {
+        return false;
+    }
+}
+
 SavedRecords::Step SavedRecords::Next() {
     if (!records_) {
-        const Step step = rows_.Next();
-        if (step == Step::Row) values_ = rows_.Values();
-        return step;
+        if (!rows_) return Step::Failed;
+        try {
+            if (!rows_->Next()) return Step::End;
+        } catch (const dataset::DatasetError&) {
+            rows_.reset();
+            return Step::Failed;
+        }
+        values_ = rows_->Values();
+        return Step::Row;
     }
     if (row_ >= records_->RecordCount()) return Step::End;
     // The engine keeps its storage order while no order is set: the file's.
@@ -114,22 +131,29 @@ const std::array<std::string_view, 23>& SavedRecords::Values() const {
 }
 
 std::array<bool, 23> SavedRecords::Declared() const {
-    if (!records_) return rows_.Declared();
     std::array<bool, 23> declared{};
+    if (!records_) {
+        if (rows_)
+            for (const dataset::FieldDef& f : rows_->Fields())
+                for (int k = 0; k < 23; ++k)
+                    if (f.name == storage::FieldName(k)) declared[static_cast<std::size_t>(k)] = true;
+        return declared;
+    }
     for (std::size_t k = 0; k < 23; ++k) declared[k] = fields_[k] >= 0;
     return declared;
 }
 
 std::uint64_t SavedRecords::Size() const {
-    return records_ ? static_cast<std::uint64_t>(records_->RecordCount()) : rows_.FileSize();
+    return records_ ? static_cast<std::uint64_t>(records_->RecordCount()) : fileSize_;
 }
 
 std::uint64_t SavedRecords::Position() const {
-    return records_ ? static_cast<std::uint64_t>(row_) : rows_.Position();
+    if (records_) return static_cast<std::uint64_t>(row_);
+    return rows_ ? rows_->Position() : fileSize_;
 }
 
 void SavedRecords::Close() {
-    rows_ = xmldoc::RowReader();
+    rows_.reset();
     records_.reset();
     values_ = {};
 }
@@ -139,8 +163,7 @@ bool SavedRecords::Rewind() {
         row_ = 0;
         return true;
     }
-    rows_ = xmldoc::RowReader();
-    return rows_.Open(source_);
+    return OpenRows();
 }
 
 }  // namespace morvane::exchange

@@ -11,8 +11,8 @@
 
 #include "base/interaction.h"
 #include "base/session_state.h"
+#include "platform/dataset/datapacket_reader.h"
 #include "platform/dataset/dataset.h"
-#include "platform/xmldoc/row_reader.h"
 
 namespace morvane::exchange {
 
@@ -60,7 +60,7 @@ ExportRequest ExportRequestFor(const SessionState& state, const std::function<st
 // and it is loaded into memory under the key (never deciphered to a file).
 class SavedRecords {
 public:
-    using Step = xmldoc::RowReader::Step;
+    enum class Step : std::uint8_t { Row, End, Failed };
 
     // False with the message to show when the file cannot be read or deciphered.
     bool Open(const std::string& dataFilePath, bool readCiphered, const std::string& key, char languageFlag,
@@ -84,10 +84,13 @@ public:
     const std::string& UnreadableMessage() const { return unreadable_; }
 
 private:
+    bool OpenRows();
+
     std::filesystem::path source_;
     std::string unreadable_;
     std::uint64_t fileSize_ = 0;
-    xmldoc::RowReader rows_;
+    // A plain data file: its rows as they are read.
+    std::optional<dataset::DatapacketRows> rows_;
     // A ciphered database: its records in memory, the field of each of F01..F23.
     std::unique_ptr<dataset::Dataset> records_;
     std::array<int, 23> fields_{};

@@ -69,6 +69,9 @@ std::string EscapeValue(std::string_view value) {
     return out;
 }
 
+// Not the engine's row writer: the program's files have always carried all 23
+// attributes, empty ones too, where the engine's save leaves empty values out,
+// and files are compared byte for byte.
 void AppendRow(std::string& out, const RowValues& values) {
     out += "<ROW F01=\"";
     EscapeValue(values[0], out);

@@ -14,14 +14,12 @@ namespace morvane::dataset {
 struct DistinctColumn {
     bool FieldDeclared = false;
     FieldKind Kind = FieldKind::Text;
-    // Each raw value once, decoded, in no particular order; empty values left
-    // out. Two spellings of one value (a reference and its byte) may both be
-    // here; the caller compares decoded values.
+    // Each value once, decoded, in no particular order; empty values left out.
     std::vector<std::string> Values;
 };
 
-// Throws DatasetError when the bytes are not a datapacket (no field
-// declarations, no ROWDATA, an unterminated value).
+// Throws DatasetError when the bytes are not a datapacket (no ROWDATA, an
+// unterminated value).
 DistinctColumn ReadDistinctColumn(std::string_view bytes, std::string_view fieldName);
 DistinctColumn ReadDistinctColumnFile(const std::filesystem::path& file, std::string_view fieldName);
 

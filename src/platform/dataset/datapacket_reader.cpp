@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/text_codec.h"
+#include "base/xml_reference.h"
 #include "platform/dataset/block_reader.h"
 #include "platform/dataset/dataset_error.h"
 #include "platform/dataset/number_text.h"
@@ -59,6 +62,12 @@ int FieldNumber(std::string_view name) {
     return n >= 1 && n <= kFieldNames ? n : 0;
 }
 
+bool IsNumberType(std::string_view type) {
+    static constexpr std::array<std::string_view, 9> numeric = {"r8",  "i1",  "i2",  "i4",   "i8",
+                                                                "ui1", "ui2", "ui4", "fixed"};
+    return std::find(numeric.begin(), numeric.end(), type) != numeric.end();
+}
+
 // Thrown where a piece of the file runs past the bytes read so far; the piece
 // is read again once more bytes are in.
 struct NeedMore {};
@@ -80,40 +89,37 @@ struct StartTag {
     }
 };
 
-class Parser {
-public:
-    Parser(std::string_view bytes, RecordStore& store)
-        : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), store_(store) {}
+// What a reading takes beyond what our writers and the record engine write.
+enum class Reading : std::uint8_t {
+    Load,  // nothing: the loader
+    AnyCharacters,
+    AnyKeptAsWritten,
+};
 
-    Parser(BlockReader& blocks, RecordStore& store) : blocks_(&blocks), store_(store) {
+Reading ReadingOf(DatapacketRows::References references) {
+    return references == DatapacketRows::References::Characters ? Reading::AnyCharacters
+                                                                : Reading::AnyKeptAsWritten;
+}
+
+// The grammar of the datapacket over a window of its bytes: the tokens, the
+// header up to the rows, the items of ROWDATA, the end of the packet. The
+// loader and the rows reader read rows each their own way.
+class PacketReader {
+protected:
+    PacketReader(std::string_view bytes, Reading reading)
+        : begin_(bytes.data()),
+          p_(bytes.data()),
+          end_(bytes.data() + bytes.size()),
+          reading_(reading),
+          lenient_(reading != Reading::Load) {}
+
+    PacketReader(BlockReader& blocks, Reading reading)
+        : blocks_(&blocks), reading_(reading), lenient_(reading != Reading::Load) {
         begin_ = p_ = end_ = mark_ = blocks.Begin();
         final_ = false;
         Refill();
     }
 
-    void Run(LoadReport* report) {
-        Piece([&] { ReadHead(); });
-        if (!rowsEmpty_) ReadRows();
-        Piece([&] { ReadTail(); });
-        // Then nothing but blanks up to the end of the file.
-        for (;;) {
-            SkipSpace();
-            if (p_ != end_) FailNow("content after the end of DATAPACKET");
-            if (final_) break;
-            mark_ = p_;
-            Refill();
-        }
-        if (blocks_) blocks_->CheckWhole();
-        if (report) {
-            report->notNumbers.clear();
-            const auto& fields = store_.Fields();
-            for (std::size_t f = 0; f < fields.size(); ++f)
-                if (notNumbers_[f] > 0) report->notNumbers.push_back({fields[f].name, notNumbers_[f]});
-            report->cutValues = cuts_;
-        }
-    }
-
-private:
     // ---- the window over the file ----
 
     // Runs a piece of the grammar that starts at p_; when it runs past the bytes
@@ -154,10 +160,12 @@ private:
         FailNow(what);
     }
     [[noreturn]] void FailNow(const std::string& what) const {
-        std::string where = "byte " + std::to_string(base_ + static_cast<std::uint64_t>(p_ - begin_));
+        std::string where = "byte " + std::to_string(Position());
         if (record_ > 0) where = "record " + std::to_string(record_) + ", " + where;
         throw DatasetError(where + ": " + what);
     }
+
+    std::uint64_t Position() const { return base_ + static_cast<std::uint64_t>(p_ - begin_); }
 
     // ---- tokens ----
 
@@ -189,12 +197,19 @@ private:
             }
         }
     }
+    // Between the elements of the header: what SkipMisc skips, and for the
+    // lenient readings text, which other writers may leave there.
+    void SkipBetweenElements() {
+        for (SkipMisc(); lenient_ && p_ < end_ && *p_ != '<'; SkipMisc())
+            while (p_ < end_ && *p_ != '<') ++p_;
+    }
     void SkipPast(std::string_view terminator, std::size_t from) {
         std::string_view rest(p_ + from, static_cast<std::size_t>(end_ - p_) - from);
         std::size_t at = rest.find(terminator);
         if (at == std::string_view::npos) Fail("unterminated comment or processing instruction");
-        for (char c : rest.substr(0, at))
-            if (static_cast<unsigned char>(c) >= 0x80) Fail("byte above 127");
+        if (!lenient_)
+            for (char c : rest.substr(0, at))
+                if (static_cast<unsigned char>(c) >= 0x80) Fail("byte above 127");
         p_ += from + at + terminator.size();
     }
 
@@ -243,8 +258,12 @@ private:
             // The count is bounded, so this look stays short.
             if (tag.Find(a.name)) Fail("attribute " + a.name + " given twice");
             auto [b, e] = ReadQuoted();
-            a.value.resize(static_cast<std::size_t>(e - b));
-            a.value.resize(static_cast<std::size_t>(DecodeInto(b, e, a.value.data()) - a.value.data()));
+            if (lenient_) {
+                DecodeAny(b, e, a.value);
+            } else {
+                a.value.resize(static_cast<std::size_t>(e - b));
+                a.value.resize(static_cast<std::size_t>(DecodeInto(b, e, a.value.data()) - a.value.data()));
+            }
             tag.attributes.push_back(std::move(a));
         }
     }
@@ -296,27 +315,51 @@ private:
         }
     }
 
+    // Another writer's start: a byte-order mark, a declaration or neither.
+    // Only whether the file says it is UTF-8 is kept of them.
+    void ReadAnyDeclaration() {
+        if (!final_ && static_cast<std::size_t>(end_ - p_) < 6) Fail("damaged XML declaration");
+        if (At("\xEF\xBB\xBF")) {
+            p_ += 3;
+            utf8_ = true;
+        }
+        if (!At("<?xml")) return;
+        const char* start = p_;
+        SkipPast("?>", 2);
+        std::string prolog(start, p_);
+        for (char& c : prolog) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::size_t at = prolog.find("encoding");
+        if (at != std::string::npos && prolog.find("utf-8", at) != std::string::npos) utf8_ = true;
+    }
+
     // From byte 0 up to and including the start tag of ROWDATA.
     void ReadHead() {
-        store_.Reset({});
+        fields_.clear();
         record_ = 0;
-        ReadDeclaration();
+        utf8_ = false;
+        if (lenient_)
+            ReadAnyDeclaration();
+        else
+            ReadDeclaration();
         SkipMisc();
         StartTag packet = ReadStartTag();
         if (packet.name != "DATAPACKET") Fail("the document element is not DATAPACKET");
         if (packet.empty) Fail("DATAPACKET is empty");
         bool haveFields = false;
         for (;;) {
-            SkipMisc();
-            if (At("</")) Fail(haveFields ? "no ROWDATA" : "no METADATA");
+            SkipBetweenElements();
+            if (At("</")) Fail(haveFields || lenient_ ? "no ROWDATA" : "no METADATA");
             StartTag child = ReadStartTag();
             if (child.name == "METADATA" && !haveFields) {
                 if (!child.empty) ReadMetadata();
-                if (store_.Fields().empty()) Fail("no field declarations");
+                if (fields_.empty() && !lenient_) Fail("no field declarations");
                 haveFields = true;
-            } else if (child.name == "ROWDATA" && haveFields) {
+            } else if (child.name == "ROWDATA" && (haveFields || lenient_)) {
                 rowsEmpty_ = child.empty;
                 return;
+            } else if (lenient_) {
+                // Other writers' elements say nothing of the rows.
+                if (!child.empty) SkipContent(child.name, 1);
             } else {
                 Fail("unexpected element " + child.name + " in DATAPACKET");
             }
@@ -328,6 +371,18 @@ private:
         record_ = 0;
         SkipMisc();
         ReadEndTag("DATAPACKET");
+    }
+
+    // Then nothing but blanks up to the end of the file.
+    void ReadEnd() {
+        for (;;) {
+            SkipSpace();
+            if (p_ != end_) FailNow("content after the end of DATAPACKET");
+            if (final_) break;
+            mark_ = p_;
+            Refill();
+        }
+        if (blocks_) blocks_->CheckWhole();
     }
 
     // Element content that is not ours to read (PARAMS and the like).
@@ -345,14 +400,16 @@ private:
             }
             while (p_ < end_ && *p_ != '<') {
                 unsigned char c = static_cast<unsigned char>(*p_);
-                if (c == '&') {
+                if (lenient_) {
+                    ++p_;
+                } else if (c == '&') {
                     const char* e = p_;
                     while (e < end_ && *e != '<') ++e;
                     DecodeReference(e);
-                    continue;
+                } else {
+                    if (kSpecial[c]) Fail(c >= 0x80 ? "byte above 127" : "control byte in text");
+                    ++p_;
                 }
-                if (kSpecial[c]) Fail(c >= 0x80 ? "byte above 127" : "control byte in text");
-                ++p_;
             }
         }
     }
@@ -360,17 +417,14 @@ private:
     void ReadMetadata() {
         bool haveFields = false;
         for (;;) {
-            SkipMisc();
+            SkipBetweenElements();
             if (At("</")) return ReadEndTag("METADATA");
             StartTag child = ReadStartTag();
             if (child.name == "FIELDS" && !haveFields) {
                 haveFields = true;
-                std::vector<FieldDef> fields;
-                if (!child.empty) ReadFields(fields);
-                if (fields.empty()) Fail("no field declarations");
-                store_.Reset(std::move(fields));
-                notNumbers_.assign(store_.Fields().size(), 0);
-            } else if (child.name == "FIELDS") {
+                if (!child.empty) ReadFields();
+                if (fields_.empty() && !lenient_) Fail("no field declarations");
+            } else if (child.name == "FIELDS" && !lenient_) {
                 Fail("FIELDS given twice");
             } else if (!child.empty) {
                 SkipContent(child.name, 1);
@@ -378,19 +432,23 @@ private:
         }
     }
 
-    void ReadFields(std::vector<FieldDef>& fields) {
+    void ReadFields() {
         std::array<bool, kFieldNames + 1> declared{};
         for (;;) {
-            SkipMisc();
+            SkipBetweenElements();
             if (At("</")) return ReadEndTag("FIELDS");
             StartTag tag = ReadStartTag();
-            if (tag.name != "FIELD") Fail("unexpected element " + tag.name + " in FIELDS");
+            if (tag.name != "FIELD" && !lenient_) Fail("unexpected element " + tag.name + " in FIELDS");
             if (!tag.empty) SkipContent(tag.name, 1);
+            if (lenient_) {
+                if (tag.name == "FIELD") DeclareAny(tag, declared);
+                continue;
+            }
             FieldDef def = Declaration(tag);
             const int number = FieldNumber(def.name);
             if (declared[static_cast<std::size_t>(number)]) Fail("field " + def.name + " declared twice");
             declared[static_cast<std::size_t>(number)] = true;
-            fields.push_back(std::move(def));
+            fields_.push_back(std::move(def));
         }
     }
 
@@ -406,11 +464,7 @@ private:
         def.name = *name;
         const std::string* width = tag.Find("WIDTH");
         const std::string* subtype = tag.Find("SUBTYPE");
-        static const std::array<std::string_view, 9> numeric = {"r8",  "i1",  "i2",  "i4",   "i8",
-                                                                "ui1", "ui2", "ui4", "fixed"};
-        bool isNumber = false;
-        for (auto n : numeric) isNumber = isNumber || *type == n;
-        if (isNumber) {
+        if (IsNumberType(*type)) {
             def.kind = FieldKind::Number;
             return def;
         }
@@ -433,51 +487,66 @@ private:
         return def;
     }
 
+    // Another writer's declaration: a field of ours, declared first here, is
+    // taken with its kind; anything else is left aside.
+    void DeclareAny(const StartTag& tag, std::array<bool, kFieldNames + 1>& declared) {
+        const std::string* name = tag.Find("attrname");
+        const int number = name ? FieldNumber(*name) : 0;
+        if (!number || declared[static_cast<std::size_t>(number)]) return;
+        declared[static_cast<std::size_t>(number)] = true;
+        FieldDef def;
+        def.name = *name;
+        const std::string* type = tag.Find("fieldtype");
+        def.kind = type && IsNumberType(*type) ? FieldKind::Number : FieldKind::Text;
+        def.width = def.kind == FieldKind::Text ? static_cast<int>(kMaxFieldBytes) : 0;
+        fields_.push_back(std::move(def));
+    }
+
+    enum class Item : std::uint8_t { Row, Comment, End };
+
+    // One ROW (read by readRow, just after "<ROW"), a comment, or the end tag
+    // of ROWDATA. number is the record's, from 1, for the messages.
+    template <typename Row>
+    Item ReadRowDataItem(std::int64_t number, Row readRow) {
+        SkipSpace();
+        if (At("<ROW") && p_ + 4 < end_ && (IsSpace(p_[4]) || p_[4] == '/' || p_[4] == '>')) {
+            p_ += 4;
+            record_ = number;
+            readRow();
+            return Item::Row;
+        }
+        record_ = 0;
+        if (At("</")) {
+            ReadEndTag("ROWDATA");
+            return Item::End;
+        }
+        if (At("<!--")) {
+            SkipPast("-->", 4);
+            return Item::Comment;
+        }
+        Fail(p_ == end_ ? "file ends inside ROWDATA" : "unexpected content in ROWDATA");
+    }
+
     // ---- values ----
 
     // At '&' (p_), before limit: the byte the reference stands for; p_ moves past it.
     char DecodeReference(const char* limit) {
-        // The common form first: "&#" and three digits, as every writer of ours puts it.
-        if (limit - p_ >= 6 && p_[1] == '#' && p_[5] == ';') {
-            unsigned d0 = static_cast<unsigned>(p_[2] - '0'), d1 = static_cast<unsigned>(p_[3] - '0'),
-                     d2 = static_cast<unsigned>(p_[4] - '0');
-            if (d0 < 10 && d1 < 10 && d2 < 10) {
-                unsigned v = d0 * 100 + d1 * 10 + d2;
-                if (v >= 1 && v <= 255) {
-                    p_ += 6;
-                    return static_cast<char>(v);
+        const XmlReference r = ReadXmlReference({p_, static_cast<std::size_t>(limit - p_)});
+        switch (r.kind) {
+            case XmlReference::Kind::Character:
+                if (r.codePoint >= 1 && r.codePoint <= 255) {
+                    p_ += r.size;
+                    return static_cast<char>(r.codePoint);
                 }
-            }
+                [[fallthrough]];
+            case XmlReference::Kind::BadNumber:
+                Fail("character reference out of range or malformed: &" + std::string(r.name) + ";");
+            case XmlReference::Kind::UnknownEntity:
+                Fail("unknown entity &" + std::string(r.name) + ";");
+            case XmlReference::Kind::Unterminated:
+                break;
         }
-        const char* semi = p_ + 1;
-        while (semi < limit && semi - p_ <= 12 && *semi != ';') ++semi;
-        if (semi >= limit || *semi != ';') Fail("bad character reference");
-        std::string_view body(p_ + 1, static_cast<std::size_t>(semi - p_ - 1));
-        int value = -1;
-        if (body == "amp")
-            value = '&';
-        else if (body == "lt")
-            value = '<';
-        else if (body == "gt")
-            value = '>';
-        else if (body == "quot")
-            value = '"';
-        else if (body == "apos")
-            value = '\'';
-        else if (body.size() > 1 && body[0] == '#') {
-            bool hex = body[1] == 'x';
-            std::string_view digits = body.substr(hex ? 2 : 1);
-            unsigned v = 0;
-            auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, hex ? 16 : 10);
-            if (!digits.empty() && ec == std::errc() && ptr == digits.data() + digits.size() && v >= 1 &&
-                v <= 255)
-                value = static_cast<int>(v);
-            else
-                Fail("character reference out of range or malformed: &" + std::string(body) + ";");
-        }
-        if (value < 0) Fail("unknown entity &" + std::string(body) + ";");
-        p_ = semi + 1;
-        return static_cast<char>(value);
+        Fail("bad character reference");
     }
 
     // Decodes the raw value [b, e) into out and returns the end of what was written.
@@ -525,6 +594,83 @@ private:
         return out;
     }
 
+    // A value as any writer may put it, [b, e), appended decoded to out: raw
+    // bytes above 127 are Windows-1252, or UTF-8 in a file that says so;
+    // control bytes stand for themselves.
+    void DecodeAny(const char* b, const char* e, std::string& out) {
+        const char* p = b;
+        while (p < e) {
+            const char* run = p;
+            while (p < e && *p != '&' && *p != '<' && !(utf8_ && static_cast<unsigned char>(*p) >= 0x80)) ++p;
+            out.append(run, p);
+            if (p == e) return;
+            if (*p == '<') {
+                p_ = p;
+                FailNow("'<' inside a value");
+            }
+            if (*p != '&') {
+                const char* q = p;
+                while (q < e && static_cast<unsigned char>(*q) >= 0x80) ++q;
+                AppendUtf8AsBytes({p, static_cast<std::size_t>(q - p)}, out);
+                p = q;
+                continue;
+            }
+            const XmlReference r = ReadXmlReference({p, static_cast<std::size_t>(e - p)});
+            const bool character = r.kind == XmlReference::Kind::Character && r.codePoint >= 1;
+            if (character && r.codePoint <= 255) {
+                out += static_cast<char>(r.codePoint);
+                p += r.size;
+            } else if (reading_ == Reading::AnyKeptAsWritten) {
+                out += '&';
+                ++p;
+            } else if (character && r.codePoint <= 0x10FFFF) {
+                out += AnsiFromCodePoint(r.codePoint);
+                p += r.size;
+            } else {
+                p_ = p;
+                FailNow("bad character reference");
+            }
+        }
+    }
+
+    BlockReader* blocks_ = nullptr;
+    const char* begin_ = nullptr;  // first byte of the window
+    const char* p_ = nullptr;
+    const char* end_ = nullptr;
+    const char* mark_ = nullptr;  // start of the piece being read
+    std::uint64_t base_ = 0;      // offset in the file of begin_
+    bool final_ = true;           // end_ is the end of the file
+    std::int64_t record_ = 0;     // 1-based number of the ROW being read, 0 outside one
+    bool rowsEmpty_ = false;
+    const Reading reading_;
+    const bool lenient_;  // takes what other writers put (every reading but the loader's)
+    bool utf8_ = false;   // the file says it is UTF-8 (heeded by the lenient readings)
+    std::vector<FieldDef> fields_;
+};
+
+// Builds the records of the packet straight into the store.
+class Loader : PacketReader {
+public:
+    Loader(std::string_view bytes, RecordStore& store) : PacketReader(bytes, Reading::Load), store_(store) {}
+    Loader(BlockReader& blocks, RecordStore& store) : PacketReader(blocks, Reading::Load), store_(store) {}
+
+    void Run(LoadReport* report) {
+        Piece([&] { ReadHead(); });
+        store_.Reset(std::move(fields_));
+        notNumbers_.assign(store_.Fields().size(), 0);
+        if (!rowsEmpty_) ReadRows();
+        Piece([&] { ReadTail(); });
+        ReadEnd();
+        if (report) {
+            report->notNumbers.clear();
+            const auto& fields = store_.Fields();
+            for (std::size_t f = 0; f < fields.size(); ++f)
+                if (notNumbers_[f] > 0) report->notNumbers.push_back({fields[f].name, notNumbers_[f]});
+            report->cutValues = cuts_;
+        }
+    }
+
+private:
     // Decodes a text value from p_ (just after its opening quote) up to the
     // closing quote, which p_ then passes. Writes at most kMaxFieldBytes + 16
     // bytes at out and returns the end of the value.
@@ -623,37 +769,21 @@ private:
         patterns_.clear();
         for (const FieldDef& f : fields) patterns_.push_back(" " + f.name + "=\"");
         Arena& arena = store_.Memory();
-        for (bool more = true; more;) {
+        for (Item item = Item::Row; item != Item::End;) {
             char* rec = nullptr;
-            Piece([&] { more = ReadRowDataItem(&rec); },
-                  [&] {
-                      // The record being built is dropped and built again.
-                      if (rec) arena.SetTop(rec);
-                  });
+            Piece(
+                [&] {
+                    item = ReadRowDataItem(static_cast<std::int64_t>(store_.Slots()) + 1, [&] {
+                        if (store_.Slots() == UINT32_MAX) Fail("more records than a database can hold");
+                        ReadRow(&rec);
+                    });
+                },
+                [&] {
+                    // The record being built is dropped and built again.
+                    if (rec) arena.SetTop(rec);
+                });
         }
         record_ = 0;
-    }
-
-    // One ROW, a comment, or the end tag of ROWDATA (which gives false).
-    bool ReadRowDataItem(char** rec) {
-        SkipSpace();
-        if (At("<ROW") && p_ + 4 < end_ && (IsSpace(p_[4]) || p_[4] == '/' || p_[4] == '>')) {
-            p_ += 4;
-            record_ = static_cast<std::int64_t>(store_.Slots()) + 1;
-            if (store_.Slots() == UINT32_MAX) Fail("more records than a database can hold");
-            ReadRow(rec);
-            return true;
-        }
-        record_ = 0;
-        if (At("</")) {
-            ReadEndTag("ROWDATA");
-            return false;
-        }
-        if (At("<!--")) {
-            SkipPast("-->", 4);
-            return true;
-        }
-        Fail(p_ == end_ ? "file ends inside ROWDATA" : "unexpected content in ROWDATA");
     }
 
     // After "<ROW": the attributes up to "/>" or "></ROW>".
@@ -790,16 +920,6 @@ private:
         cuts_.insert(cuts_.end(), rowCuts_.begin(), rowCuts_.end());
     }
 
-    BlockReader* blocks_ = nullptr;
-    const char* begin_ = nullptr;  // first byte of the window
-    const char* p_ = nullptr;
-    const char* end_ = nullptr;
-    const char* mark_ = nullptr;  // start of the piece being read
-    std::uint64_t base_ = 0;      // offset in the file of begin_
-    bool final_ = true;           // end_ is the end of the file
-    std::int64_t record_ = 0;     // 1-based number of the ROW being read, 0 outside one
-    bool rowsEmpty_ = false;
-
     RecordStore& store_;
     std::vector<std::int64_t> notNumbers_;
     std::vector<LoadReport::CutValue> cuts_;
@@ -815,10 +935,95 @@ private:
 
 }  // namespace
 
+// Gives the rows one at a time, their values as views into the window or,
+// where they needed decoding, into a buffer of their own.
+class DatapacketRows::Reader : PacketReader {
+public:
+    Reader(std::string_view bytes, References references) : PacketReader(bytes, ReadingOf(references)) {
+        Start();
+    }
+    Reader(BlockReader& blocks, References references) : PacketReader(blocks, ReadingOf(references)) {
+        Start();
+    }
+
+    const std::vector<FieldDef>& Fields() const { return fields_; }
+    const std::array<std::string_view, 23>& Values() const { return values_; }
+    std::uint64_t Passed() const { return Position(); }
+
+    bool Next() {
+        while (!done_) {
+            Item item = Item::End;
+            Piece([&] { item = ReadRowDataItem(rows_ + 1, [&] { ReadRow(); }); });
+            if (item == Item::Row) {
+                ++rows_;
+                return true;
+            }
+            done_ = item == Item::End;
+        }
+        values_.fill({});
+        return false;
+    }
+
+private:
+    void Start() {
+        Piece([&] { ReadHead(); });
+        done_ = rowsEmpty_;
+    }
+
+    // After "<ROW": the attributes up to "/>" or "></ROW>"; those of F01..F23
+    // are the row's values, the others are passed over.
+    void ReadRow() {
+        values_.fill({});
+        std::uint32_t given = 0;  // bit k: F01 + k
+        for (;;) {
+            const bool blank = SkipSpace();
+            if (p_ == end_) Fail("file ends inside a ROW");
+            if (*p_ == '/') {
+                Expect("/>");
+                return;
+            }
+            if (*p_ == '>') {
+                ++p_;
+                SkipSpace();
+                ReadEndTag("ROW");
+                return;
+            }
+            if (!blank) Fail("expected a blank before an attribute");
+            const std::string_view name = ReadName();
+            const int number = FieldNumber(name);
+            if (number && (given & (1u << (number - 1))))
+                FailNow("attribute " + std::string(name) + " given twice");
+            given |= number ? 1u << (number - 1) : 0u;
+            const auto [b, e] = ReadQuoted();
+            const auto size = static_cast<std::size_t>(e - b);
+            if (const void* lt = std::memchr(b, '<', size)) {
+                p_ = static_cast<const char*>(lt);
+                FailNow("'<' inside a value");
+            }
+            if (!number) continue;
+            const auto k = static_cast<std::size_t>(number - 1);
+            // Most values need no decoding: a view on the bytes read.
+            if (!std::memchr(b, '&', size) &&
+                (!utf8_ || std::all_of(b, e, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))) {
+                values_[k] = {b, size};
+                continue;
+            }
+            decoded_[k].clear();
+            DecodeAny(b, e, decoded_[k]);
+            values_[k] = decoded_[k];
+        }
+    }
+
+    std::array<std::string_view, 23> values_{};
+    std::array<std::string, 23> decoded_;
+    std::int64_t rows_ = 0;
+    bool done_ = false;
+};
+
 void ReadDatapacket(std::string_view bytes, RecordStore& store, LoadReport* report) {
     store.Reset({});
     try {
-        Parser(bytes, store).Run(report);
+        Loader(bytes, store).Run(report);
         store.Shrink();
     } catch (...) {
         store.Reset({});
@@ -830,12 +1035,51 @@ void ReadDatapacketFile(const std::string& path, RecordStore& store, LoadReport*
     store.Reset({});
     try {
         BlockReader blocks(path);
-        Parser(blocks, store).Run(report);
+        Loader(blocks, store).Run(report);
         store.Shrink();
     } catch (...) {
         store.Reset({});
         throw;
     }
+}
+
+DatapacketRows::DatapacketRows(std::unique_ptr<BlockReader> blocks, std::unique_ptr<Reader> reader,
+                               std::uint64_t size)
+    : blocks_(std::move(blocks)), reader_(std::move(reader)), size_(size) {}
+
+DatapacketRows DatapacketRows::OfFile(const std::filesystem::path& file, References references) {
+    auto blocks = std::make_unique<BlockReader>(file.string());
+    auto reader = std::make_unique<Reader>(*blocks, references);
+    const std::uint64_t size = blocks->Size();
+    return DatapacketRows(std::move(blocks), std::move(reader), size);
+}
+
+DatapacketRows DatapacketRows::OfBytes(std::string_view bytes, References references) {
+    return DatapacketRows(nullptr, std::make_unique<Reader>(bytes, references), bytes.size());
+}
+
+DatapacketRows::DatapacketRows(DatapacketRows&&) noexcept = default;
+DatapacketRows& DatapacketRows::operator=(DatapacketRows&&) noexcept = default;
+DatapacketRows::~DatapacketRows() = default;
+
+const std::vector<FieldDef>& DatapacketRows::Fields() const {
+    return reader_->Fields();
+}
+
+bool DatapacketRows::Next() {
+    return reader_->Next();
+}
+
+const std::array<std::string_view, 23>& DatapacketRows::Values() const {
+    return reader_->Values();
+}
+
+std::uint64_t DatapacketRows::Position() const {
+    return reader_->Passed();
+}
+
+std::uint64_t DatapacketRows::Size() const {
+    return size_;
 }
 
 }  // namespace morvane::dataset

@@ -62,6 +62,9 @@ constexpr std::size_t kFlushBytes = std::size_t{1} << 22;
 
 }  // namespace
 
+// The program's own row writers escape with this table but for a few bytes
+// (control bytes, CR and LF, backslash, DEL) and write empty values too, as
+// their files always were; a save of the engine keeps the engine's own form.
 void AppendEscaped(std::string& out, std::string_view value) {
     const char* p = value.data();
     const char* e = p + value.size();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/text_codec.h"
+#include "base/xml_reference.h"
 
 namespace morvane::workbook {
 
@@ -78,53 +79,23 @@ void AppendUnescaped(std::string_view raw, std::string& out) {
             return;
         }
         AppendLiteral(raw.substr(i, amp - i), out);
-        auto semi = raw.find(';', amp + 1);
-        if (semi == std::string_view::npos || semi - amp > 12) {
-            out += '&';
-            i = amp + 1;
-            continue;
+        const XmlReference r = ReadXmlReference(raw.substr(amp), {.upperCaseHex = true});
+        switch (r.kind) {
+            case XmlReference::Kind::Character:
+                AppendUtf8(r.codePoint, out);
+                break;
+            case XmlReference::Kind::Unterminated:
+                // A bare '&': the text goes on after it.
+                out += '&';
+                ++amp;
+                break;
+            case XmlReference::Kind::UnknownEntity:
+            case XmlReference::Kind::BadNumber:
+                // Another program's text is shown as it wrote it.
+                out.append(raw.substr(amp, r.size));
+                break;
         }
-        std::string_view ent = raw.substr(amp + 1, semi - amp - 1);
-        if (ent == "lt") {
-            out += '<';
-        } else if (ent == "gt") {
-            out += '>';
-        } else if (ent == "amp") {
-            out += '&';
-        } else if (ent == "quot") {
-            out += '"';
-        } else if (ent == "apos") {
-            out += '\'';
-        } else if (ent.size() >= 2 && ent[0] == '#') {
-            std::uint32_t cp = 0;
-            bool hex = ent[1] == 'x' || ent[1] == 'X';
-            std::size_t k = hex ? 2 : 1;
-            bool ok = k < ent.size();
-            for (; k < ent.size() && ok; ++k) {
-                char c = ent[k];
-                std::uint32_t d;
-                if (c >= '0' && c <= '9') {
-                    d = static_cast<std::uint32_t>(c - '0');
-                } else if (hex && c >= 'a' && c <= 'f') {
-                    d = static_cast<std::uint32_t>(c - 'a' + 10);
-                } else if (hex && c >= 'A' && c <= 'F') {
-                    d = static_cast<std::uint32_t>(c - 'A' + 10);
-                } else {
-                    ok = false;
-                    break;
-                }
-                cp = cp * (hex ? 16u : 10u) + d;
-                if (cp > 0x10FFFF) cp = 0x110000;  // stays invalid, never wraps
-            }
-            if (!ok) {
-                out.append(raw.substr(amp, semi - amp + 1));
-            } else {
-                AppendUtf8(cp, out);
-            }
-        } else {
-            out.append(raw.substr(amp, semi - amp + 1));
-        }
-        i = semi + 1;
+        i = amp + r.size;
     }
 }
 

@@ -1,17 +1,16 @@
-#include "platform/xmldoc/row_reader.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "base/field_rows.h"
+#include "platform/dataset/datapacket_reader.h"
 #include "platform/dataset/dataset.h"
-#include "platform/xmldoc/xml_document.h"
+#include "platform/dataset/dataset_error.h"
 #include "storage/data_file.h"
 #include "support/test_files.h"
 
-namespace morvane::xmldoc {
+namespace morvane::dataset {
 namespace {
 
 using Rows = std::vector<std::array<std::string, 23>>;
@@ -20,34 +19,41 @@ const std::string kHead =
     "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
     "<FIELD attrname=\"F01\" fieldtype=\"string\" WIDTH=\"4000\"/></FIELDS></METADATA><ROWDATA>";
 
-// Every row as the document component reads it: the values the exports had
-// before the row reader.
-Rows ThroughDocument(const std::string& path) {
-    Document doc;
-    EXPECT_TRUE(doc.Load(path));
+// Every row as the loader reads it into records: what the exports give of a
+// file the database opens.
+Rows ThroughLoader(const std::string& path) {
+    Dataset data;
+    data.LoadFromFile(path);
     Rows rows;
-    const Element rowData = doc.DocumentElement().Child(1);
-    for (Element row = rowData.FirstChild(); row; row = row.NextSibling()) {
+    for (int r = 0; r < data.RecordCount(); ++r) {
         std::array<std::string, 23> values;
-        for (int k = 0; k < 23; ++k) values[static_cast<std::size_t>(k)] = row.Attribute(FieldName(k));
+        for (int k = 0; k < 23; ++k)
+            if (const int f = data.FieldIndex(FieldName(k)); f >= 0)
+                values[static_cast<std::size_t>(k)] = data.DisplayText(r, f);
         rows.push_back(values);
     }
     return rows;
 }
 
-Rows ThroughReader(const std::string& path, RowReader::Step& last) {
-    RowReader reader;
-    EXPECT_TRUE(reader.Open(path)) << reader.Error();
+Rows ThroughRows(const std::string& path) {
+    DatapacketRows reader = DatapacketRows::OfFile(path, DatapacketRows::References::Characters);
     Rows rows;
-    while ((last = reader.Next()) == RowReader::Step::Row) {
+    while (reader.Next()) {
         std::array<std::string, 23> values;
         for (std::size_t k = 0; k < 23; ++k) values[k] = std::string(reader.Values()[k]);
         rows.push_back(values);
     }
+    EXPECT_EQ(reader.Position(), reader.Size() - std::string("</DATAPACKET>").size()) << path;
     return rows;
 }
 
-TEST(RowReader, GivesWhatTheDocumentGives) {
+std::array<std::string, 23> Row(std::initializer_list<std::pair<int, std::string>> values) {
+    std::array<std::string, 23> row;
+    for (const auto& [k, v] : values) row[static_cast<std::size_t>(k)] = v;
+    return row;
+}
+
+TEST(DatapacketRows, GiveWhatTheLoaderGivesAndWhatOtherWritersPut) {
     test::TempDir dir;
     // The program's row writer, with every kind of byte, and rows big enough
     // to cross the reader's blocks.
@@ -73,10 +79,18 @@ TEST(RowReader, GivesWhatTheDocumentGives) {
     // The record engine's own save of the same.
     const std::string engines = dir.File("engines.xml");
     {
-        dataset::Dataset data;
+        Dataset data;
         data.LoadFromFile(programs);
         data.SaveToFile(engines);
     }
+    for (const std::string& path : {programs, engines}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ThroughRows(path), ThroughLoader(path));
+    }
+    const Rows rows = ThroughRows(programs);
+    ASSERT_EQ(rows.size(), written.size());
+    EXPECT_EQ(rows[0][21], "line1\r\nline2");
+    EXPECT_EQ(rows[0][0].substr(0x3B, 6), "<=>?@A");
 
     // What other writers may put: single quotes, white space and comments
     // between rows, end tags, attributes missing or unknown, hexadecimal
@@ -86,27 +100,16 @@ TEST(RowReader, GivesWhatTheDocumentGives) {
                      kHead +
                          "\r\n  <ROW F01='say \"hi\"' F03=\"&#x41;&#233;&#8364;&#x4E2D;\" RowState=\"4\"/>\n"
                          "<!-- a comment -->\n<ROW  F02 = \"x\" ></ROW >\t<ROW/></ROWDATA></DATAPACKET>");
+    EXPECT_EQ(ThroughRows(others),
+              (Rows{Row({{0, "say \"hi\""}, {2, "A\xE9\x80?"}}), Row({{1, "x"}}), Row({})}));
     const std::string utf8 = dir.File("utf8.xml");
     test::WriteBytes(utf8,
                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DATAPACKET><METADATA/><ROWDATA>"
                      "<ROW F01=\"caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD\"/></ROWDATA></DATAPACKET>");
-
-    for (const std::string& path : {programs, engines, others, utf8}) {
-        SCOPED_TRACE(path);
-        RowReader::Step last{};
-        const Rows rows = ThroughReader(path, last);
-        EXPECT_EQ(last, RowReader::Step::End);
-        EXPECT_EQ(rows, ThroughDocument(path));
-    }
-    RowReader::Step last{};
-    const Rows rows = ThroughReader(programs, last);
-    ASSERT_EQ(rows.size(), written.size());
-    EXPECT_EQ(rows[0][21], "line1\r\nline2");
-    EXPECT_EQ(rows[0][0].substr(0x3B, 6), "<=>?@A");
-    EXPECT_EQ(ThroughReader(utf8, last).at(0)[0], "caf\xE9 \x80 ?");
+    EXPECT_EQ(ThroughRows(utf8), (Rows{Row({{0, "caf\xE9 \x80 ?"}})}));
 }
 
-TEST(RowReader, MalformedFilesFailWhereTheyAre) {
+TEST(DatapacketRows, MalformedFilesFailWhereTheyAre) {
     test::TempDir dir;
     const char* cases[] = {
         "<ROW F01=\"open",                      // the file ends inside a value
@@ -121,19 +124,21 @@ TEST(RowReader, MalformedFilesFailWhereTheyAre) {
         SCOPED_TRACE(rest);
         const std::string path = dir.File("bad.xml");
         test::WriteBytes(path, kHead + rest);
-        RowReader reader;
-        ASSERT_TRUE(reader.Open(path));
-        RowReader::Step step;
-        while ((step = reader.Next()) == RowReader::Step::Row) {
+        DatapacketRows reader = DatapacketRows::OfFile(path, DatapacketRows::References::Characters);
+        try {
+            while (reader.Next()) {
+            }
+            ADD_FAILURE() << "read to the end";
+        } catch (const DatasetError& e) {
+            EXPECT_FALSE(std::string(e.what()).empty());
         }
-        EXPECT_EQ(step, RowReader::Step::Failed);
-        EXPECT_FALSE(reader.Error().empty());
     }
     test::WriteBytes(dir.File("none.xml"), "<?xml version=\"1.0\"?><DATAPACKET/>");
-    RowReader reader;
-    EXPECT_FALSE(reader.Open(dir.File("none.xml")));
-    EXPECT_FALSE(reader.Open(dir.File("missing.xml")));
+    EXPECT_THROW(DatapacketRows::OfFile(dir.File("none.xml"), DatapacketRows::References::Characters),
+                 DatasetError);
+    EXPECT_THROW(DatapacketRows::OfFile(dir.File("missing.xml"), DatapacketRows::References::Characters),
+                 DatasetError);
 }
 
 }  // namespace
-}  // namespace morvane::xmldoc
+}  // namespace morvane::dataset
