@@ -51,9 +51,7 @@ void AuxiliaryController::ShowHelp() {
         return;
     }
     context_.Window.showMinimized();
-    std::string message = Text(TextId::HelpCannotOpen, flag);
-    message.replace(message.find("%s"), 2, PathToAnsi(file));
-    context_.Dialogs.ShowMessage(message);
+    context_.Dialogs.ShowMessage(FillInPath(Text(TextId::HelpCannotOpen, flag), file));
 }
 
 void AuxiliaryController::NextSkin() {

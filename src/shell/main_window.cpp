@@ -255,63 +255,106 @@ void MainWindow::ConnectSearchStops() {
     }
 }
 
+namespace {
+
+// The controls each controller is given, gathered from the window's members
+// and its rows of field controls.
+view::RecordViewControls RecordViewControlsOf(const MainWindow& w) {
+    view::RecordViewControls controls{w.grid,
+                                      w.navigator,
+                                      w.navigatorLink,
+                                      w.recordCountLabel,
+                                      w.recordCountBox,
+                                      w.currentRecordLabel,
+                                      w.currentRecordBox,
+                                      w.readOnlyLabel,
+                                      w.columnWidthsButton};
+    for (int i = 0; i < kFieldCount; ++i) {
+        const FieldRow& row = w.FieldRowAt(i);
+        controls.Fields.at(static_cast<std::size_t>(i)) = {row.Label, row.Editor, row.Memo, row.PickList,
+                                                           row.GridColumn};
+    }
+    return controls;
+}
+
+finding::SortControls SortControlsOf(const MainWindow& w) {
+    finding::SortControls controls;
+    for (int i = 0; i < kUserFieldCount; ++i)
+        controls.SortButtons.at(static_cast<std::size_t>(i)) = w.FieldRowAt(i).SortButton;
+    return controls;
+}
+
+finding::FilterControls FilterControlsOf(const MainWindow& w) {
+    finding::FilterControls controls{w.filterPanel,           {},
+                                     w.filterComparisonGroup, w.applyFilterButton,
+                                     w.removeFilterButton,    w.picturesOnlyButton,
+                                     w.allRecordsButton,      w.clearFilterBoxesButton,
+                                     w.filterModeGroup,       w.filterArgumentLabel,
+                                     w.filterArgumentBox};
+    for (int i = 0; i < kUserFieldCount; ++i)
+        controls.FilterBoxes.at(static_cast<std::size_t>(i)) = w.FieldRowAt(i).FilterBox;
+    return controls;
+}
+
+view::PickListControls PickListControlsOf(const MainWindow& w) {
+    view::PickListControls controls;
+    for (int i = 0; i < view::kPickListCount; ++i) {
+        const FieldRow& row = w.FieldRowAt(i);
+        controls.PickLists.at(static_cast<std::size_t>(i)) = static_cast<PickListBox*>(row.PickList);
+        controls.Editors.at(static_cast<std::size_t>(i)) = row.Editor;
+    }
+    return controls;
+}
+
+view::FieldEditorControls FieldEditorControlsOf(const MainWindow& w) {
+    view::FieldEditorControls controls;
+    for (int i = 0; i < kUserFieldCount; ++i) {
+        const FieldRow& row = w.FieldRowAt(i);
+        controls.Editors.at(static_cast<std::size_t>(i)) = row.EditorWidget();
+        controls.Labels.at(static_cast<std::size_t>(i)) = row.Label;
+    }
+    return controls;
+}
+
+reports::ReportControls ReportControlsOf(const MainWindow& w) {
+    reports::ReportControls controls{w.previewButton, w.printButton, w.outputChoiceButton, {}};
+    for (int i = 0; i < kUserFieldCount; ++i)
+        controls.FieldLabels.at(static_cast<std::size_t>(i)) = w.FieldRowAt(i).Label;
+    return controls;
+}
+
+}  // namespace
+
 void MainWindow::CreateControllers() {
     const MainWindowContext context = Context();
     sessionSteps_ = std::make_unique<SessionSteps>(*this);
     session_ = std::make_unique<storage::SessionController>(
         storage::SessionControls{openButton, saveButton, closeDatabaseButton, quitButton, keyLabel, keyBox},
         context, *sessionSteps_);
-
-    view::RecordViewControls recordView{grid,
-                                        navigator,
-                                        navigatorLink,
-                                        recordCountLabel,
-                                        recordCountBox,
-                                        currentRecordLabel,
-                                        currentRecordBox,
-                                        readOnlyLabel,
-                                        columnWidthsButton};
-    finding::SortControls sort;
-    finding::FilterControls filter{filterPanel,           {},
-                                   filterComparisonGroup, applyFilterButton,
-                                   removeFilterButton,    picturesOnlyButton,
-                                   allRecordsButton,      clearFilterBoxesButton,
-                                   filterModeGroup,       filterArgumentLabel,
-                                   filterArgumentBox};
-    for (int i = 0; i < kFieldCount; ++i) {
-        const FieldRow& row = FieldRowAt(i);
-        recordView.Fields.at(static_cast<std::size_t>(i)) = {row.Label, row.Editor, row.Memo, row.PickList,
-                                                             row.GridColumn};
-        if (i < kUserFieldCount) {
-            sort.SortButtons.at(static_cast<std::size_t>(i)) = row.SortButton;
-            filter.FilterBoxes.at(static_cast<std::size_t>(i)) = row.FilterBox;
-        }
-    }
-    recordView_ = std::make_unique<RecordViewController>(recordView, context, session_->Session());
+    recordView_ =
+        std::make_unique<RecordViewController>(RecordViewControlsOf(*this), context, session_->Session());
     searching_ = std::make_unique<finding::SearchController>(
         finding::SearchControls{columnSearchLabel, columnSearchBox, columnSearchButton, databaseSearchLabel,
                                 databaseSearchBox, databaseSearchButton, searchNextButton,
                                 abandonSearchButton},
         context, *recordView_);
-    sorting_ = std::make_unique<finding::SortController>(sort, context, *recordView_);
-    filtering_ = std::make_unique<finding::FilterController>(filter, context, *recordView_);
+    sorting_ = std::make_unique<finding::SortController>(SortControlsOf(*this), context, *recordView_);
+    filtering_ = std::make_unique<finding::FilterController>(FilterControlsOf(*this), context, *recordView_);
     definition_ = std::make_unique<definition::DefinitionController>(
         definition::DefinitionControls{newDatabaseButton, deleteDatabaseButton, restructureButton,
                                        retypeButton},
         context, *recordView_,
         definition::DefinitionHooks{[this] { Searching().AbandonWaitingSearch(false); },
                                     [this] { return CloseOpenDatabase(); }});
+    const exchange::ExchangeHooks exchangeHooks{[this] { return CloseOpenDatabase(); },
+                                                [this] { return Session().KeyText(); }};
     exchange_ = std::make_unique<exchange::ExchangeController>(
         exchange::ExchangeControls{importTextButton, exportTextButton, importDbaseButton, operationLabel,
                                    progressBar, abandonButton},
-        context,
-        exchange::ExchangeHooks{[this] { return CloseOpenDatabase(); },
-                                [this] { return Session().KeyText(); }});
+        context, exchangeHooks);
     spreadsheet_ = std::make_unique<exchange::SpreadsheetController>(
         exchange::SpreadsheetControls{importSheetButton, exportSheetButton, appendSheetButton}, context,
-        *exchange_,
-        exchange::ExchangeHooks{[this] { return CloseOpenDatabase(); },
-                                [this] { return Session().KeyText(); }});
+        *exchange_, exchangeHooks);
     auxiliary_ = std::make_unique<AuxiliaryController>(AuxiliaryControls{aboutButton, helpButton, skinButton},
                                                        context, skins_);
     pictures_ = std::make_unique<view::PictureController>(
@@ -319,23 +362,10 @@ void MainWindow::CreateControllers() {
                               FieldRowAt(kFieldCount - 1).Editor},
         context, *recordView_, ExternalFileLauncher());
     SetLargePictureWindow(&pictures_->LargeView());
-    view::PickListControls pick;
-    view::FieldEditorControls text;
-    for (int i = 0; i < kUserFieldCount; ++i) {
-        const FieldRow& row = FieldRowAt(i);
-        if (i < view::kPickListCount) {
-            pick.PickLists.at(static_cast<std::size_t>(i)) = static_cast<PickListBox*>(row.PickList);
-            pick.Editors.at(static_cast<std::size_t>(i)) = row.Editor;
-        }
-        text.Editors.at(static_cast<std::size_t>(i)) = row.EditorWidget();
-        text.Labels.at(static_cast<std::size_t>(i)) = row.Label;
-    }
-    pickLists_ = std::make_unique<view::PickListController>(pick, context, *recordView_);
-    fieldEditor_ = std::make_unique<view::FieldEditorController>(text, context, *recordView_);
-    reports::ReportControls report{previewButton, printButton, outputChoiceButton, {}};
-    for (int i = 0; i < kUserFieldCount; ++i)
-        report.FieldLabels.at(static_cast<std::size_t>(i)) = FieldRowAt(i).Label;
-    reporting_ = std::make_unique<reports::ReportController>(report, context);
+    pickLists_ = std::make_unique<view::PickListController>(PickListControlsOf(*this), context, *recordView_);
+    fieldEditor_ =
+        std::make_unique<view::FieldEditorController>(FieldEditorControlsOf(*this), context, *recordView_);
+    reporting_ = std::make_unique<reports::ReportController>(ReportControlsOf(*this), context);
 }
 
 void MainWindow::BuildHeader(QWidget* header) {

@@ -75,6 +75,8 @@ void SessionSteps::ResetAfterClose() {
 
 void SessionSteps::SetCaption(const std::string& caption, const std::string& path) {
     QString title = ToQString(caption);
+    // Not FillInPath: a title shows every character of the path, not only
+    // those of Windows-1252.
     if (!path.empty()) title.replace(QStringLiteral("%s"), PathToQString(path));
     form_.setWindowTitle(title);
 }

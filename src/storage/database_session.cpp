@@ -314,30 +314,8 @@ OpenOutcome DatabaseSession::OpenChosen(const std::string& chosen) {
 
 OpenOutcome DatabaseSession::OpenLocked(const std::string& chosen) {
     state_.OpenedPath = chosen;
-
     char cipherMark = ' ';
-    {
-        const std::string parPath = CompanionPath(chosen, "par");
-        BinaryFile par;
-        if (par.Open(FsPath(parPath), BinaryFile::Mode::Read) != FileStatus::Ok) {
-            Error(T(TextId::ParFileNotFound));
-            return OpenOutcome::kParameterMissing;
-        }
-        std::array<char, 15> header{};
-        if (par.Seek(0) != FileStatus::Ok)
-            Plain(FillInPath(T(TextId::OpenParSeekFailure), parPath));
-        else if (par.Read(header.data(), header.size()) != FileStatus::Ok)
-            Plain(FillInPath(T(TextId::OpenParReadError), parPath));
-        if (IsSixteenFieldIdentifier(std::string_view(header.data(), kIdentifierSize))) {
-            Error(T(TextId::SixteenFieldDatabase));
-            return OpenOutcome::kSixteenFields;
-        }
-        if (CheckParameterFileSize(par) != FileStatus::Ok) {
-            Error(FillInPath(T(TextId::ParFileDamaged), parPath));
-            return OpenOutcome::kParameterDamaged;
-        }
-        cipherMark = header[14];
-    }
+    if (const std::optional<OpenOutcome> refused = CheckParameterFile(chosen, cipherMark)) return *refused;
 
     // What killed runs left beside the database goes before it is read; what
     // another run is still writing stays.
@@ -345,6 +323,39 @@ OpenOutcome DatabaseSession::OpenLocked(const std::string& chosen) {
     RemoveStaleTemporariesIn(folder.empty() ? fs::path(".") : folder, fs::file_time_type::clock::now());
     RemoveStrayTemporaries(FsPath(chosen));
 
+    if (const std::optional<OpenOutcome> refused = LoadChosen(chosen, cipherMark)) return *refused;
+
+    ParameterSummary parameters;
+    if (const std::optional<OpenOutcome> refused = ReadOpenedParameters(parameters)) return *refused;
+    ShowOpened(parameters);
+    return OpenOutcome::kOpened;
+}
+
+std::optional<OpenOutcome> DatabaseSession::CheckParameterFile(const std::string& chosen, char& cipherMark) {
+    const std::string parPath = CompanionPath(chosen, "par");
+    BinaryFile par;
+    if (par.Open(FsPath(parPath), BinaryFile::Mode::Read) != FileStatus::Ok) {
+        Error(T(TextId::ParFileNotFound));
+        return OpenOutcome::kParameterMissing;
+    }
+    std::array<char, 15> header{};
+    if (par.Seek(0) != FileStatus::Ok)
+        Plain(FillInPath(T(TextId::OpenParSeekFailure), parPath));
+    else if (par.Read(header.data(), header.size()) != FileStatus::Ok)
+        Plain(FillInPath(T(TextId::OpenParReadError), parPath));
+    if (IsSixteenFieldIdentifier(std::string_view(header.data(), kIdentifierSize))) {
+        Error(T(TextId::SixteenFieldDatabase));
+        return OpenOutcome::kSixteenFields;
+    }
+    if (CheckParameterFileSize(par) != FileStatus::Ok) {
+        Error(FillInPath(T(TextId::ParFileDamaged), parPath));
+        return OpenOutcome::kParameterDamaged;
+    }
+    cipherMark = header[14];
+    return std::nullopt;
+}
+
+std::optional<OpenOutcome> DatabaseSession::LoadChosen(const std::string& chosen, char cipherMark) {
     const bool ciphered = HasSuffix(chosen, ".cip");
     std::string key;
     if (ciphered && !CheckOpenKey(key)) return OpenOutcome::kKeyInvalid;
@@ -372,9 +383,11 @@ OpenOutcome DatabaseSession::OpenLocked(const std::string& chosen) {
     state_.Modified = false;
 
     if (backup && !backup->Commit()) interaction_.Beep(BeepKind::Warning);
+    return std::nullopt;
+}
 
+std::optional<OpenOutcome> DatabaseSession::ReadOpenedParameters(ParameterSummary& parameters) {
     state_.ParameterFilePath = CompanionPath(state_.OpenedPath, "par");
-    ParameterSummary parameters;
     switch (ReadParameterSummary(FsPath(state_.ParameterFilePath), parameters)) {
         case FileStatus::OpenFailed:
             Error(T(TextId::NotAMorvaneDatabase));
@@ -398,6 +411,10 @@ OpenOutcome DatabaseSession::OpenLocked(const std::string& chosen) {
     }
     state_.ReadOnlyMark = parameters.readOnlyMark;
     state_.SavePendingMark = parameters.savePendingMark;
+    return std::nullopt;
+}
+
+void DatabaseSession::ShowOpened(const ParameterSummary& parameters) {
     // Filtering off before counting: a filter of the previous database must not
     // make the new one look smaller.
     state_.FilterText.clear();
@@ -423,7 +440,6 @@ OpenOutcome DatabaseSession::OpenLocked(const std::string& chosen) {
         interaction_.Message(MessageKind::Warning,
                              LoadReportMessage(report, parameters.labels, state_.LanguageFlag),
                              MessageButtons::Ok);
-    return OpenOutcome::kOpened;
 }
 
 bool DatabaseSession::CheckOpenKey(std::string& key) {

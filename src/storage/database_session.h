@@ -158,6 +158,14 @@ private:
     // Takes the database's lock, held until the database is closed.
     OpenOutcome OpenChosen(const std::string& chosenPath);
     OpenOutcome OpenLocked(const std::string& chosenPath);
+    // The parameter file read before the data file: present, not a sixteen-field
+    // one, of its size; its cipher mark. An outcome only when the open stops.
+    std::optional<OpenOutcome> CheckParameterFile(const std::string& chosenPath, char& cipherMark);
+    // The records read in, deciphered when the name says so, the backup put in place.
+    std::optional<OpenOutcome> LoadChosen(const std::string& chosenPath, char cipherMark);
+    std::optional<OpenOutcome> ReadOpenedParameters(ParameterSummary& parameters);
+    // The counts and marks of the state, and the one summary the view is given.
+    void ShowOpened(const ParameterSummary& parameters);
     // The key box's key of a ciphered database, remembered as the opening
     // key; false, once told, when it is not a valid key.
     bool CheckOpenKey(std::string& key);

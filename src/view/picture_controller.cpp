@@ -125,9 +125,9 @@ bool PictureController::WriteBack(const std::string& value) {
     dataset::Dataset& data = context_.Data;
     const int width = kPictureField < data.FieldCount() ? data.Field(kPictureField).width : 0;
     if (width > 0 && value.size() > static_cast<std::size_t>(width)) {
-        std::string message = Text(TextId::PictureListTooLong, context_.State.LanguageFlag);
-        message.replace(message.find("%s"), 2, std::to_string(width));
-        context_.Dialogs.Message(MessageKind::Warning, message);
+        context_.Dialogs.Message(
+            MessageKind::Warning,
+            TextWith(TextId::PictureListTooLong, context_.State.LanguageFlag, std::to_string(width)));
         return false;
     }
     controls_.pictureValueEditor->setText(ToQString(value));
