@@ -10,7 +10,7 @@ MORVANE_PACKAGES=(
   libpugixml-dev libcli11-dev libsodium-dev libxlsxwriter-dev libzip-dev
   libgtest-dev libbenchmark-dev
   libsqlite3-dev sqlite3
-  clang-format qt6-translations-l10n
+  clang-format python3 qt6-translations-l10n
   desktop-file-utils appstream xdg-utils shared-mime-info libfile-mimeinfo-perl file
   fonts-liberation2 poppler-utils
 )
