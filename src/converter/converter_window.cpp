@@ -97,7 +97,23 @@ ConverterWindow::ConverterWindow(DialogService& dialogs, std::filesystem::path i
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(8);
+    BuildFileChoice(body, column);
+    BuildPathLabel(body, column);
+    BuildRecordGrid(body, column);
+    BuildConvertRow(body, column);
 
+    ApplyControlTexts(this, ControlTexts(kWindow), 'E');
+    progressBar->hide();
+    abandonButton->hide();
+    waitLabel->hide();
+
+    ConnectButtons();
+    resize(900, 560);
+    FormShow();
+}
+
+// The database file and its password.
+void ConverterWindow::BuildFileChoice(QWidget* body, QVBoxLayout* column) {
     auto* choice = new QGridLayout;
     choice->setHorizontalSpacing(8);
     fileLabel = Named(new QLabel(body), "Label1");
@@ -121,7 +137,9 @@ ConverterWindow::ConverterWindow(DialogService& dialogs, std::filesystem::path i
     choice->addWidget(passwordBox, 1, 1, Qt::AlignLeft);
     choice->setColumnStretch(1, 1);
     column->addLayout(choice);
+}
 
+void ConverterWindow::BuildPathLabel(QWidget* body, QVBoxLayout* column) {
     pathLabel = Named(new QLabel(body), "Label5");
     SetRole(pathLabel, QPalette::WindowText, Qt::blue);
     QFont pathFont = pathLabel->font();
@@ -130,7 +148,9 @@ ConverterWindow::ConverterWindow(DialogService& dialogs, std::filesystem::path i
     pathLabel->setFont(pathFont);
     pathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(pathLabel);
+}
 
+void ConverterWindow::BuildRecordGrid(QWidget* body, QVBoxLayout* column) {
     dataSource = new DataSource(records, dialogs_, this);
     dataSource->setObjectName(QStringLiteral("DataSource1"));
     grid = Named(new DbGrid(*dataSource, body), "DBGrid1");
@@ -139,7 +159,11 @@ ConverterWindow::ConverterWindow(DialogService& dialogs, std::filesystem::path i
         grid->SetColumnVisible(c, false);
     grid->setMinimumHeight(300);
     column->addWidget(grid, 1);
+}
 
+// Under the grid: the protection notice, the record count, the progress of
+// a conversion and the button that starts one.
+void ConverterWindow::BuildConvertRow(QWidget* body, QVBoxLayout* column) {
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(10);
     protectedLabel = Named(new QLabel(body), "Label14");
@@ -180,17 +204,12 @@ ConverterWindow::ConverterWindow(DialogService& dialogs, std::filesystem::path i
     bottom->addWidget(abandonButton);
     bottom->addWidget(convertButton);
     column->addLayout(bottom);
+}
 
-    ApplyControlTexts(this, ControlTexts(kWindow), 'E');
-    progressBar->hide();
-    abandonButton->hide();
-    waitLabel->hide();
-
+void ConverterWindow::ConnectButtons() {
     connect(chooseButton, &QPushButton::clicked, this, &ConverterWindow::ChooseSourceDatabase);
     connect(convertButton, &QPushButton::clicked, this, &ConverterWindow::ConvertDatabase);
     connect(abandonButton, &QPushButton::clicked, this, [this] { progress_->Stop(); });
-    resize(900, 560);
-    FormShow();
 }
 
 ConverterWindow::~ConverterWindow() = default;

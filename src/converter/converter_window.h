@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
 
 namespace morvane {
 class DataSource;
@@ -59,6 +60,11 @@ protected:
 
 private:
     class WindowProgress;
+    void BuildFileChoice(QWidget* body, QVBoxLayout* column);
+    void BuildPathLabel(QWidget* body, QVBoxLayout* column);
+    void BuildRecordGrid(QWidget* body, QVBoxLayout* column);
+    void BuildConvertRow(QWidget* body, QVBoxLayout* column);
+    void ConnectButtons();
     void ShowAccepted();
     void ShowNothingChosen();
 

@@ -218,6 +218,106 @@ std::array<std::string, 23> AppendedLabels(const std::string& dataFilePath) {
     return summary.labels;
 }
 
+// Opens the data file a sheet is appended to and finds where its rows end;
+// a status other than Imported after the message.
+ImportStatus OpenAppendTarget(const std::string& dataFilePath, std::ifstream& in, std::uintmax_t& rowsEnd,
+                              Interaction& ui, char lang) {
+    const fs::path dataPath = FsPath(dataFilePath);
+    std::error_code ec;
+    if (fs::is_regular_file(dataPath, ec)) in.open(dataPath, std::ios::binary);
+    const std::uintmax_t size = in ? fs::file_size(dataPath, ec) : 0;
+    if (!in || ec) {
+        ui.ShowMessage(Text(TextId::SheetAppendCannotOpen, lang));
+        return ImportStatus::CannotRead;
+    }
+    // Every data file the program writes ends with the closing tags, and the
+    // rows go over them; anything else there would be cut in two.
+    std::string tail(storage::kClosingTags.size(), '\0');
+    const auto tailSize = static_cast<std::uintmax_t>(tail.size());
+    if (size >= tailSize) {
+        in.seekg(static_cast<std::streamoff>(size - tailSize));
+        in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    }
+    if (size < tailSize || !in || tail != storage::kClosingTags) {
+        ui.Message(MessageKind::Error,
+                   FillIn(Text(TextId::SheetAppendBadEnd, lang), {PathToAnsi(dataFilePath)}));
+        return ImportStatus::BadFormat;
+    }
+    rowsEnd = size - tailSize;
+    return ImportStatus::Imported;
+}
+
+ImportStatus AppendWriteFailed(AtomicFile& out, const WriteStatus& written, const std::string& dataFilePath,
+                               Interaction& ui, char lang) {
+    out.Abandon();
+    ui.Message(MessageKind::Error, WriteFailureMessage(dataFilePath, written, lang));
+    return ImportStatus::WriteFailed;
+}
+
+// Opens the rewrite of the data file and copies its rows into it.
+ImportStatus CopyExistingRows(const std::string& dataFilePath, std::ifstream& in, std::uintmax_t rowsEnd,
+                              AtomicFile& out, Interaction& ui, char lang) {
+    WriteStatus written;
+    // The file read is the file rewritten, also when it was reached through a link.
+    if (written = out.Open(FsPath(dataFilePath), AtomicFileOptions().FollowingLinks()); !written.Ok())
+        return AppendWriteFailed(out, written, dataFilePath, ui, lang);
+    switch (CopyUpToClosingTags(in, rowsEnd, out, written)) {
+        case CopyOutcome::Copied:
+            break;
+        case CopyOutcome::WriteFailed:
+            return AppendWriteFailed(out, written, dataFilePath, ui, lang);
+        case CopyOutcome::ReadFailed:
+            out.Abandon();
+            ui.ShowMessage(Text(TextId::SheetAppendCannotOpen, lang));
+            return ImportStatus::CannotRead;
+    }
+    return ImportStatus::Imported;
+}
+
+// Writes the sheet's rows after the copied ones, then the closing tags, and
+// commits the rewrite; the records and rows left out go into result.
+ImportStatus AppendSheetRows(const SheetAppendRequest& request, workbook::Workbook& book,
+                             const SheetChoice& choice, AtomicFile& out, ValueChanges& changes,
+                             Interaction& ui, Progress& progress, SheetImportResult& result) {
+    const char lang = request.languageFlag;
+    WriteStatus written;
+    std::string buffer;
+    ProgressPacer pacer(progress, ExpectedRows(choice));
+    bool abandoned = false;
+    std::uint64_t appended = 0;
+    SheetRowStream rows(
+        choice, lang, changes, [](const std::array<std::string, 22>&) { return true; },
+        [&](storage::RowValues& values) {
+            // An append keeps every field, F22 too, to 4000 bytes.
+            changes.Fit(values, kValueLimit);
+            storage::AppendRow(buffer, values);
+            if (buffer.size() >= kCopyBlock) {
+                if (written = out.Write(buffer); !written.Ok()) return false;
+                buffer.clear();
+            }
+            abandoned = pacer.Step(++appended);
+            return !abandoned;
+        });
+    if (!StreamChosenSheet(book, request.workbookPath, choice, rows, ui, lang)) {
+        out.Abandon();
+        return ImportStatus::CannotRead;
+    }
+    const bool finished = rows.Finish();
+    if (abandoned) {
+        out.Abandon();
+        return ImportStatus::Abandoned;
+    }
+    if (!finished) return AppendWriteFailed(out, written, request.dataFilePath, ui, lang);
+    buffer += storage::kClosingTags;
+    if (written = out.Write(buffer); !written.Ok())
+        return AppendWriteFailed(out, written, request.dataFilePath, ui, lang);
+    if (written = out.Commit(); !written.Ok())
+        return AppendWriteFailed(out, written, request.dataFilePath, ui, lang);
+    result.records = rows.Records();
+    result.rowsLeftOut = rows.RowsLeftOut();
+    return ImportStatus::Imported;
+}
+
 }  // namespace
 
 ImportTarget SheetImportTarget(const std::string& workbookPath, const std::string& folder) {
@@ -277,89 +377,18 @@ SheetImportResult AppendSpreadsheet(const SheetAppendRequest& request, workbook:
     const char lang = request.languageFlag;
     SheetImportResult result;
     result.target = {storage::CompanionPath(request.dataFilePath, "par"), request.dataFilePath};
-    const fs::path dataPath = FsPath(request.dataFilePath);
-    std::error_code ec;
     std::ifstream in;
-    if (fs::is_regular_file(dataPath, ec)) in.open(dataPath, std::ios::binary);
-    const std::uintmax_t size = in ? fs::file_size(dataPath, ec) : 0;
-    if (!in || ec) {
-        ui.ShowMessage(Text(TextId::SheetAppendCannotOpen, lang));
-        result.status = ImportStatus::CannotRead;
-        return result;
-    }
-    // Every data file the program writes ends with the closing tags, and the
-    // rows go over them; anything else there would be cut in two.
-    std::string tail(storage::kClosingTags.size(), '\0');
-    const auto tailSize = static_cast<std::uintmax_t>(tail.size());
-    if (size >= tailSize) {
-        in.seekg(static_cast<std::streamoff>(size - tailSize));
-        in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
-    }
-    if (size < tailSize || !in || tail != storage::kClosingTags) {
-        ui.Message(MessageKind::Error,
-                   FillIn(Text(TextId::SheetAppendBadEnd, lang), {PathToAnsi(request.dataFilePath)}));
-        result.status = ImportStatus::BadFormat;
-        return result;
-    }
+    std::uintmax_t rowsEnd = 0;
+    result.status = OpenAppendTarget(request.dataFilePath, in, rowsEnd, ui, lang);
+    if (result.status != ImportStatus::Imported) return result;
 
     ProgressScope shown(progress, Text(TextId::SheetImportCaption, lang));
     AtomicFile out;
-    WriteStatus written;
-    auto writeFailed = [&] {
-        out.Abandon();
-        ui.Message(MessageKind::Error, WriteFailureMessage(request.dataFilePath, written, lang));
-        result.status = ImportStatus::WriteFailed;
-        return result;
-    };
-    // The file read is the file rewritten, also when it was reached through a link.
-    if (written = out.Open(dataPath, AtomicFileOptions().FollowingLinks()); !written.Ok())
-        return writeFailed();
-    switch (CopyUpToClosingTags(in, size - tailSize, out, written)) {
-        case CopyOutcome::Copied:
-            break;
-        case CopyOutcome::WriteFailed:
-            return writeFailed();
-        case CopyOutcome::ReadFailed:
-            out.Abandon();
-            ui.ShowMessage(Text(TextId::SheetAppendCannotOpen, lang));
-            result.status = ImportStatus::CannotRead;
-            return result;
-    }
-    std::string buffer;
-    ProgressPacer pacer(progress, ExpectedRows(choice));
-    bool abandoned = false;
-    std::uint64_t appended = 0;
+    result.status = CopyExistingRows(request.dataFilePath, in, rowsEnd, out, ui, lang);
+    if (result.status != ImportStatus::Imported) return result;
     ValueChanges changes;
-    SheetRowStream rows(
-        choice, lang, changes, [](const std::array<std::string, 22>&) { return true; },
-        [&](storage::RowValues& values) {
-            // An append keeps every field, F22 too, to 4000 bytes.
-            changes.Fit(values, kValueLimit);
-            storage::AppendRow(buffer, values);
-            if (buffer.size() >= kCopyBlock) {
-                if (written = out.Write(buffer); !written.Ok()) return false;
-                buffer.clear();
-            }
-            abandoned = pacer.Step(++appended);
-            return !abandoned;
-        });
-    if (!StreamChosenSheet(book, request.workbookPath, choice, rows, ui, lang)) {
-        out.Abandon();
-        result.status = ImportStatus::CannotRead;
-        return result;
-    }
-    const bool finished = rows.Finish();
-    if (abandoned) {
-        out.Abandon();
-        result.status = ImportStatus::Abandoned;
-        return result;
-    }
-    if (!finished) return writeFailed();
-    buffer += storage::kClosingTags;
-    if (written = out.Write(buffer); !written.Ok()) return writeFailed();
-    if (written = out.Commit(); !written.Ok()) return writeFailed();
-    result.records = rows.Records();
-    result.rowsLeftOut = rows.RowsLeftOut();
+    result.status = AppendSheetRows(request, book, choice, out, changes, ui, progress, result);
+    if (result.status != ImportStatus::Imported) return result;
     result.changed = changes.Counts();
     ui.Message(MessageKind::Information,
                DoneMessage(request.workbookPath, result, request.dataFilePath,

@@ -49,6 +49,16 @@ MultimediaWindow::MultimediaWindow(const MainWindowContext& main, TenPicturesLin
     setAutoFillBackground(true);
     resize(752, 540);
 
+    BuildEntryTable();
+    BuildEntryRows();
+    BuildBevels();
+    BuildOkAndCloseButtons();
+    ConnectEntryRows();
+    ConnectOkAndClose();
+    ConnectDecoder();
+}
+
+void MultimediaWindow::BuildEntryTable() {
     entryTable = new QTableWidget(view::kPictureEntryCount, 2, this);
     entryTable->setObjectName(QStringLiteral("SG1"));
     entryTable->setHorizontalHeaderItem(0, new QTableWidgetItem(QString()));
@@ -74,7 +84,11 @@ MultimediaWindow::MultimediaWindow(const MainWindowContext& main, TenPicturesLin
         entryTable->setItem(k - 1, 0, number);
         entryTable->setItem(k - 1, 1, new QTableWidgetItem);
     }
+}
 
+// Each entry's two buttons beside its row of the table, and its thumbnail;
+// made entry by entry, which is their tab order.
+void MultimediaWindow::BuildEntryRows() {
     for (int k = 1; k <= view::kPictureEntryCount; ++k) {
         const std::size_t i = static_cast<std::size_t>(k - 1);
         const int rowY = kGridY + kHeaderHeight + 2 + (k - 1) * kRowHeight;
@@ -82,13 +96,11 @@ MultimediaWindow::MultimediaWindow(const MainWindowContext& main, TenPicturesLin
         choose->setObjectName(QStringLiteral("BitBtn%1").arg(12 + k));
         choose->setIcon(MakeIcon(IconKind::Open));
         choose->setGeometry(kButtonsX, rowY, 24, kRowHeight);
-        connect(choose, &QToolButton::clicked, this, [this, k] { ChooseEntry(k); });
         chooseButtons_[i] = choose;
         auto* open = new QToolButton(this);
         open->setObjectName(QStringLiteral("BitBtn%1").arg(2 + k));
         open->setIcon(MakeIcon(IconKind::OtherPictures));
         open->setGeometry(kButtonsX + 26, rowY, 24, kRowHeight);
-        connect(open, &QToolButton::clicked, this, [this, k] { OpenEntry(k); });
         openButtons_[i] = open;
 
         auto* image = new PictureBox(this);
@@ -96,11 +108,11 @@ MultimediaWindow::MultimediaWindow(const MainWindowContext& main, TenPicturesLin
         image->setGeometry(HomeGeometry(k));
         image->setFrameShape(QFrame::Box);
         image->setStyleSheet(QStringLiteral("color: #d0d0d0"));
-        // Thumbnail 2 answers a single click, the others a double click.
-        connect(image, k == 2 ? &PictureBox::clicked : &PictureBox::doubleClicked, this,
-                [this, k] { ThumbnailDblClick(k); });
         images_[i] = image;
     }
+}
+
+void MultimediaWindow::BuildBevels() {
     const QRect bevels[] = {{8, 215, 732, 2}, {8, 353, 732, 2},   {8, 491, 732, 2},
                             {4, 215, 2, 278}, {742, 215, 2, 278}, {8, 211, 732, 2}};
     for (std::size_t b = 0; b < bevels_.size(); ++b) {
@@ -112,7 +124,9 @@ MultimediaWindow::MultimediaWindow(const MainWindowContext& main, TenPicturesLin
         bevel->lower();
         bevels_[b] = bevel;
     }
+}
 
+void MultimediaWindow::BuildOkAndCloseButtons() {
     okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setObjectName(QStringLiteral("BitBtn1"));
     okButton->setToolTip(QStringLiteral("Go"));
@@ -130,11 +144,28 @@ MultimediaWindow::MultimediaWindow(const MainWindowContext& main, TenPicturesLin
     struck.setStrikeOut(true);
     closeButton->setFont(struck);
     closeButton->setGeometry(658, 500, 84, 30);
+}
+
+void MultimediaWindow::ConnectEntryRows() {
+    for (int k = 1; k <= view::kPictureEntryCount; ++k) {
+        connect(ChooseButton(k), &QToolButton::clicked, this, [this, k] { ChooseEntry(k); });
+        connect(OpenButton(k), &QToolButton::clicked, this, [this, k] { OpenEntry(k); });
+        // Thumbnail 2 answers a single click, the others a double click.
+        connect(Thumbnail(k), k == 2 ? &PictureBox::clicked : &PictureBox::doubleClicked, this,
+                [this, k] { ThumbnailDblClick(k); });
+    }
+}
+
+void MultimediaWindow::ConnectOkAndClose() {
     connect(okButton, &QPushButton::clicked, this, &MultimediaWindow::WriteBackEntries);
     connect(closeButton, &QPushButton::clicked, this, &MultimediaWindow::CloseWithoutWriting);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
+}
 
+// A decoded picture is shown only by the thumbnail whose latest request it
+// answers.
+void MultimediaWindow::ConnectDecoder() {
     connect(
         &decoder_, &view::PictureDecoder::decoded, this, [this](int slot, int ticket, const QImage& picture) {
             const int k = slot - kThumbnailSlot;

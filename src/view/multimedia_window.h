@@ -67,6 +67,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void BuildEntryTable();
+    void BuildEntryRows();
+    void BuildBevels();
+    void BuildOkAndCloseButtons();
+    void ConnectEntryRows();
+    void ConnectOkAndClose();
+    void ConnectDecoder();
     void ShowThumbnail(int k, const std::string& entry);
     void ShowPlaceholder(int k, const std::string& fileName);
     void ShowBevels(bool shown);

@@ -23,6 +23,21 @@ struct Table::Column {
     int varLengthBit = -1;  // bit saying a V field holds fewer bytes than its length
 };
 
+// A field as the header describes it; name points into the header.
+struct Table::Descriptor {
+    std::string_view name;
+    unsigned char type;
+    std::size_t length;
+    int decimals;
+    unsigned char flags;
+};
+
+// Where the field descriptors begin in the header, and the bytes of each.
+struct Table::DescriptorPlacement {
+    std::size_t start = 32;
+    std::size_t size = 32;
+};
+
 namespace {
 
 std::uint16_t U16Le(const unsigned char* p) {
@@ -127,6 +142,44 @@ double DBase7Double(const unsigned char* p) {
     std::uint64_t bits = U64Be(p);
     bits = (bits & 0x8000000000000000ull) ? bits ^ 0x8000000000000000ull : ~bits;
     return std::bit_cast<double>(bits);
+}
+
+std::string LogicalFieldText(std::string_view raw) {
+    if (raw.empty()) return {};
+    const char c = raw[0];
+    if (c == 'T' || c == 't' || c == 'Y' || c == 'y') return "T";
+    if (c == 'F' || c == 'f' || c == 'N' || c == 'n') return "F";
+    return {};
+}
+
+std::string IntegerFieldText(std::string_view raw, bool dBase7, char languageFlag) {
+    if (raw.size() < 4) return {};
+    const unsigned char* b = Bytes(raw.data());
+    const std::int32_t v = dBase7 ? DBase7Integer(b) : static_cast<std::int32_t>(U32Le(b));
+    return NumberText(v, languageFlag);
+}
+
+// Currency: a little-endian count of ten-thousandths.
+std::string CurrencyFieldText(std::string_view raw, char languageFlag) {
+    if (raw.size() < 8) return {};
+    return NumberText(static_cast<double>(static_cast<std::int64_t>(U64Le(Bytes(raw.data())))) / 10000.0,
+                      languageFlag);
+}
+
+// A Julian day number, then the milliseconds of that day; day 0 is no date.
+std::string DateTimeFieldText(std::string_view raw, char languageFlag) {
+    const unsigned char* b = Bytes(raw.data());
+    if (raw.size() < 8 || U32Le(b) == 0) return {};
+    return JulianDateTimeText(U32Le(b), U32Le(b + 4), languageFlag);
+}
+
+// Milliseconds since the start of the Julian day count, as a dBase 7 double.
+std::string TimestampFieldText(std::string_view raw, char languageFlag) {
+    if (raw.size() < 8 || TrimBlanks(raw).empty()) return {};
+    const double ms = DBase7Double(Bytes(raw.data()));
+    if (!std::isfinite(ms) || ms <= 0 || ms >= 1e15) return {};
+    const auto whole = static_cast<std::int64_t>(ms);
+    return JulianDateTimeText(whole / 86400000, whole % 86400000, languageFlag);
 }
 
 // Case-insensitive search in the table's folder for base + extension.
@@ -263,6 +316,26 @@ TableError Table::ReadStructure(std::uint64_t fileSize) {
 }
 
 TableError Table::ReadHeader(std::uint64_t fileSize) {
+    DescriptorPlacement placement;
+    if (TableError e = ReadFixedHeader(fileSize, placement); e != TableError::None) return e;
+
+    std::vector<char> header(headerLength_);
+    file_->seekg(0);
+    file_->read(header.data(), static_cast<std::streamsize>(header.size()));
+    if (static_cast<std::size_t>(file_->gcount()) != header.size())
+        return Fail(TableError::CannotOpen, path_, "cannot read the header");
+    file_->clear();
+
+    std::vector<Descriptor> descriptors;
+    if (TableError e = ReadDescriptors(header, placement, descriptors); e != TableError::None) return e;
+    bool wideCharacters = false;
+    if (TableError e = CheckFieldSizes(descriptors, fileSize, wideCharacters); e != TableError::None)
+        return e;
+    AddColumns(descriptors, wideCharacters);
+    return TableError::None;
+}
+
+TableError Table::ReadFixedHeader(std::uint64_t fileSize, DescriptorPlacement& placement) {
     const auto notATable = [&] { return Fail(TableError::NotATable, path_, "not a dBase table"); };
     unsigned char head[68] = {};
     file_->read(reinterpret_cast<char*>(head), sizeof head);
@@ -271,15 +344,12 @@ TableError Table::ReadHeader(std::uint64_t fileSize) {
     if (got < 32) return notATable();
     version_ = head[0];
 
-    std::size_t descriptorStart = 32;
-    std::size_t descriptorSize = 32;
     if (version_ == 0x02) {
         layout_ = Layout::DBase2;
         recordCount_ = U16Le(head + 1);
         recordLength_ = U16Le(head + 6);
         headerLength_ = 521;
-        descriptorStart = 8;
-        descriptorSize = 16;
+        placement = {8, 16};
     } else {
         if (version_ == 0x30 || version_ == 0x31 || version_ == 0x32)
             layout_ = Layout::VisualFoxPro;
@@ -296,33 +366,21 @@ TableError Table::ReadHeader(std::uint64_t fileSize) {
         if (layout_ == Layout::DBase7) {
             if (got < 68) return notATable();
             driverName_ = std::string(TextPart(std::string_view(reinterpret_cast<char*>(head) + 32, 32)));
-            descriptorStart = 68;
-            descriptorSize = 48;
+            placement = {68, 48};
         }
     }
-    if (headerLength_ < descriptorStart + 1 || headerLength_ > fileSize)
+    if (headerLength_ < placement.start + 1 || headerLength_ > fileSize)
         return Fail(TableError::Damaged, path_,
                     "the header length " + std::to_string(headerLength_) + " does not fit the file of " +
                         std::to_string(fileSize) + " bytes");
     if (recordLength_ < 1) return Fail(TableError::Damaged, path_, "the header gives records no length");
+    return TableError::None;
+}
 
-    std::vector<char> header(headerLength_);
-    file_->seekg(0);
-    file_->read(header.data(), static_cast<std::streamsize>(header.size()));
-    if (static_cast<std::size_t>(file_->gcount()) != header.size())
-        return Fail(TableError::CannotOpen, path_, "cannot read the header");
-    file_->clear();
-
-    // Field descriptors up to the 0x0D that ends them, or the end of the header.
-    struct Descriptor {
-        std::string_view name;
-        unsigned char type;
-        std::size_t length;
-        int decimals;
-        unsigned char flags;
-    };
-    std::vector<Descriptor> descriptors;
-    for (std::size_t at = descriptorStart; at + descriptorSize <= header.size(); at += descriptorSize) {
+// Field descriptors up to the 0x0D that ends them, or the end of the header.
+TableError Table::ReadDescriptors(const std::vector<char>& header, DescriptorPlacement placement,
+                                  std::vector<Descriptor>& descriptors) {
+    for (std::size_t at = placement.start; at + placement.size <= header.size(); at += placement.size) {
         const unsigned char* d = Bytes(header.data() + at);
         if (d[0] == 0x0D) break;
         Descriptor desc{};
@@ -338,17 +396,21 @@ TableError Table::ReadHeader(std::uint64_t fileSize) {
                         "field " + std::to_string(descriptors.size() + 1) + " has no valid type");
         descriptors.push_back(desc);
     }
+    return TableError::None;
+}
 
-    // Character fields of FoxPro and Clipper longer than 255 bytes keep the high
-    // byte of their length in the decimals byte: count them so when the plain
-    // lengths do not add up to the record.
+// Character fields of FoxPro and Clipper longer than 255 bytes keep the high
+// byte of their length in the decimals byte: count them so when the plain
+// lengths do not add up to the record.
+TableError Table::CheckFieldSizes(const std::vector<Descriptor>& descriptors, std::uint64_t fileSize,
+                                  bool& wideCharacters) {
     std::size_t plain = 1, wide = 1;
     for (const Descriptor& d : descriptors) {
         plain += d.length;
         wide += d.length + (d.type == 'C' ? static_cast<std::size_t>(d.decimals) * 256 : 0);
     }
-    const bool useWide = plain != recordLength_ && wide == recordLength_;
-    const std::size_t total = useWide ? wide : plain;
+    wideCharacters = plain != recordLength_ && wide == recordLength_;
+    const std::size_t total = wideCharacters ? wide : plain;
     if (total > recordLength_)
         return Fail(TableError::Damaged, path_,
                     "the fields take " + std::to_string(total) + " bytes of records of " +
@@ -358,14 +420,17 @@ TableError Table::ReadHeader(std::uint64_t fileSize) {
         return Fail(TableError::Damaged, path_,
                     "the header announces " + std::to_string(recordCount_) + " records of " +
                         std::to_string(recordLength_) + " bytes, more than the file holds");
+    return TableError::None;
+}
 
+void Table::AddColumns(const std::vector<Descriptor>& descriptors, bool wideCharacters) {
     std::size_t offset = 1;
     int bit = 0;
     for (const Descriptor& d : descriptors) {
         Column column;
         column.offset = offset;
         column.length =
-            d.length + (useWide && d.type == 'C' ? static_cast<std::size_t>(d.decimals) * 256 : 0);
+            d.length + (wideCharacters && d.type == 'C' ? static_cast<std::size_t>(d.decimals) * 256 : 0);
         column.type = static_cast<char>(d.type);
         offset += column.length;
         if (layout_ == Layout::VisualFoxPro && d.type == '0') {
@@ -382,11 +447,10 @@ TableError Table::ReadHeader(std::uint64_t fileSize) {
         field.Name = std::string(TextPart(d.name));
         field.Type = column.type;
         field.Length = static_cast<int>(column.length);
-        field.Decimals = useWide && d.type == 'C' ? 0 : d.decimals;
+        field.Decimals = wideCharacters && d.type == 'C' ? 0 : d.decimals;
         fields_.push_back(std::move(field));
         columns_.push_back(column);
     }
-    return TableError::None;
 }
 
 void Table::GuessCodePageFromRecords() {
@@ -465,13 +529,9 @@ Table::Step Table::Next(std::vector<std::string>& values) {
 }
 
 bool Table::ReadValue(const Column& column, const char* record, std::string& out) {
-    if (column.nullBit >= 0 && nullFlagsOffset_ >= 0 && column.nullBit / 8 < nullFlagsLength_) {
-        const auto flags = static_cast<unsigned char>(record[nullFlagsOffset_ + column.nullBit / 8]);
-        if (flags & (1u << (column.nullBit % 8))) return true;
-    }
+    if (NullFlag(record, column.nullBit)) return true;
     const std::string_view raw(record + column.offset, column.length);
     const unsigned char* b = Bytes(raw.data());
-    const bool foxPro = layout_ == Layout::VisualFoxPro;
     switch (column.type) {
         case 'N':
         case 'F':
@@ -481,83 +541,77 @@ bool Table::ReadValue(const Column& column, const char* record, std::string& out
             out = DateFieldText(raw, languageFlag_);
             return true;
         case 'L':
-            if (!raw.empty()) {
-                const char c = raw[0];
-                if (c == 'T' || c == 't' || c == 'Y' || c == 'y') out = "T";
-                if (c == 'F' || c == 'f' || c == 'N' || c == 'n') out = "F";
-            }
+            out = LogicalFieldText(raw);
             return true;
         case 'I':
         case '+':
-            if (raw.size() >= 4) {
-                const std::int32_t v =
-                    layout_ == Layout::DBase7 ? DBase7Integer(b) : static_cast<std::int32_t>(U32Le(b));
-                out = NumberText(v, languageFlag_);
-            }
+            out = IntegerFieldText(raw, layout_ == Layout::DBase7, languageFlag_);
             return true;
         case 'Y':
-            if (raw.size() >= 8)
-                out = NumberText(static_cast<double>(static_cast<std::int64_t>(U64Le(b))) / 10000.0,
-                                 languageFlag_);
+            out = CurrencyFieldText(raw, languageFlag_);
             return true;
         case 'O':
             if (raw.size() >= 8) out = NumberText(DBase7Double(b), languageFlag_);
             return true;
         case 'B':
             // A double in Visual FoxPro; a binary memo in dBase, which has no text.
-            if (foxPro && raw.size() >= 8) out = NumberText(std::bit_cast<double>(U64Le(b)), languageFlag_);
+            if (layout_ == Layout::VisualFoxPro && raw.size() >= 8)
+                out = NumberText(std::bit_cast<double>(U64Le(b)), languageFlag_);
             return true;
         case 'T':
-            if (raw.size() >= 8 && U32Le(b) != 0)
-                out = JulianDateTimeText(U32Le(b), U32Le(b + 4), languageFlag_);
+            out = DateTimeFieldText(raw, languageFlag_);
             return true;
         case '@':
-            // Milliseconds since the start of the Julian day count, as a dBase 7 double.
-            if (raw.size() >= 8 && TrimBlanks(raw).size() > 0) {
-                const double ms = DBase7Double(b);
-                if (std::isfinite(ms) && ms > 0 && ms < 1e15) {
-                    const auto whole = static_cast<std::int64_t>(ms);
-                    out = JulianDateTimeText(whole / 86400000, whole % 86400000, languageFlag_);
-                }
-            }
+            out = TimestampFieldText(raw, languageFlag_);
             return true;
-        case 'M': {
-            std::uint64_t block = 0;
-            if (raw.size() == 4) {
-                block = U32Le(b);
-            } else {
-                const std::string_view digits = TrimBlanks(raw);
-                if (digits.empty()) return true;
-                const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), block);
-                if (ec != std::errc() || end != digits.data() + digits.size()) return true;
-            }
-            if (block == 0 || memoKind_ == MemoKind::None) return true;
-            return ReadMemo(block, out);
-        }
+        case 'M':
+            return ReadMemoField(raw, out);
         case 'G':
         case 'P':
         case 'W':
         case 'Q':
         case '0':
             return true;  // pictures, OLE objects and binary data have no text
-        case 'V': {
-            std::string_view text = raw;
-            if (column.varLengthBit >= 0 && nullFlagsOffset_ >= 0 &&
-                column.varLengthBit / 8 < nullFlagsLength_) {
-                const auto flags =
-                    static_cast<unsigned char>(record[nullFlagsOffset_ + column.varLengthBit / 8]);
-                if ((flags & (1u << (column.varLengthBit % 8))) && !raw.empty())
-                    text = raw.substr(0, std::min<std::size_t>(b[raw.size() - 1], raw.size() - 1));
-            }
-            AppendText(TextPart(text), out);
+        case 'V':
+            AppendText(TextPart(VarCharBytes(column, record, raw)), out);
             Cut(out);
             return true;
-        }
         default:
             AppendText(TextPart(raw), out);
             Cut(out);
             return true;
     }
+}
+
+// A bit of _NullFlags in this record; a bit the table lacks counts as clear.
+bool Table::NullFlag(const char* record, int bit) const {
+    if (bit < 0 || nullFlagsOffset_ < 0 || bit / 8 >= nullFlagsLength_) return false;
+    const auto flags = static_cast<unsigned char>(record[nullFlagsOffset_ + bit / 8]);
+    return (flags & (1u << (bit % 8))) != 0;
+}
+
+// A varchar shorter than its field says so in _NullFlags and keeps its
+// length in its last byte.
+std::string_view Table::VarCharBytes(const Column& column, const char* record, std::string_view raw) const {
+    if (NullFlag(record, column.varLengthBit) && !raw.empty())
+        return raw.substr(0, std::min<std::size_t>(Bytes(raw.data())[raw.size() - 1], raw.size() - 1));
+    return raw;
+}
+
+// The memo block is four bytes in binary, or digits in a wider field; block 0
+// is no memo.
+bool Table::ReadMemoField(std::string_view raw, std::string& out) {
+    std::uint64_t block = 0;
+    if (raw.size() == 4) {
+        block = U32Le(Bytes(raw.data()));
+    } else {
+        const std::string_view digits = TrimBlanks(raw);
+        if (digits.empty()) return true;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), block);
+        if (ec != std::errc() || end != digits.data() + digits.size()) return true;
+    }
+    if (block == 0 || memoKind_ == MemoKind::None) return true;
+    return ReadMemo(block, out);
 }
 
 bool Table::ReadMemo(std::uint64_t block, std::string& out) {

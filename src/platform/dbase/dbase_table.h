@@ -74,6 +74,8 @@ public:
 
 private:
     struct Column;
+    struct Descriptor;
+    struct DescriptorPlacement;
     enum class Layout : std::uint8_t { DBase2, DBase3, DBase7, VisualFoxPro };
     enum class MemoKind : std::uint8_t { None, Dbt, Fpt };
 
@@ -81,11 +83,20 @@ private:
     void Reset(const std::filesystem::path& path, char languageFlag);
     TableError ReadStructure(std::uint64_t fileSize);
     TableError ReadHeader(std::uint64_t fileSize);
+    TableError ReadFixedHeader(std::uint64_t fileSize, DescriptorPlacement& placement);
+    TableError ReadDescriptors(const std::vector<char>& header, DescriptorPlacement placement,
+                               std::vector<Descriptor>& descriptors);
+    TableError CheckFieldSizes(const std::vector<Descriptor>& descriptors, std::uint64_t fileSize,
+                               bool& wideCharacters);
+    void AddColumns(const std::vector<Descriptor>& descriptors, bool wideCharacters);
     bool HasMemoFields() const;
     void SetUpMemo(std::unique_ptr<std::istream> memo, std::uint64_t size, MemoKind kind);
     bool FillBuffer();
     void GuessCodePageFromRecords();
     bool ReadValue(const Column& column, const char* record, std::string& out);
+    bool NullFlag(const char* record, int bit) const;
+    std::string_view VarCharBytes(const Column& column, const char* record, std::string_view raw) const;
+    bool ReadMemoField(std::string_view raw, std::string& out);
     bool ReadMemo(std::uint64_t block, std::string& out);
     void AppendText(std::string_view text, std::string& out);
     void Cut(std::string& text) const;
