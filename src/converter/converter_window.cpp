@@ -109,7 +109,7 @@ ConverterWindow::ConverterWindow(DialogService& dialogs, std::filesystem::path i
 
     ConnectButtons();
     resize(900, 560);
-    FormShow();
+    PrepareForShow();
 }
 
 // The database file and its password.
@@ -218,10 +218,10 @@ void ConverterWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_) return;
     shown_ = true;
-    FormShow();
+    PrepareForShow();
 }
 
-void ConverterWindow::FormShow() {
+void ConverterWindow::PrepareForShow() {
     protectedLabel->hide();
     convertButton->setEnabled(false);
 }

@@ -33,7 +33,7 @@ public:
     ConverterWindow(DialogService& dialogs, std::filesystem::path installFolder, QWidget* parent = nullptr);
     ~ConverterWindow() override;
 
-    void FormShow();
+    void PrepareForShow();
     void ChooseSourceDatabase();  // ChooseSourceDatabase
     void ConvertDatabase();       // ConvertDatabase
     // Chooses this file as the chooser would have returned it (Windows-1252).

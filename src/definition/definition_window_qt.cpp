@@ -8,10 +8,6 @@ namespace morvane {
 DefinitionWindow::DefinitionWindow(const MainWindowContext& main)
     : QWidget(&main.Window, Qt::Window), main_(main) {}
 
-void DefinitionWindow::FormClose() {
-    main_.Window.show();
-}
-
 void DefinitionWindow::ReturnToMain() {
     hide();
     main_.Window.show();
@@ -19,12 +15,12 @@ void DefinitionWindow::ReturnToMain() {
 
 void DefinitionWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) PrepareForShow();
 }
 
 void DefinitionWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
-    FormClose();
+    main_.Window.show();
 }
 
 }  // namespace morvane

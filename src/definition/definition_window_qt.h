@@ -15,14 +15,13 @@ public:
     explicit DefinitionWindow(const MainWindowContext& main);
 
     // Run each time the window is shown by the program.
-    virtual void FormShow() = 0;
-    // The close box: the main window is shown again.
-    void FormClose();
+    virtual void PrepareForShow() = 0;
 
 protected:
     // A button that ends the window's work.
     void ReturnToMain();
     void showEvent(QShowEvent* event) override;
+    // The close box shows the main window again.
     void closeEvent(QCloseEvent* event) override;
 
     const MainWindowContext main_;

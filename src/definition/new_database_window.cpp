@@ -105,7 +105,7 @@ NewDatabaseWindow::NewDatabaseWindow(const MainWindowContext& main) : Definition
     connect(eraseButton, &QPushButton::clicked, this, &NewDatabaseWindow::EraseEntries);
 
     ApplyLanguage('F');
-    FormShow();
+    PrepareForShow();
 }
 
 void NewDatabaseWindow::BuildRows(QGridLayout* grid) {
@@ -163,7 +163,7 @@ void NewDatabaseWindow::ApplyLanguage(char languageFlag) {
     ApplyControlTexts(this, ControlTexts("TForm2"), languageFlag);
 }
 
-void NewDatabaseWindow::FormShow() {
+void NewDatabaseWindow::PrepareForShow() {
     nameBox->clear();
     for (QLineEdit* box : labelBoxes_) box->clear();
     for (QLineEdit* box : widthBoxes_) box->setText(QStringLiteral("145"));

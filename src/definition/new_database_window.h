@@ -21,7 +21,7 @@ public:
 
     explicit NewDatabaseWindow(const MainWindowContext& main);
 
-    void FormShow() override;
+    void PrepareForShow() override;
     void CreateDatabase();  // create
     void CloseWindow();     // close
     void EraseEntries();    // erase

@@ -116,7 +116,7 @@ RestructureWindow::RestructureWindow(const MainWindowContext& main, std::functio
     connect(cancelButton, &QPushButton::clicked, this, &RestructureWindow::Cancel);
 
     ApplyLanguage('F');
-    FormShow();
+    PrepareForShow();
 }
 
 void RestructureWindow::BuildRows(QGridLayout* grid) {
@@ -153,7 +153,7 @@ void RestructureWindow::ApplyLanguage(char languageFlag) {
     ShowTypeMarkers();
 }
 
-void RestructureWindow::FormShow() {
+void RestructureWindow::PrepareForShow() {
     SessionState& state = main_.State;
     for (QLineEdit* box : labelBoxes_) {
         box->clear();

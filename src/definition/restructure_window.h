@@ -23,7 +23,7 @@ public:
     // parameter file is written.
     RestructureWindow(const MainWindowContext& main, std::function<void()> clearMainWindow);
 
-    void FormShow() override;
+    void PrepareForShow() override;
     void Validate();  // validate
     void Cancel();    // cancel
     void LabelsEdited();

@@ -117,7 +117,7 @@ RetypeWindow::RetypeWindow(const MainWindowContext& main) : DefinitionWindow(mai
     connect(cancelButton, &QPushButton::clicked, this, &RetypeWindow::Cancel);
 
     ApplyLanguage('F');
-    FormShow();
+    PrepareForShow();
 }
 
 void RetypeWindow::ApplyLanguage(char languageFlag) {
@@ -127,7 +127,7 @@ void RetypeWindow::ApplyLanguage(char languageFlag) {
     ShowFixedTypes();
 }
 
-void RetypeWindow::FormShow() {
+void RetypeWindow::PrepareForShow() {
     SessionState& state = main_.State;
     for (QLineEdit* box : labelBoxes_) box->clear();
     retypePath_.clear();

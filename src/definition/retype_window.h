@@ -20,7 +20,7 @@ class RetypeWindow : public DefinitionWindow {
 public:
     explicit RetypeWindow(const MainWindowContext& main);
 
-    void FormShow() override;
+    void PrepareForShow() override;
     void TypeChosen();
     void Validate();  // validate
     void Cancel();    // cancel

@@ -89,7 +89,7 @@ SheetChooserWindow::SheetChooserWindow(const MainWindowContext& main)
     // A double-click on a sheet imports it.
     connect(sheetList, &QListWidget::itemDoubleClicked, this, &SheetChooserWindow::Import);
 
-    FormShow();
+    PrepareForShow();
 }
 
 void SheetChooserWindow::ApplyLanguage(char languageFlag) {
@@ -112,11 +112,11 @@ void SheetChooserWindow::ShowSheets(const std::vector<std::string>& names, const
 }
 
 void SheetChooserWindow::showEvent(QShowEvent* event) {
-    FormShow();
+    PrepareForShow();
     QDialog::showEvent(event);
 }
 
-void SheetChooserWindow::FormShow() {
+void SheetChooserWindow::PrepareForShow() {
     lastRowLabel->setEnabled(false);
     lastRowBox->setEnabled(false);
     importTypeGroup->SetItemIndex(0);

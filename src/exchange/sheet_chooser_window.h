@@ -30,7 +30,7 @@ public:
     // the window; the first sheet starts selected.
     void ShowSheets(const std::vector<std::string>& names, const std::string& countText);
 
-    void FormShow();
+    void PrepareForShow();
     void ImportTypeChosen();
     void LastRowTyped();
     void Import();  // Import

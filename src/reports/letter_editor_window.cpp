@@ -158,10 +158,10 @@ std::shared_ptr<const richtext::RichDocument> LetterEditorWindow::Body() const {
 
 void LetterEditorWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    FormShow();
+    PrepareForShow();
 }
 
-void LetterEditorWindow::FormShow() {
+void LetterEditorWindow::PrepareForShow() {
     emit Shown();  // the output choice window hides
     setWindowTitle(QStringLiteral("Morvane"));
 }

@@ -27,7 +27,7 @@ public:
     // The body as the mailing letter prints it.
     std::shared_ptr<const richtext::RichDocument> Body() const;
 
-    void FormShow();
+    void PrepareForShow();
     void BodyChanged();
     void UseStandardFont();
     void ToggleBold();

@@ -57,7 +57,7 @@ TitlesWindow::TitlesWindow(QWidget* parent) : QWidget(parent, Qt::Dialog) {
     connect(printButton, &QToolButton::clicked, this, &TitlesWindow::PrintAsked);
 }
 
-void TitlesWindow::FormShow() {
+void TitlesWindow::PrepareForShow() {
     if (!firstTitleBox->text().isEmpty() && !secondTitleBox->text().isEmpty()) {
         previewButton->setEnabled(true);
         printButton->setEnabled(true);
@@ -72,7 +72,7 @@ void TitlesWindow::TitlesEdited() {
 
 void TitlesWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    FormShow();
+    PrepareForShow();
 }
 
 }  // namespace morvane

@@ -14,7 +14,7 @@ class TitlesWindow : public QWidget {
 public:
     explicit TitlesWindow(QWidget* parent = nullptr);
 
-    void FormShow();
+    void PrepareForShow();
     void TitlesEdited();
 
     QLabel *firstTitleLabel{}, *secondTitleLabel{};

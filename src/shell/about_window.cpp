@@ -47,7 +47,7 @@ AboutWindow::AboutWindow(std::function<char()> languageFlag, QWidget* parent)
     connect(okButton, &QPushButton::clicked, this, &AboutWindow::Dismiss);
 }
 
-void AboutWindow::FormShow() {
+void AboutWindow::PrepareForShow() {
     const char flag = languageFlag_();
     notice->clear();
     notice->setPlainText(QStringLiteral("\n") + ToQString(Text(TextId::AboutFirstLine, flag)) +
@@ -61,7 +61,7 @@ void AboutWindow::Dismiss() {
 }
 
 void AboutWindow::showEvent(QShowEvent* event) {
-    FormShow();
+    PrepareForShow();
     QWidget::showEvent(event);
 }
 

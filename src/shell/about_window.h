@@ -17,7 +17,7 @@ public:
     // The language flag is read when the window is shown.
     explicit AboutWindow(std::function<char()> languageFlag, QWidget* parent = nullptr);
 
-    void FormShow();
+    void PrepareForShow();
     void Dismiss();
 
     QLabel* picture{};

@@ -72,7 +72,7 @@ void AuxiliaryController::NextSkin() {
 void AuxiliaryController::ApplyLanguage(char languageFlag) {
     ApplyControlTexts(messageBox_.get(), ControlTexts("TForm15"), languageFlag);
     about_->setWindowTitle(ToQString(Text(TextId::AboutCaption, languageFlag)));
-    if (about_->isVisible()) about_->FormShow();
+    if (about_->isVisible()) about_->PrepareForShow();
     help_->SetTexts(
         ToQString(Text(TextId::HelpBack, languageFlag)), ToQString(Text(TextId::HelpForward, languageFlag)),
         ToQString(Text(TextId::HelpFind, languageFlag)), ToQString(Text(TextId::HelpContents, languageFlag)));

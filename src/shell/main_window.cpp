@@ -214,7 +214,7 @@ MainWindow::MainWindow(DialogService& dialogs, QWidget* parent) : QMainWindow(pa
     skinButton->setText(QStringLiteral("1"));
 
     resize(1344, 720);
-    FormCreate();
+    ReadInstallationAndConfiguration();
 }
 
 MainWindow::~MainWindow() {
@@ -601,7 +601,7 @@ void MainWindow::SetInitialCommandState() {
     filterModeGroup->setEnabled(false);
 }
 
-void MainWindow::FormCreate() {
+void MainWindow::ReadInstallationAndConfiguration() {
     if (const auto path = ReadRegistryString(kAppPathsKey, kAppPathsValue)) {
         state_.InstallFolder = WithTrailingSeparator(*path);
     } else {
@@ -628,7 +628,7 @@ void MainWindow::FormCreate() {
     }
 }
 
-void MainWindow::FormShow() {
+void MainWindow::PrepareForShow() {
     state_.DatabaseOpen = false;
     state_.FilterActive = false;
     state_.PicturesOnly = false;
@@ -639,14 +639,6 @@ void MainWindow::FormShow() {
     // The switch inverts the flag again, so the language read is the one applied.
     state_.LanguageFlag = state_.LanguageFlag == 'E' ? 'F' : 'E';
     SwitchLanguage();
-}
-
-void MainWindow::FormActivate() {
-    if (largePictureWindow_) largePictureWindow_->hide();
-}
-
-void MainWindow::FormResize() {
-    if (recordView_) recordView_->FitGridToWindow();
 }
 
 void MainWindow::SwitchLanguage() {
@@ -676,17 +668,17 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!shown_ && !event->spontaneous()) {
         shown_ = true;
-        FormShow();
+        PrepareForShow();
     }
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    FormResize();
+    if (recordView_) recordView_->FitGridToWindow();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (session_->FormClose())
+    if (session_->CloseAtQuit())
         event->accept();
     else
         event->ignore();
@@ -694,7 +686,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && largePictureWindow_)
+        largePictureWindow_->hide();
 }
 
 }  // namespace morvane

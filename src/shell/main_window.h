@@ -90,7 +90,7 @@ struct FieldRow {
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // Runs FormCreate, as the window is created.
+    // Runs ReadInstallationAndConfiguration, as the window is created.
     explicit MainWindow(DialogService& dialogs, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -108,7 +108,7 @@ public:
     // The toolbar button whose object name is ToolButton<number>; null for
     // the numbers that name no button.
     QToolButton* ToolbarButton(int number) const;
-    // The window that FormActivate hides (the large picture view).
+    // The window that hides when this one is activated (the large picture view).
     void SetLargePictureWindow(QWidget* window) { largePictureWindow_ = window; }
 
     view::RecordViewController& RecordView() { return *recordView_; }
@@ -134,10 +134,8 @@ public:
     void OpenDatabaseFile(const std::string& path);
     void MarkModified();
 
-    void FormCreate();
-    void FormShow();
-    void FormActivate();
-    void FormResize();
+    void ReadInstallationAndConfiguration();
+    void PrepareForShow();
     void SwitchLanguage();
 
     // Toolbar
@@ -178,7 +176,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    // FormClose: the unsaved-changes question can keep the program running.
+    // The unsaved-changes question can keep the program running.
     void closeEvent(QCloseEvent* event) override;
 
 private:

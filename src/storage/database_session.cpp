@@ -591,7 +591,7 @@ void DatabaseSession::QuitProgram() {
     view_.CloseMainWindow();
 }
 
-bool DatabaseSession::FormClose() {
+bool DatabaseSession::CloseAtQuit() {
     if (!AskForgetChanges()) return false;
     if (state_.DatabaseOpen) ReleaseDatabase();
     return true;

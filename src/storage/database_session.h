@@ -88,7 +88,7 @@ public:
     // and the filter boxes emptied. The session state already holds the marks.
     virtual void ShowOpenedDatabase(const OpenedDatabase& opened) = 0;
 
-    // Closes the main window; its close event calls FormClose.
+    // Closes the main window; its close event calls CloseAtQuit.
     virtual void CloseMainWindow() = 0;
 };
 
@@ -146,10 +146,10 @@ public:
 
     SaveOutcome SaveDatabase();
     bool CloseDatabase() { return CloseOpenDatabase(); }
-    // The quit command; the window's close event then runs FormClose.
+    // The quit command; the window's close event then runs CloseAtQuit.
     void QuitProgram();
     // False keeps the program running.
-    bool FormClose();
+    bool CloseAtQuit();
 
     // After an edit; callers check read-only and open first.
     void MarkModified();

@@ -39,8 +39,8 @@ void SessionController::Quit() {
     session_->QuitProgram();
 }
 
-bool SessionController::FormClose() {
-    return session_->FormClose();
+bool SessionController::CloseAtQuit() {
+    return session_->CloseAtQuit();
 }
 
 bool SessionController::CloseOpenDatabase() {

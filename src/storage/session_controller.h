@@ -38,7 +38,7 @@ public:
     void CloseDatabase();
     void Quit();
     // The window's close event; false keeps the program running.
-    bool FormClose();
+    bool CloseAtQuit();
     bool CloseOpenDatabase();
     // A file given at start (command line, file manager).
     OpenOutcome OpenDatabaseFile(const std::string& path);

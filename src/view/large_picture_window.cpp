@@ -43,7 +43,7 @@ LargePictureWindow::LargePictureWindow(std::function<std::string()> currentPictu
             });
 }
 
-void LargePictureWindow::FormShow() {
+void LargePictureWindow::PrepareForShow() {
     const std::string path = currentPicturePath_();
     if (path.empty()) {
         decoder_.Cancel(kSlot);
@@ -82,7 +82,7 @@ void LargePictureWindow::HideOnDoubleClick() {
 }
 
 void LargePictureWindow::showEvent(QShowEvent* event) {
-    FormShow();
+    PrepareForShow();
     QWidget::showEvent(event);
 }
 

@@ -23,7 +23,7 @@ public:
     LargePictureWindow(std::function<std::string()> currentPicturePath, view::PictureDecoder& decoder,
                        QWidget* parent = nullptr);
 
-    void FormShow();
+    void PrepareForShow();
     void HideOnDoubleClick();
 
     PictureBox* pictureBox{};

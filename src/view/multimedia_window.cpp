@@ -188,7 +188,7 @@ void MultimediaWindow::ShowBevels(bool shown) {
     for (QFrame* bevel : bevels_) bevel->setVisible(shown);
 }
 
-void MultimediaWindow::FormShow() {
+void MultimediaWindow::PrepareForShow() {
     for (int k = 1; k <= view::kPictureEntryCount; ++k) {
         PictureBox* image = Thumbnail(k);
         image->show();
@@ -318,7 +318,7 @@ void MultimediaWindow::ApplyLanguage(char languageFlag) {
 }
 
 void MultimediaWindow::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) PrepareForShow();
     QWidget::showEvent(event);
 }
 

@@ -40,7 +40,7 @@ public:
     MultimediaWindow(const MainWindowContext& main, TenPicturesLink link, view::PictureDecoder& decoder,
                      FileLauncher& launcher);
 
-    void FormShow();
+    void PrepareForShow();
     // Entry k = 1..10.
     void OpenEntry(int k);
     void ChooseEntry(int k);
@@ -63,7 +63,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // FormCloseQuery: closed other than by its two buttons, the window asks first.
+    // Closed other than by its two buttons, the window asks first.
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -559,7 +559,7 @@ TEST(DatabaseSession, UnsavedChangesAreForgottenOnlyOnYes) {
 
     // Quitting asks the same; Cancel keeps the program running.
     w.io.answers = {DialogAnswer::Cancel};
-    EXPECT_FALSE(w.session.FormClose());
+    EXPECT_FALSE(w.session.CloseAtQuit());
     EXPECT_TRUE(w.state.DatabaseOpen);
 
     w.io.answers = {DialogAnswer::Yes};
@@ -574,7 +574,7 @@ TEST(DatabaseSession, QuitClosesTheWindowWhoseCloseRemovesTheWorkingFiles) {
     ASSERT_EQ(w.session.OpenDatabase(w.cip), OpenOutcome::kOpened);
     w.Edit("Zola");
     bool closed = false;
-    w.view.onCloseMainWindow = [&] { closed = w.session.FormClose(); };
+    w.view.onCloseMainWindow = [&] { closed = w.session.CloseAtQuit(); };
     w.io.answers = {DialogAnswer::Yes};
     w.state.SearchAbandon = false;
     w.session.QuitProgram();
