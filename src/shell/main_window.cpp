@@ -654,7 +654,10 @@ void MainWindow::SwitchLanguage() {
     reporting_->ApplyLanguage(flag);
 
     dialogs_.SetLanguage(flag);
-    setWindowTitle(ToQString(Text(TextId::MainCaption, flag)));
+    if (state_.DatabaseOpen)
+        sessionSteps_->SetCaption(Text(TextId::MainCaptionWithPath, flag), state_.DataFilePath);
+    else
+        setWindowTitle(ToQString(Text(TextId::MainCaption, flag)));
     englishButton->setVisible(french);
     frenchButton->setVisible(!french);
 

@@ -15,7 +15,9 @@
 
 #include "base/texts.h"
 #include "platform/ui/db_navigator.h"
+#include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
+#include "storage/session_controller.h"
 #include "support/main_window_fixture.h"
 
 namespace morvane::test {
@@ -167,6 +169,18 @@ TEST_F(LanguageSwitch, TwoSwitchesGiveEveryTextOfEveryWindowBack) {
         EXPECT_EQ(ReadBytes(install_.File(kConfigurationFileName)), byte);
         EXPECT_TRUE(dialogs_.Messages().empty());
     }
+}
+
+TEST_F(LanguageSwitch, TheTitleKeepsTheOpenDatabasesPath) {
+    MainWindow& form = Start();
+    const std::string demo = CopyDemo();
+    Open(demo);
+    ASSERT_TRUE(form.windowTitle().endsWith(PathToQString(demo))) << form.windowTitle().toStdString();
+    form.SwitchLanguage();
+    EXPECT_TRUE(form.windowTitle().endsWith(PathToQString(demo))) << form.windowTitle().toStdString();
+    form.Session().CloseDatabase();
+    form.SwitchLanguage();
+    EXPECT_EQ(form.windowTitle(), ToQString(Text(TextId::MainCaption, form.State().LanguageFlag)));
 }
 
 TEST_F(LanguageSwitch, OneSwitchFromEnglishShowsEachFrenchText) {
