@@ -29,6 +29,11 @@ FilterController::FilterController(const FilterControls& controls, const MainWin
     connect(controls_.filterModeGroup->Item(0), &QRadioButton::toggled, this, [this](bool checked) {
         if (checked) StandardModeChosen();
     });
+    // Enter in a filter box or in the argument box applies the filter, as the button does.
+    for (QLineEdit* box : controls_.FilterBoxes)
+        if (box) connect(box, &QLineEdit::returnPressed, controls_.applyFilterButton, &QToolButton::click);
+    connect(controls_.filterArgumentBox, &QLineEdit::returnPressed, controls_.applyFilterButton,
+            &QToolButton::click);
     connect(&recordView_, &view::RecordViewController::fieldsLaidOut, this, &FilterController::FieldsLaidOut);
     connect(&recordView_, &view::RecordViewController::gridExtendedChanged, this,
             &FilterController::GridExtendedChanged);

@@ -19,6 +19,11 @@ SearchController::SearchController(const SearchControls& controls, const MainWin
     connect(controls_.databaseSearchButton, &QToolButton::clicked, this, &SearchController::SearchDatabase);
     connect(controls_.searchNextButton, &QToolButton::clicked, this, &SearchController::SearchNext);
     connect(controls_.abandonSearchButton, &QToolButton::clicked, this, &SearchController::AbandonSearch);
+    // Enter in a search box is its button's click (nothing while the button is disabled).
+    connect(controls_.columnSearchBox, &QLineEdit::returnPressed, controls_.columnSearchButton,
+            &QToolButton::click);
+    connect(controls_.databaseSearchBox, &QLineEdit::returnPressed, controls_.databaseSearchButton,
+            &QToolButton::click);
 }
 
 void SearchController::SearchColumn() {

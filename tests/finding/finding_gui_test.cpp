@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QRadioButton>
+#include <QTest>
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -348,6 +349,35 @@ TEST_F(Finding, ColumnOneSearchFindsAPrefixCaseIgnored) {
     EXPECT_EQ(dialogs_.Messages()[0].Kind, MessageKind::Information);
     EXPECT_EQ(dialogs_.Messages()[0].Buttons, MessageButtons::Ok);
     EXPECT_EQ(dialogs_.Messages()[0].Text, "Aucun enregistrement de la colonne 1\nne commence par \"pont\"");
+}
+
+TEST_F(Finding, EnterInASearchOrFilterBoxDoesWhatItsButtonDoes) {
+    MainWindow& form = StartWithPeople();
+    form.columnSearchBox->setText("mar");
+    QTest::keyClick(form.columnSearchBox, Qt::Key_Return);
+    EXPECT_EQ(Current(), "Martin");
+    // The whole-database search waits at its stop; the user abandons it there.
+    std::vector<std::string> stops;
+    dialogs_.OnProcessEvents = [&] {
+        if (form.abandonSearchButton->isHidden()) return;
+        stops.push_back(Current());
+        form.abandonSearchButton->click();
+    };
+    form.databaseSearchBox->setText("bernard");
+    QTest::keyClick(form.databaseSearchBox, Qt::Key_Enter);
+    dialogs_.OnProcessEvents = nullptr;
+    EXPECT_EQ(stops, std::vector<std::string>{"Bernard"});
+    ExpectIdleSearch();
+
+    SetBox(kF03, "Paris");
+    QTest::keyClick(form.FieldRowAt(kF03).FilterBox, Qt::Key_Return);
+    EXPECT_EQ(form.recordCountBox->text(), "3");
+    form.filterModeGroup->Item(1)->click();
+    form.filterArgumentBox->setText("F05>9");
+    QTest::keyClick(form.filterArgumentBox, Qt::Key_Return);
+    EXPECT_EQ(form.State().FilterText, "F05>9");
+    EXPECT_EQ(form.recordCountBox->text(), "3");
+    EXPECT_TRUE(dialogs_.Messages().empty());
 }
 
 // ---- whole-database search ----
