@@ -13,6 +13,7 @@ MORVANE_PACKAGES=(
   clang-format python3 qt6-translations-l10n
   desktop-file-utils appstream xdg-utils shared-mime-info libfile-mimeinfo-perl file
   fonts-liberation2 poppler-utils
+  help2man lintian
 )
 
 morvane_install_packages() {
